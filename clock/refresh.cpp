@@ -1,0 +1,73 @@
+#include "refresh.h"
+
+#include "clocktext.h"
+
+namespace {
+
+BgrColour phaseColour(Int16 c, const TimerState &state)
+{
+    const Checked16 total = totalEnd(state);
+    if (total && c >= *total)
+        return Red;
+    const Checked16 talk = talkEnd(state);
+    if (talk && c >= *talk)
+        return Yellow;
+    return Green;
+}
+
+void applyCues(Int16 c, const TimerState &state, Refresh &r)
+{
+    if (const Checked16 total = totalEnd(state)) {
+        if (c > *total) {
+            if (c % 60 == 0) {
+                r.bell = 3;
+                if (const Checked16 over = sub16(Int16(c / 60), state.timesum))
+                    r.overCaption = minutesOverText(*over, state.message4);
+            }
+            return;
+        }
+        if (c == *total) {
+            r.bell = 3;
+            r.banners = BannerVisibility{false, false, true};
+            return;
+        }
+    }
+    if (const Checked16 talk = talkEnd(state); talk && c == *talk) {
+        r.bell = 2;
+        r.banners = BannerVisibility{false, true, false};
+        return;
+    }
+    if (const Checked16 warning = warningSecond(state); warning && c == *warning) {
+        r.bell = 1;
+        return;
+    }
+    if (c == 0)
+        r.banners = BannerVisibility{true, false, false};
+}
+
+} // namespace
+
+QString minutesOverText(int minutes, const QString &suffix)
+{
+    // The leading blank stands where a minus sign would be.
+    return QLatin1Char(' ') + QString::number(minutes) + suffix;
+}
+
+Refresh refresh(TimerState &state)
+{
+    Refresh r;
+    r.colour = phaseColour(state.t, state); // chosen before the reduction
+    r.text = StrTime(state.t, state);
+    applyCues(state.t, state, r);
+    return r;
+}
+
+std::optional<Refresh> tick(TimerState &state)
+{
+    if (state.sw != 1)
+        return std::nullopt;
+    Refresh r = refresh(state);
+    // After a refresh t is at most 3599, so the increment always fits.
+    state.t = add16(state.t, Int16{1}).value_or(0);
+    return r;
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "colours.h"
+#include "timerstate.h"
+
+#include <QString>
+
+#include <optional>
+
+// Shown state of the three phase banners, always applied in this order.
+struct BannerVisibility
+{
+    bool talk;       // Label17
+    bool discussion; // Label9
+    bool over;       // Label15
+
+    bool operator==(const BannerVisibility &o) const
+    {
+        return talk == o.talk && discussion == o.discussion && over == o.over;
+    }
+};
+
+// What one refresh asks of the window: the clock's colour and text always; a
+// bell, the banners and the minutes-over caption only when a cue says so.
+struct Refresh
+{
+    BgrColour colour = Green;
+    QString text;
+    int bell = 0; // 1, 2 or 3; 0 for none
+    std::optional<BannerVisibility> banners;
+    std::optional<QString> overCaption;
+};
+
+// The refresh rules for the count t. Reduces t modulo 3600 through StrTime.
+// It judges the count alone each time and keeps no state of its own. A rule
+// whose boundary does not fit 16 bits is skipped; the others still apply.
+Refresh refresh(TimerState &state);
+
+// The one-second tick: while sw is 1, refresh and then advance the count.
+// Empty when the clock is stopped and the tick does nothing.
+std::optional<Refresh> tick(TimerState &state);
+
+// " n" followed by message4: the banner text for n whole minutes over.
+QString minutesOverText(int minutes, const QString &suffix);

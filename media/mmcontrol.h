@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+class QSoundEffect;
+
+// One bell channel, driven the way the timer drives it: set FileName, then the
+// commands "Open", "Play", "Prev" and "Close". Open loads the file once, so a
+// ring decodes nothing; "Play" starts the sound from its beginning and returns
+// at once, and the sound plays on by itself. A channel that is not open
+// ignores every command but "Open". A file that is missing or cannot be played
+// opens silently and stays silent.
+class MMControl : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum class State { NotOpen, Open, Closed };
+
+    explicit MMControl(QObject *parent = nullptr);
+    ~MMControl() override;
+
+    QString FileName() const;
+    void setFileName(const QString &fileName);
+    void setCommand(const QString &command);
+
+    State state() const;
+
+private:
+    QString m_fileName;
+    State m_state = State::NotOpen;
+    std::unique_ptr<QSoundEffect> m_sound;
+};

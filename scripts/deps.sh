@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that are missing, and nothing else.
+#   scripts/deps.sh          what building and running the timer needs
+#   scripts/deps.sh --test   that, plus what the test suite needs
+set -euo pipefail
+
+packages=(
+    cmake g++ make pkg-config
+    qt6-base-dev qt6-multimedia-dev qt6-tools-dev libqt6multimedia6 qt6-qpa-plugins
+    fonts-ipafont-gothic fonts-liberation
+)
+if [[ "${1:-}" == "--test" ]]; then
+    packages+=(
+        pulseaudio pulseaudio-utils sox
+        xvfb xauth openbox xdotool imagemagick
+        clang libclang-rt-14-dev
+        dbus desktop-file-utils appstream
+    )
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+        missing+=("$p")
+    fi
+done
+[[ ${#missing[@]} -eq 0 ]] && exit 0
+
+sudo=()
+[[ $(id -u) -ne 0 ]] && sudo=(sudo)
+echo "Installing: ${missing[*]}"
+"${sudo[@]}" apt-get update
+"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"

@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and starts the timer in run/, a folder of
+# its own that holds the default bells and the help file. The settings file
+# the timer writes at Exit stays there for the next start.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/deps.sh
+TAVRIN_BUILD_TESTS=OFF scripts/build.sh -DTAVRIN_BUILD_TESTS=OFF
+mkdir -p run
+for f in assets/Tavrin-bell1.wav assets/Tavrin-bell2.wav assets/Tavrin-bell3.wav assets/Tavrin.HLP; do
+    [[ -e "$f" && ! -e "run/$(basename "$f")" ]] && cp "$f" run/
+done
+cd run
+exec ../build/app/tavrin

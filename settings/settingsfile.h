@@ -1,0 +1,51 @@
+#pragma once
+
+#include "timerstate.h"
+
+#include <QString>
+
+inline const QString SettingsFileName = QStringLiteral("Tavrin.cfg");
+
+// A file is written back in the encoding it was read in; a new file is code
+// page 932 (Shift-JIS).
+enum class TextEncoding { ShiftJis, Utf8 };
+
+// Why a settings file could not be taken. line is 1..9, or 0 when the problem
+// is not tied to one line (the file cannot be opened, say). reason is a short
+// Japanese phrase, e.g. "数値ではありません".
+struct SettingsError
+{
+    int line = 0;
+    QString reason;
+};
+
+struct LoadResult
+{
+    enum class Status { Missing, Loaded, Unreadable };
+    Status status = Status::Missing;
+    TextEncoding encoding = TextEncoding::ShiftJis;
+    SettingsError error; // only for Unreadable
+};
+
+// Fills the eleven stored fields of state (time1 .. message4) all from
+// "Tavrin.cfg" in directory, or all from the start-up values when the file is
+// missing or unreadable. Never writes anything.
+LoadResult LoadSettings(TimerState &state, const QString &directory = QStringLiteral("."));
+
+// The message for the user about an unreadable file, in Japanese: which line,
+// what is wrong, that the start-up values are used and the file will be kept.
+QString unreadableMessage(const SettingsError &error);
+
+struct SaveResult
+{
+    bool ok = false;
+    QString reason;     // Japanese, when !ok
+    QString backupPath; // where an unreadable file was kept, if one was
+};
+
+// Writes the eleven stored fields to "Tavrin.cfg" in directory, atomically:
+// on failure the old file is left exactly as it was. When keepOldFile is set
+// (the file was unreadable at load), the old file is first kept beside the new
+// one as a backup that never overwrites an earlier backup.
+SaveResult SaveSettings(const TimerState &state, TextEncoding encoding, bool keepOldFile,
+                        const QString &directory = QStringLiteral("."));
