@@ -28,8 +28,14 @@ public:
     void setCommand(const QString &command);
 
     State state() const;
+    // True once the file has been decoded and the channel can sound.
+    bool isLoaded() const;
 
 private:
+    void open();
+    void play();
+    void close();
+
     QString m_fileName;
     State m_state = State::NotOpen;
     std::unique_ptr<QSoundEffect> m_sound;

@@ -1,0 +1,77 @@
+#include "mmcontrol.h"
+
+#include <QFileInfo>
+#include <QSoundEffect>
+#include <QUrl>
+
+MMControl::MMControl(QObject *parent)
+    : QObject(parent)
+{
+}
+
+MMControl::~MMControl() = default;
+
+QString MMControl::FileName() const
+{
+    return m_fileName;
+}
+
+void MMControl::setFileName(const QString &fileName)
+{
+    m_fileName = fileName;
+}
+
+void MMControl::setCommand(const QString &command)
+{
+    if (command == QLatin1String("Open"))
+        open();
+    else if (command == QLatin1String("Play"))
+        play();
+    // "Prev" rewinds for the next "Play"; play() below always starts from
+    // the beginning already, so there is nothing to do and the sound that
+    // has just started plays on.
+    else if (command == QLatin1String("Close"))
+        close();
+}
+
+MMControl::State MMControl::state() const
+{
+    return m_state;
+}
+
+bool MMControl::isLoaded() const
+{
+    return m_sound && m_sound->status() == QSoundEffect::Ready;
+}
+
+void MMControl::open()
+{
+    if (m_state == State::Open)
+        return;
+    m_state = State::Open;
+    const QFileInfo file(m_fileName);
+    // Only an existing, readable, ordinary file gets a sound object; anything
+    // else leaves the channel open and silent without a word.
+    if (m_fileName.isEmpty() || !file.isFile() || !file.isReadable())
+        return;
+    m_sound = std::make_unique<QSoundEffect>();
+    m_sound->setSource(QUrl::fromLocalFile(file.absoluteFilePath()));
+}
+
+void MMControl::play()
+{
+    if (m_state != State::Open || !m_sound)
+        return;
+    // play() on a sound that is still playing lets it run on; stopping first
+    // starts the file again from its beginning.
+    m_sound->stop();
+    m_sound->play();
+}
+
+void MMControl::close()
+{
+    if (m_state != State::Open)
+        return;
+    m_state = State::Closed;
+    m_sound.reset();
+}
