@@ -1,0 +1,90 @@
+#pragma once
+
+#include "form1.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+// A Form1 started in a fresh, empty directory of its own (so it finds no
+// settings file unless the test writes one first), shown at a fixed size.
+class FormFixture
+{
+public:
+    FormFixture() : m_previous(QDir::currentPath())
+    {
+        QDir::setCurrent(m_dir.path());
+    }
+    ~FormFixture()
+    {
+        m_form.reset();
+        QDir::setCurrent(m_previous);
+    }
+
+    QString dir() const { return m_dir.path(); }
+
+    Form1 &start(int width = 1024, int height = 738)
+    {
+        m_form = std::make_unique<Form1>();
+        m_form->resize(width, height);
+        m_form->show();
+        return *m_form;
+    }
+
+    Form1 &form() { return *m_form; }
+    const TimerState &state() { return m_form->state(); }
+
+    template<typename T = QWidget>
+    T *find(const char *name)
+    {
+        T *w = m_form->findChild<T *>(QString::fromLatin1(name));
+        if (!w)
+            qFatal("no control %s", name);
+        return w;
+    }
+
+    QString text(const char *name)
+    {
+        if (auto *box = m_form->findChild<QLineEdit *>(QString::fromLatin1(name)))
+            return box->text();
+        if (auto *button = m_form->findChild<QAbstractButton *>(QString::fromLatin1(name)))
+            return button->text();
+        return find<QLabel>(name)->text();
+    }
+
+    bool shown(const char *name) { return !find(name)->isHidden(); }
+
+    // "T--": talk banner shown, the other two hidden.
+    QString banners()
+    {
+        return QString(shown("Label17") ? 'T' : '-') + (shown("Label9") ? 'D' : '-')
+            + (shown("Label15") ? 'O' : '-');
+    }
+
+    void click(const char *name) { QTest::mouseClick(find(name), Qt::LeftButton); }
+
+    void typeInto(const char *name, const QString &text, bool enter)
+    {
+        QLineEdit *box = find<QLineEdit>(name);
+        QTest::mouseClick(box, Qt::LeftButton); // empties it and recalculates
+        QTest::keyClicks(box, text);
+        if (enter)
+            QTest::keyClick(box, Qt::Key_Return);
+    }
+
+    void ticks(int n)
+    {
+        for (int i = 0; i < n; ++i)
+            m_form->Timer1_Timer();
+    }
+
+private:
+    QString m_previous;
+    QTemporaryDir m_dir;
+    std::unique_ptr<Form1> m_form;
+};

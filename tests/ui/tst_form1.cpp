@@ -1,0 +1,260 @@
+#include "fonts.h"
+#include "formfixture.h"
+#include "toolkit.h"
+
+#include <QApplication>
+
+class TestForm1 : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void designOfTheWindow();
+    void focusOrder();
+    void startsReadyWithTheStartupValues();
+    void everyPressInEveryState_data();
+    void everyPressInEveryState();
+    void runRingsAndSwitchesThroughAllPhases();
+    void stopContinueResetReplaysFromZero();
+    void realTimerAdvancesOneSecondPerTick();
+
+private:
+    QString face(FormFixture &f, const char *button);
+    BgrColour clockColour(FormFixture &f);
+};
+
+void TestForm1::initTestCase()
+{
+    installFontSubstitutions();
+}
+
+QString TestForm1::face(FormFixture &f, const char *button)
+{
+    const BgrColour c = f.find<Button>(button)->faceColour();
+    return c == ActiveColor ? QStringLiteral("active") : c == InactiveColor ? QStringLiteral("inactive") : QStringLiteral("?");
+}
+
+BgrColour TestForm1::clockColour(FormFixture &f)
+{
+    const QColor c = f.find<QLabel>("Label3")->palette().color(QPalette::WindowText);
+    return BgrColour(c.red() | c.green() << 8 | c.blue() << 16);
+}
+
+void TestForm1::designOfTheWindow()
+{
+    FormFixture f;
+    Form1 &form = f.start();
+    QCOMPARE(form.windowTitle(), QStringLiteral("学会タイマー　Tavrin   ver. 1.3"));
+    QVERIFY(!form.windowIcon().isNull());
+    QCOMPARE(form.palette().color(QPalette::Window), QColor(Qt::black));
+
+    struct Place { const char *name; const char *parent; QRect rect; };
+    const Place places[] = {
+        {"Frame1", "Form1", {4, 9, 299, 72}},
+        {"Text1", "Frame1", {13, 28, 50, 28}},
+        {"Text2", "Frame1", {117, 28, 48, 28}},
+        {"Text4", "Frame1", {219, 28, 48, 28}},
+        {"Label1", "Frame1", {11, 6, 62, 17}},
+        {"Label8", "Frame1", {274, 39, 17, 17}},
+        {"Command1", "Form1", {315, 30, 73, 33}},
+        {"Command3", "Form1", {395, 30, 73, 33}},
+        {"Command2", "Form1", {478, 30, 37, 33}},
+        {"Command4", "Form1", {527, 30, 73, 33}},
+    };
+    for (const Place &p : places) {
+        QWidget *w = f.find(p.name);
+        QCOMPARE(w->geometry(), p.rect);
+        QCOMPARE(w->parentWidget()->objectName(), QString::fromLatin1(p.parent));
+    }
+    QCOMPARE(f.text("Label7"), QStringLiteral("合計"));
+    QCOMPARE(f.text("Label12"), QStringLiteral("＝"));
+    QCOMPARE(f.text("Command4"), QStringLiteral("終了"));
+    QCOMPARE(f.text("Command2"), QStringLiteral("?"));
+    QCOMPARE(f.text("Check1"), QStringLiteral("口演時間終了の１分前に予鈴"));
+    QCOMPARE(f.text("Check2"), QStringLiteral("カウントダウンで表示"));
+
+    // The design's faces and sizes are asked for by name; the clock's stand-in
+    // is fixed pitch, so its width never changes as it counts.
+    QCOMPARE(f.find("Command1")->font().family(), QStringLiteral("ＭＳ Ｐゴシック"));
+    QCOMPARE(f.find("Command1")->font().pointSizeF(), 14.25);
+    QCOMPARE(f.find("Command2")->font().family(), QStringLiteral("Arial"));
+    QCOMPARE(f.find("Label3")->font().family(), QStringLiteral("ＭＳ ゴシック"));
+    const QFontMetricsF clock(f.find("Label3")->font());
+    for (const QChar c : QStringLiteral("123456789:"))
+        QCOMPARE(clock.horizontalAdvance(c), clock.horizontalAdvance(QLatin1Char('0')));
+    QCOMPARE(QFontInfo(f.find("Label3")->font()).family(), QStringLiteral("IPAGothic"));
+    QCOMPARE(QFontInfo(f.find("Label1")->font()).family(), QStringLiteral("IPAPGothic"));
+    QCOMPARE(f.find("Command2")->palette().color(QPalette::Button).isValid(), true);
+    QCOMPARE(face(f, "Command2"), QStringLiteral("active"));
+    QVERIFY(f.shown("Label3")); // placed and shown by the first layout
+}
+
+void TestForm1::focusOrder()
+{
+    FormFixture f;
+    Form1 &form = f.start();
+    QApplication::setActiveWindow(&form);
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("Command1"));
+    QStringList order;
+    for (int i = 0; i < 9; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        order << QApplication::focusWidget()->objectName();
+    }
+    QCOMPARE(order, QStringList({"Command3", "Text1", "Text2", "Text4", "Command4", "Command2",
+                                 "Check1", "Check2", "Command1"}));
+    QVERIFY(f.text("Text1") == QStringLiteral("8")); // keyboard focus does not empty a box
+}
+
+void TestForm1::startsReadyWithTheStartupValues()
+{
+    FormFixture f;
+    f.start();
+    QCOMPARE(f.text("Text1"), QStringLiteral("8"));
+    QCOMPARE(f.text("Text2"), QStringLiteral("2"));
+    QCOMPARE(f.text("Text4"), QStringLiteral("10"));
+    QVERIFY(f.find<QCheckBox>("Check1")->isChecked());
+    QVERIFY(f.find<QCheckBox>("Check2")->isChecked());
+    QCOMPARE(f.text("Label17"), QStringLiteral("口演時間"));
+    QCOMPARE(f.text("Label9"), QStringLiteral("討論時間"));
+    QCOMPARE(f.text("Label15"), QStringLiteral("時間超過"));
+    QCOMPARE(f.banners(), QStringLiteral("T--"));
+    QCOMPARE(face(f, "Command1"), QStringLiteral("active"));
+    QCOMPARE(face(f, "Command3"), QStringLiteral("inactive"));
+    QCOMPARE(face(f, "Command4"), QStringLiteral("active"));
+    QCOMPARE(f.text("Label3"), QStringLiteral("08:00"));
+    QCOMPARE(clockColour(f), Green);
+    QCOMPARE(int(f.state().sw), 0);
+    QCOMPARE(int(f.state().t), 0);
+}
+
+void TestForm1::everyPressInEveryState_data()
+{
+    QTest::addColumn<QString>("presses"); // run from Ready, then the press under test
+    QTest::addColumn<QString>("caption1");
+    QTest::addColumn<QString>("caption3");
+    QTest::addColumn<QString>("faces");   // Command1 Command3 Command4
+    QTest::addColumn<QString>("banners");
+    QTest::addColumn<int>("sw");
+    QTest::addColumn<int>("t");
+
+    // "1": Command1, "3": Command3, "4": Command4, ".": one tick (t starts at 0)
+    auto row = [](const char *name, const char *presses, const char *c1, const char *c3,
+                  const char *faces, const char *banners, int sw, int t) {
+        QTest::newRow(name) << QString::fromLatin1(presses) << QString::fromUtf8(c1)
+                            << QString::fromUtf8(c3) << QString::fromLatin1(faces)
+                            << QString::fromLatin1(banners) << sw << t;
+    };
+    row("Ready, Stop: nothing", "3", "開始", "停止", "AIA", "T--", 0, 0);
+    row("Ready, Start", "1", "リセット", "停止", "IAI", "T--", 1, 0);
+    row("Running, Start/Reset: nothing", "1...1", "リセット", "停止", "IAI", "T--", 1, 3);
+    row("Running, Exit: nothing", "1...4", "リセット", "停止", "IAI", "T--", 1, 3);
+    row("Running, Stop", "1...3", "リセット", "継続", "AAI", "---", 0, 3);
+    row("Paused, ticks do nothing", "1...3...", "リセット", "継続", "AAI", "---", 0, 3);
+    row("Paused, Exit: nothing", "1...34", "リセット", "継続", "AAI", "---", 0, 3);
+    row("Paused, Continue", "1...33", "リセット", "停止", "IAI", "T--", 1, 3);
+    row("Paused, Reset", "1...31", "開始", "停止", "AIA", "T--", 0, 0);
+}
+
+void TestForm1::everyPressInEveryState()
+{
+    QFETCH(QString, presses);
+    QFETCH(QString, caption1);
+    QFETCH(QString, caption3);
+    QFETCH(QString, faces);
+    QFETCH(QString, banners);
+    QFETCH(int, sw);
+    QFETCH(int, t);
+
+    FormFixture f;
+    f.start();
+    for (const QChar p : presses) {
+        if (p == QLatin1Char('.'))
+            f.ticks(1);
+        else
+            f.click(p == QLatin1Char('1') ? "Command1" : p == QLatin1Char('3') ? "Command3" : "Command4");
+    }
+    QVERIFY(f.form().isVisible()); // Exit never acts outside Ready
+    QCOMPARE(f.text("Command1"), caption1);
+    QCOMPARE(f.text("Command3"), caption3);
+    QString shownFaces;
+    for (const char *b : {"Command1", "Command3", "Command4"})
+        shownFaces += face(f, b) == QStringLiteral("active") ? 'A' : 'I';
+    QCOMPARE(shownFaces, faces);
+    QCOMPARE(f.banners(), banners);
+    QCOMPARE(int(f.state().sw), sw);
+    QCOMPARE(int(f.state().t), t);
+}
+
+// Elapsed mode with the start-up durations: each phase change lands on its
+// second, with its colour and banner, and the time over is counted.
+void TestForm1::runRingsAndSwitchesThroughAllPhases()
+{
+    FormFixture f;
+    f.start();
+    f.click("Check2"); // elapsed time
+    f.click("Command1");
+    f.ticks(480);
+    QCOMPARE(f.text("Label3"), QStringLiteral("07:59"));
+    QCOMPARE(clockColour(f), Green);
+    f.ticks(1);
+    QCOMPARE(f.text("Label3"), QStringLiteral("08:00"));
+    QCOMPARE(clockColour(f), Yellow);
+    QCOMPARE(f.banners(), QStringLiteral("-D-"));
+    f.ticks(120);
+    QCOMPARE(f.text("Label3"), QStringLiteral("10:00"));
+    QCOMPARE(clockColour(f), Red);
+    QCOMPARE(f.banners(), QStringLiteral("--O"));
+    QCOMPARE(f.text("Label15"), QStringLiteral("時間超過"));
+    f.ticks(60);
+    QCOMPARE(f.text("Label15"), QStringLiteral(" 1分超過"));
+    f.click("Label15"); // hidden while the minutes go on being counted
+    f.ticks(60);
+    QCOMPARE(f.banners(), QStringLiteral("---"));
+    QCOMPARE(f.text("Label15"), QStringLiteral(" 2分超過"));
+    f.click("Command3");
+    f.click("Command3"); // Continue past the total end shows it again
+    QCOMPARE(f.banners(), QStringLiteral("--O"));
+}
+
+void TestForm1::stopContinueResetReplaysFromZero()
+{
+    FormFixture f;
+    f.start();
+    f.click("Command1");
+    f.ticks(480); // t is 480: the talk end is drawn by the next tick
+    f.click("Command3");
+    QCOMPARE(f.text("Label3"), QStringLiteral("00:01"));
+    f.click("Command3");
+    QCOMPARE(f.banners(), QStringLiteral("T--")); // equal to the talk end: still the talk
+    f.ticks(1);
+    QCOMPARE(f.text("Label3"), QStringLiteral("02:00"));
+    QCOMPARE(f.banners(), QStringLiteral("-D-"));
+    f.click("Command3");
+    f.click("Command1");
+    QCOMPARE(f.text("Label3"), QStringLiteral("08:00"));
+    QCOMPARE(clockColour(f), Green);
+    QCOMPARE(f.banners(), QStringLiteral("T--"));
+    f.click("Command1");
+    f.ticks(2);
+    QCOMPARE(f.text("Label3"), QStringLiteral("07:59"));
+}
+
+void TestForm1::realTimerAdvancesOneSecondPerTick()
+{
+    FormFixture f;
+    f.start();
+    f.click("Check2");
+    f.click("Command1");
+    // The first tick after Start draws 00:00, the next 00:01, one a second.
+    QTRY_COMPARE_WITH_TIMEOUT(f.text("Label3"), QStringLiteral("00:01"), 2500);
+    QElapsedTimer since;
+    since.start();
+    QTRY_COMPARE_WITH_TIMEOUT(f.text("Label3"), QStringLiteral("00:02"), 1500);
+    QVERIFY2(since.elapsed() > 800, "a tick came early");
+    QCOMPARE(int(f.state().t), 3);
+}
+
+QTEST_MAIN(TestForm1)
+#include "tst_form1.moc"

@@ -1,0 +1,95 @@
+#include "fonts.h"
+#include "formfixture.h"
+
+class TestLayout : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { installFontSubstitutions(); }
+    void workedExample();
+    void followsEverySize_data();
+    void followsEverySize();
+    void pressesLayOutAgain();
+};
+
+namespace {
+
+void checkLayout(FormFixture &f, int W, int H)
+{
+    QWidget *clock = f.find("Label3");
+    QVERIFY(clock->isVisible());
+    QCOMPARE(clock->font().pointSizeF(), W / 4.0);
+    QCOMPARE(clock->y(), qRound(H / 6.0));
+    QVERIFY(qAbs(clock->x() - (W - clock->x() - clock->width())) <= 1); // equal margins
+    const int bottom = clock->y() + clock->height();
+    const double bannerPoints = double(float(H - bottom) / 3.0f);
+    for (const char *name : {"Label17", "Label9", "Label15"}) {
+        QWidget *banner = f.find(name);
+        QCOMPARE(banner->y(), bottom);
+        QCOMPARE(banner->font().pointSizeF(), bannerPoints);
+        QVERIFY(qAbs(banner->x() - (W - banner->x() - banner->width())) <= 1);
+    }
+    QCOMPARE(f.find("Check1")->y(), H - 70);
+    QCOMPARE(f.find("Check2")->y(), H - 40);
+    QCOMPARE(f.find("Check1")->x(), 16);
+    QCOMPARE(f.find("Command1")->geometry(), QRect(315, 30, 73, 33)); // the top strip stays
+}
+
+} // namespace
+
+void TestLayout::workedExample()
+{
+    FormFixture f;
+    f.start(1024, 738);
+    QWidget *clock = f.find("Label3");
+    QCOMPARE(clock->font().pointSizeF(), 256.0); // W / 4 taken as points, not converted
+    QCOMPARE(clock->y(), 123);
+    QCOMPARE(f.find("Check1")->y(), 668);
+    QCOMPARE(f.find("Check2")->y(), 698);
+    // The banner's size follows what the clock label really measures.
+    QCOMPARE(f.find("Label17")->y(), clock->y() + clock->height());
+    checkLayout(f, 1024, 738);
+}
+
+void TestLayout::followsEverySize_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("design size") << QSize(632, 407);
+    QTest::newRow("full HD") << QSize(1920, 1080);
+    QTest::newRow("4K") << QSize(3840, 2160);
+}
+
+void TestLayout::followsEverySize()
+{
+    QFETCH(QSize, size);
+    FormFixture f;
+    f.start(800, 600);
+    f.form().resize(size);
+    checkLayout(f, size.width(), size.height());
+}
+
+void TestLayout::pressesLayOutAgain()
+{
+    FormFixture f;
+    f.start();
+    // A tiny window, then an enormous one: nothing stops, and the next
+    // ordinary size restores everything.
+    for (const QSize s : {QSize(1, 1), QSize(0, 0), QSize(120, 20), QSize(16000, 12000)})
+        f.form().resize(s);
+    f.form().resize(1024, 738);
+    checkLayout(f, 1024, 738);
+
+    // Past the total end the time-over banner's caption grows without a
+    // layout; Stop centres it again.
+    f.click("Command1");
+    f.ticks(661);
+    QWidget *over = f.find("Label15");
+    const int before = over->x();
+    f.click("Command3");
+    QVERIFY(over->x() != before);
+    checkLayout(f, 1024, 738);
+}
+
+QTEST_MAIN(TestLayout)
+#include "tst_layout.moc"

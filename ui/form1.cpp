@@ -1,0 +1,485 @@
+#include "form1.h"
+
+#include "commondialog.h"
+#include "fonts.h"
+#include "mmcontrol.h"
+#include "minutevalue.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QIcon>
+#include <QMessageBox>
+#include <QResizeEvent>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const QString WindowCaption = QStringLiteral("学会タイマー　Tavrin   ver. 1.3");
+const QString HelpFileName = QStringLiteral("Tavrin.HLP");
+const QString RangeHint = QStringLiteral("入力できるのは -546〜546 分です");
+
+// Font sizes the toolkit can realise; the layout asks for W / 4 and D / 3
+// points, which a minimised or enormous window would push outside this.
+constexpr float MinFontPoints = 1.0f;
+constexpr float MaxFontPoints = 4000.0f;
+
+float drawableSize(float points)
+{
+    return std::isfinite(points) ? std::clamp(points, MinFontPoints, MaxFontPoints) : MinFontPoints;
+}
+
+template<typename W>
+W *place(W *widget, const char *name, int x, int y, int w, int h)
+{
+    widget->setObjectName(QString::fromLatin1(name));
+    widget->setGeometry(x, y, w, h);
+    return widget;
+}
+
+Label *entryLabel(QWidget *frame, const char *name, const QString &caption, double points,
+                  int x, int y, int w, int h)
+{
+    auto *label = new Label(caption, Label::Sizing::Fixed, frame);
+    label->setFont(designFont(Face::PGothic, points));
+    label->setBackColour(Black);
+    label->setForeColour(Yellow);
+    return place(label, name, x, y, w, h);
+}
+
+Label *banner(QWidget *form, const char *name, const QString &caption, BgrColour back, int x, int y)
+{
+    auto *label = new Label(QString(), Label::Sizing::ToText, form);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setFont(designFont(Face::PGothic, 48));
+    label->setBackColour(back);
+    label->setCaption(caption);
+    label->move(x, y);
+    label->hide();
+    return label;
+}
+
+} // namespace
+
+Form1::Form1(QWidget *parent)
+    : QWidget(parent)
+    , m_startDirectory(QDir::currentPath())
+{
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(WindowCaption);
+    setWindowIcon(QIcon(QStringLiteral(":/tavrin/tavrin.xpm")));
+    setAutoFillBackground(true);
+    QPalette p = palette();
+    p.setColor(QPalette::Window, Qt::black);
+    setPalette(p);
+    resize(632, 407);
+    createControls();
+    connectHandlers();
+    Form_Load();
+}
+
+Form1::~Form1() = default;
+
+QString Form1::startDirectory() const
+{
+    return m_startDirectory;
+}
+
+QString Form1::helpFilePath() const
+{
+    return m_helpFile;
+}
+
+void Form1::createControls()
+{
+    createEntryRow();
+    createButtons();
+    createClockAndBanners();
+    createOptions();
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setTimerType(Qt::PreciseTimer);
+    MMControl1 = new MMControl(this);
+    MMControl1->setObjectName(QStringLiteral("MMControl1"));
+    MMControl2 = new MMControl(this);
+    MMControl2->setObjectName(QStringLiteral("MMControl2"));
+    MMControl3 = new MMControl(this);
+    MMControl3->setObjectName(QStringLiteral("MMControl3"));
+    CommonDialog1 = new CommonDialog(this);
+    CommonDialog1->setObjectName(QStringLiteral("CommonDialog1"));
+    setFocusOrder();
+}
+
+void Form1::createEntryRow()
+{
+    Frame1 = place(new Frame(this), "Frame1", 4, 9, 299, 72);
+    const QFont boxFont = designFont(Face::PGothic, 14.25);
+    Text1 = place(new TextBox(Frame1), "Text1", 13, 28, 50, 28);
+    Text2 = place(new TextBox(Frame1), "Text2", 117, 28, 48, 28);
+    Text4 = place(new TextBox(Frame1), "Text4", 219, 28, 48, 28);
+    for (TextBox *box : {Text1, Text2, Text4})
+        box->setFont(boxFont);
+    Label12 = entryLabel(Frame1, "Label12", QStringLiteral("＝"), 14.25, 195, 39, 17, 17);
+    Label10 = entryLabel(Frame1, "Label10", QStringLiteral("＋"), 14.25, 93, 39, 17, 17);
+    Label8 = entryLabel(Frame1, "Label8", QStringLiteral("分"), 12, 274, 39, 17, 17);
+    Label7 = entryLabel(Frame1, "Label7", QStringLiteral("合計"), 9.75, 224, 7, 36, 17);
+    Label5 = entryLabel(Frame1, "Label5", QStringLiteral("分"), 12, 172, 39, 17, 17);
+    Label4 = entryLabel(Frame1, "Label4", QStringLiteral("分"), 12, 70, 39, 17, 17);
+    Label2 = entryLabel(Frame1, "Label2", QStringLiteral("討論時間"), 9.75, 111, 6, 64, 17);
+    Label1 = entryLabel(Frame1, "Label1", QStringLiteral("口演時間"), 9.75, 11, 6, 62, 17);
+
+    // Not part of the design: where a refused minute value is explained,
+    // above the buttons, clear of the clock.
+    EntryHint = new Label(QString(), Label::Sizing::ToText, this);
+    EntryHint->setObjectName(QStringLiteral("EntryHint"));
+    EntryHint->setFont(designFont(Face::PGothic, 9.75));
+    EntryHint->setForeColour(0x004040FF);
+    EntryHint->move(315, 9);
+    EntryHint->hide();
+}
+
+void Form1::createButtons()
+{
+    const QFont captionFont = designFont(Face::PGothic, 14.25);
+    Command1 = place(new Button(Caption::Start, this), "Command1", 315, 30, 73, 33);
+    Command3 = place(new Button(Caption::Stop, this), "Command3", 395, 30, 73, 33);
+    Command4 = place(new Button(QStringLiteral("終了"), this), "Command4", 527, 30, 73, 33);
+    Command2 = place(new Button(QStringLiteral("?"), this), "Command2", 478, 30, 37, 33);
+    for (Button *b : {Command1, Command3, Command4})
+        b->setFont(captionFont);
+    Command2->setFont(designFont(Face::Arial, 15.75));
+    Command1->setFaceColour(ActiveColor);
+    Command3->setFaceColour(ActiveColor);
+    Command4->setFaceColour(InactiveColor);
+    Command2->setFaceColour(ActiveColor);
+}
+
+void Form1::createClockAndBanners()
+{
+    Label15 = banner(this, "Label15", QStringLiteral("時間超過"), Red, 344, 152);
+    Label17 = banner(this, "Label17", QStringLiteral("口演時間"), Green, 352, 176);
+    Label9 = banner(this, "Label9", QStringLiteral("討論時間"), Yellow, 336, 112);
+
+    Label3 = new Label(QString(), Label::Sizing::ToText, this);
+    Label3->setObjectName(QStringLiteral("Label3"));
+    Label3->setFont(designFont(Face::Gothic, 159.75));
+    Label3->setForeColour(Green);
+    Label3->setCaption(QStringLiteral("00:00"));
+    Label3->move(24, 93);
+    Label3->hide(); // until the first layout has placed it
+}
+
+void Form1::createOptions()
+{
+    Check2 = place(new CheckBox(QStringLiteral("カウントダウンで表示"), this), "Check2", 16, 360, 137, 25);
+    Check1 = place(new CheckBox(QStringLiteral("口演時間終了の１分前に予鈴"), this), "Check1", 16, 312, 177, 25);
+}
+
+void Form1::setFocusOrder()
+{
+    const QList<QWidget *> order{Command1, Command3, Text1, Text2, Text4, Command4, Command2, Check1, Check2};
+    for (int i = 0; i + 1 < order.size(); ++i)
+        setTabOrder(order[i], order[i + 1]);
+    Command1->setFocus();
+}
+
+void Form1::connectHandlers()
+{
+    connect(Timer1, &QTimer::timeout, this, &Form1::Timer1_Timer);
+    connect(Command1, &QPushButton::clicked, this, &Form1::Command1_Click);
+    connect(Command3, &QPushButton::clicked, this, &Form1::Command3_Click);
+    connect(Command4, &QPushButton::clicked, this, &Form1::Command4_Click);
+    connect(Command2, &QPushButton::clicked, this, &Form1::Command2_Click);
+    connect(Text1, &TextBox::clicked, this, &Form1::text1_click);
+    connect(Text2, &TextBox::clicked, this, &Form1::text2_click);
+    connect(Text1, &TextBox::keyPressed, this, &Form1::Text1_KeyPress);
+    connect(Text2, &TextBox::keyPressed, this, &Form1::Text2_KeyPress);
+    connect(Check1, &QCheckBox::stateChanged, this, &Form1::Check1_Click);
+    connect(Check2, &QCheckBox::stateChanged, this, &Form1::Check2_Click);
+    connect(Label15, &Label::clicked, this, &Form1::Label15_Click);
+}
+
+// ---- start-up and exit ----
+
+void Form1::Form_Load()
+{
+    m_loaded = LoadSettings(m_state);
+    // The settings never hold durations whose sum leaves the working range.
+    m_state.timesum = add16(m_state.time1, m_state.time2).value_or(0);
+    Text1->setText(QString::number(m_state.time1));
+    Text2->setText(QString::number(m_state.time2));
+    if (m_state.time3 != 0 && m_state.time3 < m_state.time1)
+        Check1->setValue(1);
+    Text4->setText(QString::number(m_state.timesum));
+    Timer1->start(1000);
+    if (m_state.countdown == 1)
+        Check2->setValue(1);
+    for (int n = 1; n <= 3; ++n) {
+        const QString &file = n == 1 ? m_state.file1 : n == 2 ? m_state.file2 : m_state.file3;
+        channel(n)->setFileName(file);
+        channel(n)->setCommand(QStringLiteral("Open"));
+    }
+    Label17->setCaption(m_state.message1);
+    Label9->setCaption(m_state.message2);
+    Label15->setCaption(m_state.message3);
+    m_helpFile = m_startDirectory + QDir::separator() + HelpFileName;
+    Command1->setFaceColour(ActiveColor);
+    Command3->setFaceColour(InactiveColor);
+    Command4->setFaceColour(ActiveColor);
+    m_state.t = 0;
+    DrawTime();
+
+    if (m_loaded.status == LoadResult::Status::Unreadable)
+        showNotice(QStringLiteral("SettingsNotice"), unreadableMessage(m_loaded.error));
+}
+
+void Form1::Command4_Click()
+{
+    if (!exitAllowed(Command1->text()))
+        return;
+    const bool keepOld = m_loaded.status == LoadResult::Status::Unreadable;
+    const SaveResult saved = SaveSettings(m_state, m_loaded.encoding, keepOld);
+    if (!saved.ok) {
+        // Stay in Ready with the bells open, so Exit can be tried again.
+        showNotice(QStringLiteral("SaveNotice"),
+                   QStringLiteral("設定ファイル「%1」を保存できませんでした。\n%2\n\n"
+                                  "元のファイルはそのまま残っています。原因を取り除いてから、"
+                                  "もう一度［終了］を押してください。")
+                       .arg(QDir(m_startDirectory).filePath(SettingsFileName), saved.reason));
+        return;
+    }
+    m_loaded.status = LoadResult::Status::Loaded; // the unreadable file is kept now
+    for (int n = 1; n <= 3; ++n)
+        channel(n)->setCommand(QStringLiteral("Close"));
+    emit programEnded();
+    QApplication::closeAllWindows();
+    QCoreApplication::exit(0);
+}
+
+void Form1::showNotice(const QString &objectName, const QString &text)
+{
+    // Never modal: the window and its clock keep working while it is open.
+    if (m_notice)
+        m_notice->close();
+    m_notice = new QMessageBox(QMessageBox::Warning, QStringLiteral("学会タイマー Tavrin"), text,
+                               QMessageBox::Ok, this);
+    m_notice->setObjectName(objectName);
+    m_notice->setAttribute(Qt::WA_DeleteOnClose);
+    m_notice->setWindowModality(Qt::NonModal);
+    m_notice->show();
+}
+
+// ---- the tick and the refresh ----
+
+void Form1::Timer1_Timer()
+{
+    if (m_state.sw != 1)
+        return;
+    DrawTime();
+    m_state.t = add16(m_state.t, Int16{1}).value_or(0);
+}
+
+void Form1::DrawTime()
+{
+    const Refresh r = refresh(m_state);
+    if (r.colour != m_clockColour) {
+        m_clockColour = r.colour;
+        Label3->setForeColour(r.colour);
+    }
+    Label3->setCaption(r.text);
+    if (r.bell)
+        ring(r.bell);
+    if (r.banners)
+        showBanners(*r.banners);
+    if (r.overCaption)
+        Label15->setCaption(*r.overCaption);
+}
+
+void Form1::ring(int bell)
+{
+    MMControl *ch = channel(bell);
+    ch->setCommand(QStringLiteral("Play"));
+    ch->setCommand(QStringLiteral("Prev"));
+}
+
+MMControl *Form1::channel(int n) const
+{
+    return n == 1 ? MMControl1 : n == 2 ? MMControl2 : MMControl3;
+}
+
+void Form1::showBanners(const BannerVisibility &banners)
+{
+    Label17->setVisible(banners.talk);
+    Label9->setVisible(banners.discussion);
+    Label15->setVisible(banners.over);
+}
+
+// ---- run control ----
+
+RunPanel Form1::runPanel() const
+{
+    return RunPanel{Command1->text(), Command3->text(), Command1->faceColour(),
+                    Command3->faceColour(), Command4->faceColour(),
+                    {!Label17->isHidden(), !Label9->isHidden(), !Label15->isHidden()}};
+}
+
+void Form1::applyRunPanel(const RunPanel &panel)
+{
+    Command1->setText(panel.caption1);
+    Command3->setText(panel.caption3);
+    Command1->setFaceColour(panel.face1);
+    Command3->setFaceColour(panel.face3);
+    Command4->setFaceColour(panel.face4);
+    showBanners(panel.banners);
+}
+
+void Form1::Command1_Click()
+{
+    RunPanel panel = runPanel();
+    const Press press = ::Command1_Click(m_state, panel);
+    if (press == Press::Ignored)
+        return;
+    applyRunPanel(panel);
+    if (press == Press::ActedRedraw)
+        DrawTime();
+    Form_Resize();
+}
+
+void Form1::Command3_Click()
+{
+    RunPanel panel = runPanel();
+    if (::Command3_Click(m_state, panel) == Press::Ignored)
+        return;
+    applyRunPanel(panel);
+    Form_Resize();
+}
+
+// ---- minute entry and options ----
+
+void Form1::text1_click()
+{
+    Text1->clear();
+    TimeCal();
+}
+
+void Form1::text2_click()
+{
+    Text2->clear();
+    TimeCal();
+}
+
+void Form1::Text1_KeyPress(Int16 &keyAscii)
+{
+    if (keyAscii == 13)
+        TimeCal();
+}
+
+void Form1::Text2_KeyPress(Int16 &keyAscii)
+{
+    if (keyAscii == 13)
+        TimeCal();
+}
+
+void Form1::TimeCal()
+{
+    const Checked16 time1 = minuteValue(Text1->text());
+    const Checked16 time2 = minuteValue(Text2->text());
+    const Checked16 timesum = add16(time1, time2);
+    // A value whose boundaries cannot be counted in 16 bits is refused as a
+    // whole: no field changes and the clock goes on as before.
+    const bool talkBad = !isWorkingMinutes(time1);
+    const bool discussionBad = !isWorkingMinutes(time2);
+    if (talkBad || discussionBad || !isWorkingMinutes(timesum)
+        || !hasWorkingDurations(*time1, *time2, *time1 <= 1 ? Int16{0} : m_state.time3)) {
+        refuseEntry(talkBad, discussionBad);
+        return;
+    }
+    acceptEntry();
+    m_state.time1 = *time1;
+    m_state.time2 = *time2;
+    m_state.timesum = *timesum;
+    if (m_state.time1 <= 1) {
+        m_state.time3 = 0;
+        Check1->setValue(0);
+    }
+    Text4->setText(QString::number(m_state.timesum));
+    DrawTime();
+}
+
+void Form1::refuseEntry(bool talkBad, bool discussionBad)
+{
+    // With both values fine on their own, the total is what is out of range.
+    const bool both = !talkBad && !discussionBad;
+    Text1->setRefused(talkBad || both);
+    Text2->setRefused(discussionBad || both);
+    EntryHint->setCaption(RangeHint);
+    EntryHint->show();
+}
+
+void Form1::acceptEntry()
+{
+    Text1->setRefused(false);
+    Text2->setRefused(false);
+    EntryHint->hide();
+}
+
+void Form1::Check1_Click()
+{
+    m_state.time3 = Check1->value() == 1 ? 1 : 0;
+}
+
+void Form1::Check2_Click()
+{
+    m_state.countdown = Check2->value() == 1 ? 1 : 0;
+    DrawTime();
+}
+
+void Form1::Label15_Click()
+{
+    Label15->hide();
+}
+
+// ---- help ----
+
+void Form1::Command2_Click()
+{
+    Helpon();
+}
+
+void Form1::Helpon()
+{
+    CommonDialog1->setHelpFile(m_helpFile);
+    CommonDialog1->setHelpCommand(CommonDialog::HelpContents);
+    CommonDialog1->ShowHelp();
+}
+
+// ---- layout ----
+
+void Form1::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    Form_Resize();
+}
+
+void Form1::Form_Resize()
+{
+    const float W = float(width());
+    const float H = float(height());
+
+    Label3->setFontSize(drawableSize(W / 4));
+    Label3->move(Label3->x(), qRound(H / 6));
+    Label3->move(qRound((W - float(Label3->width())) / 2), Label3->y());
+    Label3->show();
+    const float B = float(Label3->height()) + float(Label3->y());
+    const float D = H - B;
+
+    for (Label *b : {Label17, Label9, Label15}) {
+        b->move(b->x(), qRound(B));
+        b->setFontSize(drawableSize(D / 3));
+        b->move(qRound((W - float(b->width())) / 2), b->y());
+    }
+    Check1->move(Check1->x(), qRound(H - 70));
+    Check2->move(Check2->x(), qRound(H - 40));
+}

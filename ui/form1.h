@@ -1,0 +1,114 @@
+#pragma once
+
+#include "refresh.h"
+#include "runcontrol.h"
+#include "settingsfile.h"
+#include "timerstate.h"
+#include "toolkit.h"
+
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+class CommonDialog;
+class MMControl;
+class QMessageBox;
+
+// The timer's one window. It owns the TimerState and every control, and its
+// handlers forward each event to the rules of the clock and show the result.
+// The run state lives only in the captions of Command1 and Command3 and in sw.
+class Form1 : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit Form1(QWidget *parent = nullptr);
+    ~Form1() override;
+
+    const TimerState &state() const { return m_state; }
+
+    // The start-up directory, as the hidden directory list reports it.
+    QString startDirectory() const;
+    QString helpFilePath() const;
+
+    // Handlers, public so tests can drive the clock without waiting for time.
+    void Timer1_Timer();
+    void Form_Resize();
+
+signals:
+    // Exit has saved the settings and closed the bells.
+    void programEnded();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void createControls();
+    void createEntryRow();
+    void createButtons();
+    void createClockAndBanners();
+    void createOptions();
+    void setFocusOrder();
+    void connectHandlers();
+
+    void Form_Load();
+    void Command1_Click();
+    void Command3_Click();
+    void Command4_Click();
+    void Command2_Click();
+    void text1_click();
+    void text2_click();
+    void Text1_KeyPress(Int16 &keyAscii);
+    void Text2_KeyPress(Int16 &keyAscii);
+    void TimeCal();
+    void Check1_Click();
+    void Check2_Click();
+    void Label15_Click();
+    void DrawTime();
+    void Helpon();
+
+    void ring(int bell);
+    MMControl *channel(int n) const;
+    RunPanel runPanel() const;
+    void applyRunPanel(const RunPanel &panel);
+    void showBanners(const BannerVisibility &banners);
+    void refuseEntry(bool talkBad, bool discussionBad);
+    void acceptEntry();
+    void showNotice(const QString &objectName, const QString &text);
+
+    TimerState m_state;
+    LoadResult m_loaded;
+    QString m_helpFile;
+    QString m_startDirectory; // Dir1's path, taken when the window is created
+    BgrColour m_clockColour = Green;
+
+    Frame *Frame1 = nullptr;
+    TextBox *Text1 = nullptr;
+    TextBox *Text2 = nullptr;
+    TextBox *Text4 = nullptr;
+    Label *Label1 = nullptr;
+    Label *Label2 = nullptr;
+    Label *Label4 = nullptr;
+    Label *Label5 = nullptr;
+    Label *Label7 = nullptr;
+    Label *Label8 = nullptr;
+    Label *Label10 = nullptr;
+    Label *Label12 = nullptr;
+    Label *EntryHint = nullptr;
+    Button *Command1 = nullptr;
+    Button *Command3 = nullptr;
+    Button *Command2 = nullptr;
+    Button *Command4 = nullptr;
+    Label *Label3 = nullptr;
+    Label *Label17 = nullptr;
+    Label *Label9 = nullptr;
+    Label *Label15 = nullptr;
+    CheckBox *Check1 = nullptr;
+    CheckBox *Check2 = nullptr;
+    QTimer *Timer1 = nullptr;
+    MMControl *MMControl1 = nullptr;
+    MMControl *MMControl2 = nullptr;
+    MMControl *MMControl3 = nullptr;
+    CommonDialog *CommonDialog1 = nullptr;
+    QPointer<QMessageBox> m_notice;
+};

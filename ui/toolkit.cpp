@@ -1,0 +1,157 @@
+#include "toolkit.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+QColor toQColor(BgrColour colour)
+{
+    return QColor(redOf(colour), greenOf(colour), blueOf(colour));
+}
+
+namespace {
+
+void setRole(QWidget *widget, QPalette::ColorRole role, BgrColour colour)
+{
+    QPalette p = widget->palette();
+    p.setColor(role, toQColor(colour));
+    widget->setPalette(p);
+}
+
+} // namespace
+
+Label::Label(const QString &caption, Sizing sizing, QWidget *parent)
+    : QLabel(parent)
+    , m_sizing(sizing)
+{
+    setTextFormat(Qt::PlainText);
+    setAlignment(sizing == Sizing::ToText ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignTop);
+    setCaption(caption);
+}
+
+void Label::setCaption(const QString &caption)
+{
+    setText(caption);
+    fitToText();
+}
+
+void Label::setFontSize(float points)
+{
+    QFont f = font();
+    f.setPointSizeF(points);
+    setFont(f);
+    fitToText();
+}
+
+void Label::setForeColour(BgrColour colour)
+{
+    setRole(this, QPalette::WindowText, colour);
+}
+
+void Label::setBackColour(BgrColour colour)
+{
+    setAutoFillBackground(true);
+    setRole(this, QPalette::Window, colour);
+}
+
+void Label::fitToText()
+{
+    if (m_sizing == Sizing::ToText)
+        resize(sizeHint());
+}
+
+void Label::mouseReleaseEvent(QMouseEvent *event)
+{
+    QLabel::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        emit clicked();
+}
+
+Button::Button(const QString &caption, QWidget *parent)
+    : QPushButton(caption, parent)
+{
+}
+
+void Button::setFaceColour(BgrColour colour)
+{
+    m_face = colour;
+    // A style sheet paints the whole face; a palette colour would only tint
+    // the bevel in most styles.
+    setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: black;"
+                                 " border: 1px solid #707070; }"
+                                 " QPushButton:focus { border: 2px solid #202020; }"
+                                 " QPushButton:pressed { border: 2px inset #404040; }")
+                      .arg(toQColor(colour).name()));
+}
+
+BgrColour Button::faceColour() const
+{
+    return m_face;
+}
+
+TextBox::TextBox(QWidget *parent)
+    : QLineEdit(parent)
+{
+    setRefused(false);
+}
+
+void TextBox::setRefused(bool refused)
+{
+    m_refused = refused;
+    QPalette p = palette();
+    p.setColor(QPalette::Base, refused ? QColor(0xB0, 0x00, 0x00) : QColor(Qt::black));
+    p.setColor(QPalette::Text, toQColor(Yellow));
+    setPalette(p);
+}
+
+bool TextBox::isRefused() const
+{
+    return m_refused;
+}
+
+void TextBox::mousePressEvent(QMouseEvent *event)
+{
+    QLineEdit::mousePressEvent(event);
+    emit clicked();
+}
+
+void TextBox::keyPressEvent(QKeyEvent *event)
+{
+    Int16 keyAscii = 0;
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        keyAscii = 13;
+    else if (!event->text().isEmpty())
+        keyAscii = Int16(event->text().at(0).unicode());
+    if (keyAscii != 0)
+        emit keyPressed(keyAscii);
+    QLineEdit::keyPressEvent(event);
+}
+
+CheckBox::CheckBox(const QString &caption, QWidget *parent)
+    : QCheckBox(caption, parent)
+{
+    setAutoFillBackground(true);
+    QPalette p = palette();
+    p.setColor(QPalette::Window, Qt::black);
+    p.setColor(QPalette::WindowText, toQColor(Yellow));
+    setPalette(p);
+}
+
+Int16 CheckBox::value() const
+{
+    return checkState() == Qt::Checked ? 1 : 0;
+}
+
+void CheckBox::setValue(Int16 value)
+{
+    setCheckState(value == 1 ? Qt::Checked : Qt::Unchecked);
+}
+
+Frame::Frame(QWidget *parent)
+    : QFrame(parent)
+{
+    setFrameShape(QFrame::NoFrame);
+    setAutoFillBackground(true);
+    QPalette p = palette();
+    p.setColor(QPalette::Window, Qt::black);
+    setPalette(p);
+}

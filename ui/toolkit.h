@@ -1,0 +1,108 @@
+#pragma once
+
+#include "colours.h"
+#include "int16.h"
+
+#include <QCheckBox>
+#include <QColor>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+// The few control kinds the window is built from, each with just the
+// behaviour the handlers rely on.
+
+QColor toQColor(BgrColour colour);
+
+// A label. One that sizes itself takes the extent of its text at once when
+// its caption or font size changes, so a width read right after is the new
+// one. Captions are plain text: a banner text from the settings file is never
+// taken as markup.
+class Label : public QLabel
+{
+    Q_OBJECT
+
+public:
+    enum class Sizing { Fixed, ToText };
+
+    Label(const QString &caption, Sizing sizing, QWidget *parent);
+
+    void setCaption(const QString &caption);
+    void setFontSize(float points);
+    void setForeColour(BgrColour colour);
+    void setBackColour(BgrColour colour); // makes the label opaque
+
+signals:
+    void clicked();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    void fitToText();
+
+    Sizing m_sizing;
+};
+
+// A push button whose whole face shows its colour.
+class Button : public QPushButton
+{
+    Q_OBJECT
+
+public:
+    Button(const QString &caption, QWidget *parent);
+
+    void setFaceColour(BgrColour colour);
+    BgrColour faceColour() const;
+
+private:
+    BgrColour m_face = 0;
+};
+
+// A single-line text box with a click event on every mouse click in it and a
+// key-press event carrying the character code (13 for Enter).
+class TextBox : public QLineEdit
+{
+    Q_OBJECT
+
+public:
+    explicit TextBox(QWidget *parent);
+
+    void setRefused(bool refused);
+    bool isRefused() const;
+
+signals:
+    void clicked();
+    void keyPressed(Int16 &keyAscii);
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    bool m_refused = false;
+};
+
+// A check box whose value is 1 when ticked and 0 otherwise. Its handler is
+// connected to the change of state, so it runs on every change, also one made
+// by code, at once and nested inside the code that made it.
+class CheckBox : public QCheckBox
+{
+    Q_OBJECT
+
+public:
+    CheckBox(const QString &caption, QWidget *parent);
+
+    Int16 value() const;
+    void setValue(Int16 value);
+};
+
+// The frame that carries the entry row: a black block without border.
+class Frame : public QFrame
+{
+    Q_OBJECT
+
+public:
+    explicit Frame(QWidget *parent);
+};
