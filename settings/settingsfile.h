@@ -2,6 +2,7 @@
 
 #include "timerstate.h"
 
+#include <QByteArray>
 #include <QString>
 
 inline const QString SettingsFileName = QStringLiteral("Tavrin.cfg");
@@ -10,9 +11,12 @@ inline const QString SettingsFileName = QStringLiteral("Tavrin.cfg");
 // page 932 (Shift-JIS).
 enum class TextEncoding { ShiftJis, Utf8 };
 
-// Why a settings file could not be taken. line is 1..9, or 0 when the problem
-// is not tied to one line (the file cannot be opened, say). reason is a short
-// Japanese phrase, e.g. "数値ではありません".
+// Why a settings file could not be taken. line is the line of the file to
+// blame, counted from 1 as an editor shows it (1..9 when the four numbers
+// stand on lines 1 and 2; up to 11 when they are spread one per line), or 0
+// when the problem is not tied to one line (the file cannot be opened, say).
+// reason is a short Japanese phrase without a final "。", e.g.
+// "「8.5」は整数ではありません".
 struct SettingsError
 {
     int line = 0;
@@ -32,6 +36,12 @@ struct LoadResult
 // missing or unreadable. Never writes anything.
 LoadResult LoadSettings(TimerState &state, const QString &directory = QStringLiteral("."));
 
+// The bytes of a settings file -> the eleven stored fields. On Loaded, state
+// holds the file's values; on Unreadable, the start-up values and the error.
+// encoding is the one the bytes were read in, for writing them back. Touches
+// nothing but state, so it can be fed any bytes.
+LoadResult parseSettings(const QByteArray &bytes, TimerState &state);
+
 // The message for the user about an unreadable file, in Japanese: which line,
 // what is wrong, that the start-up values are used and the file will be kept.
 QString unreadableMessage(const SettingsError &error);
@@ -42,6 +52,18 @@ struct SaveResult
     QString reason;     // Japanese, when !ok
     QString backupPath; // where an unreadable file was kept, if one was
 };
+
+struct FormatResult
+{
+    bool ok = false;
+    QByteArray bytes; // the whole file, when ok
+    QString reason;   // Japanese, when !ok
+};
+
+// The eleven stored fields -> the bytes of a settings file. Fails, rather
+// than write something that would read back differently, when a text holds
+// a line end or a character the encoding lacks.
+FormatResult formatSettings(const TimerState &state, TextEncoding encoding);
 
 // Writes the eleven stored fields to "Tavrin.cfg" in directory, atomically:
 // on failure the old file is left exactly as it was. When keepOldFile is set

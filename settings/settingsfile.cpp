@@ -1,0 +1,527 @@
+#include "settingsfile.h"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+namespace {
+
+constexpr char ShiftJisName[] = "windows-31j";
+constexpr char Utf8Bom[] = "\xEF\xBB\xBF";
+constexpr qsizetype Utf8BomSize = 3;
+constexpr int NumberCount = 4;
+constexpr int TextCount = 7;
+// Far beyond any real settings file; keeps a stray huge file from being read
+// into memory at start-up.
+constexpr qint64 MaxFileBytes = 16 * 1024 * 1024;
+constexpr int MaxBackups = 1000;
+constexpr qsizetype MaxShownFieldBytes = 24;
+
+using OptionalError = std::optional<SettingsError>;
+
+struct Number
+{
+    Int16 value = 0;
+    int line = 0;
+};
+
+struct TextLine
+{
+    QByteArray bytes;
+    int line = 0;
+};
+
+const char *encodingName(TextEncoding encoding)
+{
+    return encoding == TextEncoding::Utf8 ? "UTF-8" : ShiftJisName;
+}
+
+QString encodingLabel(TextEncoding encoding)
+{
+    return encoding == TextEncoding::Utf8 ? QStringLiteral("UTF-8") : QStringLiteral("Shift-JIS");
+}
+
+// Stateless: a multi-byte character cut off at the end of a line is an error.
+// ConvertInitialBom: a U+FEFF at the start of a text belongs to the text.
+std::optional<QString> decodeStrict(const QByteArray &bytes, TextEncoding encoding)
+{
+    QStringDecoder decoder(encodingName(encoding), QStringConverter::Flag::Stateless
+                                                       | QStringConverter::Flag::ConvertInitialBom);
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
+}
+
+bool isAscii(const QByteArray &bytes)
+{
+    return std::all_of(bytes.begin(), bytes.end(), [](char c) { return (c & 0x80) == 0; });
+}
+
+TextEncoding detectEncoding(const QByteArray &bytes, bool hasBom)
+{
+    if (hasBom || (!isAscii(bytes) && decodeStrict(bytes, TextEncoding::Utf8)))
+        return TextEncoding::Utf8;
+    return TextEncoding::ShiftJis;
+}
+
+// A piece of the file as it can be shown in a message, whatever its bytes.
+QString shownText(const QByteArray &bytes)
+{
+    const QByteArray head = bytes.left(MaxShownFieldBytes);
+    QString text = decodeStrict(head, TextEncoding::Utf8)
+                       .value_or(QStringDecoder(ShiftJisName).decode(head));
+    for (QChar &c : text) {
+        if (!c.isPrint())
+            c = QChar::ReplacementCharacter;
+    }
+    return bytes.size() > head.size() ? text + QStringLiteral("…") : text;
+}
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+bool isLineEnd(char c)
+{
+    return c == '\r' || c == '\n';
+}
+
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// Walks the bytes of a settings file. Numbers and line ends are ASCII, and no
+// byte of a multi-byte character in Shift-JIS or UTF-8 is a digit, "-", a
+// blank, a comma, CR or LF, so the structure can be read before the encoding
+// is known.
+class Reader
+{
+public:
+    Reader(const QByteArray &bytes, qsizetype start) : m_bytes(bytes), m_pos(start) {}
+
+    OptionalError readNumber(Number &number);
+    OptionalError finishNumbers();
+    OptionalError readLine(TextLine &line);
+    qsizetype position() const { return m_pos; }
+
+private:
+    bool atEnd() const { return m_pos >= m_bytes.size(); }
+    char peek() const { return m_bytes.at(m_pos); }
+    bool atLineEnd() const { return !atEnd() && isLineEnd(peek()); }
+    bool atSeparator() const;
+    void skipBlanks();
+    void skipLineEnd();
+    void skipSeparator();
+    QByteArray fieldFrom(qsizetype start) const;
+    SettingsError endsHere(int line) const;
+
+    const QByteArray &m_bytes;
+    qsizetype m_pos;
+    int m_line = 1;
+};
+
+bool Reader::atSeparator() const
+{
+    return atEnd() || peek() == ',' || isBlank(peek()) || isLineEnd(peek());
+}
+
+void Reader::skipBlanks()
+{
+    while (!atEnd() && isBlank(peek()))
+        ++m_pos;
+}
+
+// CR LF, a CR alone and an LF alone each end one line.
+void Reader::skipLineEnd()
+{
+    if (peek() == '\r' && m_pos + 1 < m_bytes.size() && m_bytes.at(m_pos + 1) == '\n')
+        ++m_pos;
+    ++m_pos;
+    ++m_line;
+}
+
+// Blanks, then at most one comma or line end. Numbers separated by blanks
+// alone ("8 2 1") are accepted as the number rule allows.
+void Reader::skipSeparator()
+{
+    skipBlanks();
+    if (atEnd())
+        return;
+    if (peek() == ',')
+        ++m_pos;
+    else if (atLineEnd())
+        skipLineEnd();
+}
+
+QByteArray Reader::fieldFrom(qsizetype start) const
+{
+    qsizetype end = start;
+    while (end < m_bytes.size() && m_bytes.at(end) != ',' && !isBlank(m_bytes.at(end))
+           && !isLineEnd(m_bytes.at(end)))
+        ++end;
+    return m_bytes.mid(start, end - start);
+}
+
+SettingsError Reader::endsHere(int line) const
+{
+    return {line, QStringLiteral("ファイルがここで終わっています")};
+}
+
+OptionalError Reader::readNumber(Number &number)
+{
+    skipBlanks();
+    if (atEnd())
+        return endsHere(m_line);
+    if (atLineEnd() || peek() == ',')
+        return SettingsError{m_line, QStringLiteral("数値がありません")};
+    const qsizetype start = m_pos;
+    const bool negative = peek() == '-';
+    if (negative)
+        ++m_pos;
+    const qsizetype firstDigit = m_pos;
+    long long magnitude = 0;
+    for (; !atEnd() && isDigit(peek()); ++m_pos)
+        magnitude = std::min(magnitude * 10 + (peek() - '0'), 1000000LL);
+    if (m_pos == firstDigit || !atSeparator())
+        return SettingsError{m_line, QStringLiteral("「%1」は数値ではありません").arg(shownText(fieldFrom(start)))};
+    const Checked16 value = toInt16(negative ? -magnitude : magnitude);
+    if (!value)
+        return SettingsError{m_line, QStringLiteral("%1 は -32768～32767 の範囲を超えています")
+                                         .arg(shownText(fieldFrom(start)))};
+    number = {*value, m_line};
+    skipSeparator();
+    return std::nullopt;
+}
+
+// The rest of the line that holds the last number must be empty, so that the
+// texts start on the line after it.
+OptionalError Reader::finishNumbers()
+{
+    if (atEnd())
+        return endsHere(m_line + 1);
+    if (atLineEnd()) {
+        skipLineEnd();
+        return std::nullopt;
+    }
+    return SettingsError{m_line, QStringLiteral("数値の後に余分な「%1」があります")
+                                     .arg(shownText(fieldFrom(m_pos)))};
+}
+
+OptionalError Reader::readLine(TextLine &line)
+{
+    if (atEnd())
+        return endsHere(m_line);
+    const qsizetype start = m_pos;
+    while (!atEnd() && !atLineEnd())
+        ++m_pos;
+    line = {m_bytes.mid(start, m_pos - start), m_line};
+    if (!atEnd())
+        skipLineEnd();
+    return std::nullopt;
+}
+
+std::array<QString *, TextCount> textsOf(TimerState &state)
+{
+    return {&state.file1,    &state.file2,    &state.file3,   &state.message1,
+            &state.message2, &state.message3, &state.message4};
+}
+
+std::array<const QString *, TextCount> textsOf(const TimerState &state)
+{
+    return {&state.file1,    &state.file2,    &state.file3,   &state.message1,
+            &state.message2, &state.message3, &state.message4};
+}
+
+QString outOfRange(const QString &what, int minutes)
+{
+    return QStringLiteral("%1 %2 分は使える範囲（-546～546 分）を外れています")
+        .arg(what, QString::number(minutes));
+}
+
+// Every boundary in seconds must fit 16 bits, or the clock could not run.
+OptionalError checkDurations(const std::array<Number, NumberCount> &numbers)
+{
+    const Number &time1 = numbers[0], &time2 = numbers[1], &time3 = numbers[2];
+    if (!isWorkingMinutes(time1.value))
+        return SettingsError{time1.line, outOfRange(QStringLiteral("口演時間"), time1.value)};
+    if (!isWorkingMinutes(add16(time1.value, time2.value)))
+        return SettingsError{time2.line, outOfRange(QStringLiteral("口演時間と討論時間の合計"),
+                                                    int(time1.value) + time2.value)};
+    if (!isWorkingMinutes(sub16(time1.value, time3.value)))
+        return SettingsError{time3.line, outOfRange(QStringLiteral("予鈴の時刻（口演時間 − 予鈴）"),
+                                                    int(time1.value) - time3.value)};
+    return std::nullopt;
+}
+
+OptionalError decodeTexts(const std::array<TextLine, TextCount> &lines, TextEncoding encoding,
+                          std::array<QString, TextCount> &texts)
+{
+    for (int i = 0; i < TextCount; ++i) {
+        const std::optional<QString> text = decodeStrict(lines[i].bytes, encoding);
+        if (!text)
+            return SettingsError{lines[i].line, QStringLiteral("%1 として読めない文字があります")
+                                                    .arg(encodingLabel(encoding))};
+        texts[i] = *text;
+    }
+    return std::nullopt;
+}
+
+struct Parsed
+{
+    std::array<Number, NumberCount> numbers;
+    std::array<QString, TextCount> texts;
+    TextEncoding encoding = TextEncoding::ShiftJis;
+};
+
+OptionalError parseInto(const QByteArray &bytes, Parsed &parsed)
+{
+    const bool hasBom = bytes.startsWith(Utf8Bom);
+    const qsizetype start = hasBom ? Utf8BomSize : 0;
+    if (bytes.size() == start)
+        return SettingsError{1, QStringLiteral("ファイルが空です")};
+    Reader reader(bytes, start);
+    OptionalError error;
+    for (int i = 0; i < NumberCount && !error; ++i)
+        error = reader.readNumber(parsed.numbers[i]);
+    if (!error)
+        error = reader.finishNumbers();
+    std::array<TextLine, TextCount> lines;
+    for (int i = 0; i < TextCount && !error; ++i)
+        error = reader.readLine(lines[i]);
+    parsed.encoding = detectEncoding(bytes.mid(start, reader.position() - start), hasBom);
+    if (!error)
+        error = decodeTexts(lines, parsed.encoding, parsed.texts);
+    if (!error)
+        error = checkDurations(parsed.numbers);
+    return error;
+}
+
+void store(const Parsed &parsed, TimerState &state)
+{
+    state.time1 = parsed.numbers[0].value;
+    state.time2 = parsed.numbers[1].value;
+    state.time3 = parsed.numbers[2].value;
+    state.countdown = parsed.numbers[3].value;
+    const std::array<QString *, TextCount> texts = textsOf(state);
+    for (int i = 0; i < TextCount; ++i)
+        *texts[i] = parsed.texts[i];
+}
+
+LoadResult unreadable(TimerState &state, const SettingsError &error,
+                      TextEncoding encoding = TextEncoding::ShiftJis)
+{
+    setStartupValues(state);
+    LoadResult result;
+    result.status = LoadResult::Status::Unreadable;
+    result.encoding = encoding;
+    result.error = error;
+    return result;
+}
+
+// Only an entry listed under exactly this name, letter case included, and
+// only a regular file (or a link to one): a directory or a FIFO named so is
+// not a settings file, and opening a FIFO would block start-up.
+bool settingsFileListed(const QString &directory)
+{
+    const QStringList names = QDir(directory).entryList(
+        {SettingsFileName}, QDir::Files | QDir::Hidden | QDir::System | QDir::CaseSensitive);
+    return names.contains(SettingsFileName, Qt::CaseSensitive)
+        && QFileInfo(QDir(directory).filePath(SettingsFileName)).isFile();
+}
+
+std::optional<QByteArray> encodeExactly(const QString &text, TextEncoding encoding)
+{
+    QStringEncoder encoder(encodingName(encoding), QStringConverter::Flag::Stateless);
+    QByteArray bytes = encoder.encode(text);
+    if (encoder.hasError() || decodeStrict(bytes, encoding) != text)
+        return std::nullopt;
+    return bytes;
+}
+
+FormatResult formatFailure(const QString &reason)
+{
+    FormatResult result;
+    result.reason = reason;
+    return result;
+}
+
+QByteArray numberLines(const TimerState &state)
+{
+    return QByteArray::number(state.time1) + ',' + QByteArray::number(state.time2) + ','
+         + QByteArray::number(state.time3) + "\r\n" + QByteArray::number(state.countdown)
+         + "\r\n";
+}
+
+SaveResult saveFailure(const QString &reason)
+{
+    SaveResult result;
+    result.reason = reason;
+    return result;
+}
+
+bool sameBytes(const QString &pathA, const QString &pathB)
+{
+    QFile a(pathA), b(pathB);
+    if (!a.open(QIODevice::ReadOnly) || !b.open(QIODevice::ReadOnly) || a.size() != b.size())
+        return false;
+    constexpr qint64 Chunk = 64 * 1024;
+    while (!a.atEnd()) {
+        if (a.read(Chunk) != b.read(Chunk))
+            return false;
+    }
+    return a.error() == QFileDevice::NoError && b.error() == QFileDevice::NoError;
+}
+
+QString backupName(const QString &path, int n)
+{
+    const QString first = path + QStringLiteral(".bak");
+    return n == 0 ? first : first + QLatin1Char('.') + QString::number(n);
+}
+
+// Copies the file at path to the first backup name that is free, or finds a
+// backup that already holds the same bytes. Never overwrites a backup.
+// Returns the backup's path, or an empty string when none could be made.
+QString keepBackup(const QString &path)
+{
+    for (int n = 0; n < MaxBackups; ++n) {
+        const QString candidate = backupName(path, n);
+        const QFileInfo info(candidate);
+        if (!info.exists() && !info.isSymLink())
+            return QFile::copy(path, candidate) ? candidate : QString();
+        if (info.isFile() && sameBytes(path, candidate))
+            return candidate;
+    }
+    return QString();
+}
+
+QString commitFailure(const QSaveFile &file)
+{
+    switch (file.error()) {
+    case QFileDevice::RenameError:
+        return QStringLiteral("書き込んだ内容で「%1」を置き換えられませんでした").arg(SettingsFileName);
+    case QFileDevice::WriteError:
+    case QFileDevice::ResourceError:
+        return QStringLiteral("「%1」を書き込めませんでした（ディスクの空きが足りない可能性があります）")
+            .arg(SettingsFileName);
+    default:
+        return QStringLiteral("「%1」を保存できませんでした").arg(SettingsFileName);
+    }
+}
+
+// Temporary file in the same directory, then a rename over the old file, so
+// the old file stays whole whatever fails. Returns an empty string on success.
+QString writeAtomically(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return QStringLiteral("保存先のフォルダーにファイルを作れませんでした（書き込みが許可されていない可能性があります）");
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        file.commit();
+        return QStringLiteral("「%1」を書き込めませんでした（ディスクの空きが足りない可能性があります）")
+            .arg(SettingsFileName);
+    }
+    if (!file.commit())
+        return commitFailure(file);
+    return QString();
+}
+
+} // namespace
+
+LoadResult parseSettings(const QByteArray &bytes, TimerState &state)
+{
+    Parsed parsed;
+    if (const OptionalError error = parseInto(bytes, parsed))
+        return unreadable(state, *error, parsed.encoding);
+    store(parsed, state);
+    LoadResult result;
+    result.status = LoadResult::Status::Loaded;
+    result.encoding = parsed.encoding;
+    return result;
+}
+
+LoadResult LoadSettings(TimerState &state, const QString &directory)
+{
+    if (!settingsFileListed(directory)) {
+        setStartupValues(state);
+        return LoadResult();
+    }
+    QFile file(QDir(directory).filePath(SettingsFileName));
+    if (!file.open(QIODevice::ReadOnly))
+        return unreadable(state, {0, QStringLiteral("ファイルを開けません")});
+    const QByteArray bytes = file.read(MaxFileBytes + 1);
+    if (file.error() != QFileDevice::NoError)
+        return unreadable(state, {0, QStringLiteral("ファイルを読み込めません")});
+    if (bytes.size() > MaxFileBytes)
+        return unreadable(state, {0, QStringLiteral("ファイルが大きすぎます（16 MiB を超えています）")});
+    return parseSettings(bytes, state);
+}
+
+QString unreadableMessage(const SettingsError &error)
+{
+    const QString what = error.line > 0
+        ? QStringLiteral("設定ファイル「%1」の %2 行目が正しくありません：%3。")
+              .arg(SettingsFileName, QString::number(error.line), error.reason)
+        : QStringLiteral("設定ファイル「%1」を読み込めません：%2。").arg(SettingsFileName, error.reason);
+    return what
+         + QStringLiteral("\n\n今回は初期値（口演時間 8 分、討論時間 2 分）で起動します。\n"
+                          "このファイルは消さずに残し、［終了］のときに"
+                          "バックアップ（%1.bak）として保存してから新しい設定を書き込みます。")
+               .arg(SettingsFileName);
+}
+
+FormatResult formatSettings(const TimerState &state, TextEncoding encoding)
+{
+    QByteArray bytes = numberLines(state);
+    const std::array<const QString *, TextCount> texts = textsOf(state);
+    for (int i = 0; i < TextCount; ++i) {
+        const QString line = QString::number(i + 3);
+        if (texts[i]->contains(QLatin1Char('\r')) || texts[i]->contains(QLatin1Char('\n')))
+            return formatFailure(QStringLiteral("%1 行目のテキストに改行が含まれているため、保存できません").arg(line));
+        const std::optional<QByteArray> encoded = encodeExactly(*texts[i], encoding);
+        if (!encoded)
+            return formatFailure(QStringLiteral("%1 行目のテキストに %2 で書けない文字があるため、保存できません")
+                                     .arg(line, encodingLabel(encoding)));
+        bytes += *encoded + "\r\n";
+    }
+    // Such bytes would be read back as UTF-8, not as the texts written.
+    if (encoding == TextEncoding::ShiftJis && detectEncoding(bytes, false) != encoding)
+        return formatFailure(QStringLiteral("テキストが UTF-8 と読み違えられるため、Shift-JIS では保存できません"));
+    FormatResult result;
+    result.ok = true;
+    result.bytes = bytes;
+    return result;
+}
+
+SaveResult SaveSettings(const TimerState &state, TextEncoding encoding, bool keepOldFile,
+                        const QString &directory)
+{
+    const FormatResult formatted = formatSettings(state, encoding);
+    if (!formatted.ok)
+        return saveFailure(formatted.reason);
+    if (!QFileInfo(directory).isDir())
+        return saveFailure(QStringLiteral("保存先のフォルダー「%1」がありません").arg(directory));
+    const QString path = QDir(directory).filePath(SettingsFileName);
+    const QFileInfo target(path);
+    if (target.isDir())
+        return saveFailure(QStringLiteral("「%1」という名前のフォルダーがあるため、保存できません").arg(SettingsFileName));
+    SaveResult result;
+    if (keepOldFile && target.isFile()) {
+        result.backupPath = keepBackup(path);
+        if (result.backupPath.isEmpty())
+            return saveFailure(QStringLiteral("読めなかった元のファイルのバックアップを作れないため、保存を取りやめました"));
+    }
+    result.reason = writeAtomically(path, formatted.bytes);
+    result.ok = result.reason.isEmpty();
+    return result;
+}
