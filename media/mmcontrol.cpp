@@ -2,7 +2,6 @@
 
 #include <QFileInfo>
 #include <QSoundEffect>
-#include <QUrl>
 
 MMControl::MMControl(QObject *parent)
     : QObject(parent)
@@ -54,18 +53,23 @@ void MMControl::open()
     // else leaves the channel open and silent without a word.
     if (m_fileName.isEmpty() || !file.isFile() || !file.isReadable())
         return;
+    m_source = QUrl::fromLocalFile(file.absoluteFilePath());
     m_sound = std::make_unique<QSoundEffect>();
-    m_sound->setSource(QUrl::fromLocalFile(file.absoluteFilePath()));
+    m_sound->setSource(m_source);
 }
 
 void MMControl::play()
 {
-    if (m_state != State::Open || !m_sound)
+    if (m_state != State::Open || !isLoaded())
         return;
-    // play() on a sound that is still playing lets it run on; stopping first
-    // starts the file again from its beginning.
-    m_sound->stop();
-    m_sound->play();
+    // Every ring gets a fresh player. Restarting one QSoundEffect on
+    // PulseAudio shrinks its stream buffer each time until the sound drops
+    // out after a handful of rings. Replacing the player also cuts off the
+    // previous ring of this channel, so the bell always starts from its
+    // beginning.
+    m_voice = std::make_unique<QSoundEffect>();
+    m_voice->setSource(m_source);
+    m_voice->play();
 }
 
 void MMControl::close()
@@ -73,5 +77,6 @@ void MMControl::close()
     if (m_state != State::Open)
         return;
     m_state = State::Closed;
+    m_voice.reset();
     m_sound.reset();
 }

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QUrl>
 
 #include <memory>
 
@@ -38,5 +39,10 @@ private:
 
     QString m_fileName;
     State m_state = State::NotOpen;
+    QUrl m_source;
+    // Decoded once at Open; while it lives Qt's sample cache keeps the
+    // samples, so a new player for the same file is ready at once.
     std::unique_ptr<QSoundEffect> m_sound;
+    // The player of the latest ring.
+    std::unique_ptr<QSoundEffect> m_voice;
 };

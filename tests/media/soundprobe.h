@@ -1,0 +1,77 @@
+#pragma once
+
+#include <functional>
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QProcess>
+#include <QString>
+#include <QVector>
+
+// Tools for tests that check what really came out of the sound server: test
+// tones written as 16-bit WAV files, a recorder of the "bells" null sink's
+// monitor, and a few measures on the recorded samples.
+namespace soundprobe {
+
+constexpr int SampleRate = 44100;
+
+// A sine of the given frequency; amplitude 1.0 is full scale.
+QVector<qint16> sine(double frequency, double seconds, double amplitude);
+// 16-bit PCM mono WAV at SampleRate.
+bool writeWav(const QString &path, const QVector<qint16> &samples);
+
+double rms(const QVector<qint16> &samples, qsizetype from, qsizetype count);
+// Power of one frequency in a window, normalised so that a full-scale sine
+// of that frequency gives about 0.25 and silence 0.
+double goertzel(const QVector<qint16> &samples, qsizetype from, qsizetype count,
+                double frequency);
+// Index of the first sample at or after `from` whose magnitude reaches
+// `threshold`, or -1.
+qsizetype firstAbove(const QVector<qint16> &samples, qsizetype from, int threshold);
+// Starts of loud stretches: indices where the magnitude reaches `threshold`
+// after at least `quietGap` samples below it.
+QVector<qsizetype> onsets(const QVector<qint16> &samples, int threshold, qsizetype quietGap);
+
+// Records the monitor of the sink named in PULSE_SINK (default "bells") with
+// parec, keeping the samples and where each arriving block lies in time.
+class MonitorRecorder : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit MonitorRecorder(QObject *parent = nullptr);
+    ~MonitorRecorder() override;
+
+    // Starts parec and waits until the first samples arrive.
+    bool start(int timeoutMs = 5000);
+    void stop();
+    QString errorString() const;
+
+    const QVector<qint16> &samples() const;
+    // Milliseconds on clock() at which the sink sounded sample `index`:
+    // sample times follow the sink's steady rate, anchored at the block that
+    // arrived with the least delay.
+    double msAtSample(qsizetype index) const;
+    // The clock the recorder times against; read it when a sound is started.
+    const QElapsedTimer &clock() const;
+
+private:
+    void readSamples();
+
+    QProcess m_parec;
+    QElapsedTimer m_clock;
+    QVector<qint16> m_samples;
+    QByteArray m_pending;
+    double m_anchorMs = 0;
+    bool m_anchored = false;
+    QString m_error;
+};
+
+// Rings `rings` times, one ring every `gapMs`, and gives for each ring the
+// time from the call to the first sample at or above `threshold` at the sink.
+// A ring that is never heard is left out.
+QVector<double> ringLatencies(MonitorRecorder &recorder, const std::function<void()> &ring,
+                              int rings, int gapMs = 300, int threshold = 300);
+double medianOf(QVector<double> values);
+
+} // namespace soundprobe

@@ -1,0 +1,199 @@
+#include "mmcontrol.h"
+
+#include <algorithm>
+#include <memory>
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "soundprobe.h"
+
+using namespace soundprobe;
+
+namespace {
+
+constexpr int BurstLevel = 16000;   // the loud start of the restart tone
+constexpr int SoundLevel = 300;     // anything played at all
+constexpr qsizetype Ms = SampleRate / 1000;
+
+} // namespace
+
+class TestMMControl : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void ringSoundsAndReturnsAtOnce();
+    void secondRingRestartsFromTheBeginning();
+    void channelsSoundTogether();
+    void staysSilent_data();
+    void staysSilent();
+    void everyRingSoundsPromptly();
+
+private:
+    QString tone(const QString &name) const;
+    std::unique_ptr<MMControl> openChannel(const QString &name);
+    static void ring(MMControl &channel);
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<MonitorRecorder> m_recorder;
+};
+
+void TestMMControl::initTestCase()
+{
+    if (qEnvironmentVariableIsEmpty("PULSE_SERVER"))
+        QSKIP("PULSE_SERVER is not set: the sound tests need the private PulseAudio "
+              "server with the null sink \"bells\" that scripts/test.sh starts");
+    QVERIFY(m_dir.isValid());
+    // Loud for 100 ms, then quiet but still sounding, so each start shows.
+    QVERIFY(writeWav(tone("burst.wav"), sine(1000, 0.1, 0.8) + sine(1000, 1.4, 0.05)));
+    QVERIFY(writeWav(tone("low.wav"), sine(440, 0.8, 0.3)));
+    QVERIFY(writeWav(tone("high.wav"), sine(1760, 0.8, 0.3)));
+    QVERIFY(writeWav(tone("click.wav"), sine(1000, 0.1, 0.8)));
+    QFile empty(tone("empty.wav"));
+    QVERIFY(empty.open(QIODevice::WriteOnly));
+    QFile text(tone("text.wav"));
+    QVERIFY(text.open(QIODevice::WriteOnly));
+    text.write("this is not a sound\n");
+    QVERIFY(QDir(m_dir.path()).mkdir(QStringLiteral("folder.wav")));
+}
+
+void TestMMControl::init()
+{
+    m_recorder = std::make_unique<MonitorRecorder>();
+    QVERIFY2(m_recorder->start(), qPrintable(m_recorder->errorString()));
+}
+
+void TestMMControl::cleanup()
+{
+    m_recorder.reset();
+}
+
+QString TestMMControl::tone(const QString &name) const
+{
+    return m_dir.filePath(name);
+}
+
+std::unique_ptr<MMControl> TestMMControl::openChannel(const QString &name)
+{
+    auto channel = std::make_unique<MMControl>();
+    channel->setFileName(tone(name));
+    channel->setCommand(QStringLiteral("Open"));
+    return channel;
+}
+
+void TestMMControl::ring(MMControl &channel)
+{
+    channel.setCommand(QStringLiteral("Play"));
+    channel.setCommand(QStringLiteral("Prev"));
+}
+
+void TestMMControl::ringSoundsAndReturnsAtOnce()
+{
+    auto channel = openChannel(QStringLiteral("burst.wav"));
+    QTRY_VERIFY(channel->isLoaded());
+    QElapsedTimer call;
+    call.start();
+    ring(*channel);
+    QVERIFY2(call.elapsed() < 50, qPrintable(QString::number(call.elapsed())));
+    QTest::qWait(700);
+    const QVector<qint16> &rec = m_recorder->samples();
+    const qsizetype start = firstAbove(rec, 0, BurstLevel);
+    QVERIFY2(start >= 0, "nothing was heard");
+    // Well after the burst the quiet part is still playing.
+    QVERIFY(rms(rec, start + 300 * Ms, 100 * Ms) > 0.01);
+}
+
+void TestMMControl::secondRingRestartsFromTheBeginning()
+{
+    auto channel = openChannel(QStringLiteral("burst.wav"));
+    QTRY_VERIFY(channel->isLoaded());
+    ring(*channel);
+    QTest::qWait(500);
+    ring(*channel);
+    QTest::qWait(700);
+    const QVector<qsizetype> bursts = onsets(m_recorder->samples(), BurstLevel, 150 * Ms);
+    QCOMPARE(bursts.size(), 2);
+    const double gapMs = double(bursts[1] - bursts[0]) / Ms;
+    QVERIFY2(gapMs > 400 && gapMs < 650, qPrintable(QString::number(gapMs)));
+}
+
+void TestMMControl::channelsSoundTogether()
+{
+    auto low = openChannel(QStringLiteral("low.wav"));
+    auto high = openChannel(QStringLiteral("high.wav"));
+    QTRY_VERIFY(low->isLoaded() && high->isLoaded());
+    ring(*low);
+    QTest::qWait(150);
+    ring(*high);
+    QTest::qWait(800);
+    const QVector<qint16> &rec = m_recorder->samples();
+    const qsizetype start = firstAbove(rec, 0, SoundLevel);
+    QVERIFY2(start >= 0, "nothing was heard");
+    // A window where both should be sounding: after the second ring, before
+    // the first tone ends.
+    const qsizetype from = start + 300 * Ms;
+    const double lowPower = goertzel(rec, from, 200 * Ms, 440);
+    const double highPower = goertzel(rec, from, 200 * Ms, 1760);
+    const double offPower = goertzel(rec, from, 200 * Ms, 1000);
+    QVERIFY2(lowPower > 100 * offPower && highPower > 100 * offPower,
+             qPrintable(QStringLiteral("440 Hz %1, 1760 Hz %2, 1000 Hz %3")
+                            .arg(lowPower).arg(highPower).arg(offPower)));
+}
+
+void TestMMControl::staysSilent_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QStringList>("commands");
+    const QStringList openRing{"Open", "Play", "Prev"};
+    QTest::newRow("ring before Open") << "click.wav" << QStringList{"Play", "Prev"};
+    QTest::newRow("ring after Close") << "click.wav" << QStringList{"Open", "Close", "Play", "Prev"};
+    QTest::newRow("commands not spelt exactly")
+        << "click.wav" << QStringList{"open", "OPEN", "Open ", "play", "PLAY"};
+    QTest::newRow("missing file") << "no-such-bell.wav" << openRing;
+    QTest::newRow("empty name") << "" << openRing;
+    QTest::newRow("empty file") << "empty.wav" << openRing;
+    QTest::newRow("text named .wav") << "text.wav" << openRing;
+    QTest::newRow("a folder") << "folder.wav" << openRing;
+}
+
+void TestMMControl::staysSilent()
+{
+    QFETCH(QString, file);
+    QFETCH(QStringList, commands);
+    MMControl channel;
+    channel.setFileName(file.isEmpty() ? QString() : tone(file));
+    QElapsedTimer calls;
+    calls.start();
+    for (const QString &command : commands)
+        channel.setCommand(command);
+    QVERIFY2(calls.elapsed() < 100, qPrintable(QString::number(calls.elapsed())));
+    QTest::qWait(500);
+    // The load may finish after the commands; a ring then must still not sound.
+    ring(channel);
+    QTest::qWait(400);
+    const qsizetype heard = firstAbove(m_recorder->samples(), 0, SoundLevel);
+    QVERIFY2(heard < 0, "the channel made a sound");
+}
+
+void TestMMControl::everyRingSoundsPromptly()
+{
+    auto channel = openChannel(QStringLiteral("click.wav"));
+    QTRY_VERIFY(channel->isLoaded());
+    const QVector<double> latencies = ringLatencies(*m_recorder, [&] { ring(*channel); }, 20);
+    QCOMPARE(latencies.size(), 20);
+    const double median = medianOf(latencies);
+    qInfo("Play to first sound at the sink: median %.1f ms, min %.1f ms, max %.1f ms",
+          median, *std::min_element(latencies.begin(), latencies.end()),
+          *std::max_element(latencies.begin(), latencies.end()));
+    QVERIFY2(median < 100, qPrintable(QString::number(median)));
+}
+
+QTEST_GUILESS_MAIN(TestMMControl)
+#include "tst_mmcontrol.moc"
