@@ -110,6 +110,7 @@ public:
     Reader(const QByteArray &bytes, qsizetype start) : m_bytes(bytes), m_pos(start) {}
 
     OptionalError readNumber(Number &number);
+    void skipSeparator();
     OptionalError finishNumbers();
     OptionalError readLine(TextLine &line);
     qsizetype position() const { return m_pos; }
@@ -121,8 +122,8 @@ private:
     bool atSeparator() const;
     void skipBlanks();
     void skipLineEnd();
-    void skipSeparator();
     QByteArray fieldFrom(qsizetype start) const;
+    QByteArray restOfLine() const;
     SettingsError endsHere(int line) const;
 
     const QByteArray &m_bytes;
@@ -172,6 +173,14 @@ QByteArray Reader::fieldFrom(qsizetype start) const
     return m_bytes.mid(start, end - start);
 }
 
+QByteArray Reader::restOfLine() const
+{
+    qsizetype end = m_pos;
+    while (end < m_bytes.size() && !isLineEnd(m_bytes.at(end)))
+        ++end;
+    return m_bytes.mid(m_pos, end - m_pos);
+}
+
 SettingsError Reader::endsHere(int line) const
 {
     return {line, QStringLiteral("ファイルがここで終わっています")};
@@ -199,7 +208,6 @@ OptionalError Reader::readNumber(Number &number)
         return SettingsError{m_line, QStringLiteral("%1 は -32768～32767 の範囲を超えています")
                                          .arg(shownText(fieldFrom(start)))};
     number = {*value, m_line};
-    skipSeparator();
     return std::nullopt;
 }
 
@@ -207,6 +215,7 @@ OptionalError Reader::readNumber(Number &number)
 // texts start on the line after it.
 OptionalError Reader::finishNumbers()
 {
+    skipBlanks();
     if (atEnd())
         return endsHere(m_line + 1);
     if (atLineEnd()) {
@@ -214,7 +223,7 @@ OptionalError Reader::finishNumbers()
         return std::nullopt;
     }
     return SettingsError{m_line, QStringLiteral("数値の後に余分な「%1」があります")
-                                     .arg(shownText(fieldFrom(m_pos)))};
+                                     .arg(shownText(restOfLine()))};
 }
 
 OptionalError Reader::readLine(TextLine &line)
@@ -291,8 +300,11 @@ OptionalError parseInto(const QByteArray &bytes, Parsed &parsed)
         return SettingsError{1, QStringLiteral("ファイルが空です")};
     Reader reader(bytes, start);
     OptionalError error;
-    for (int i = 0; i < NumberCount && !error; ++i)
+    for (int i = 0; i < NumberCount && !error; ++i) {
         error = reader.readNumber(parsed.numbers[i]);
+        if (!error && i + 1 < NumberCount)
+            reader.skipSeparator();
+    }
     if (!error)
         error = reader.finishNumbers();
     std::array<TextLine, TextCount> lines;
@@ -425,7 +437,9 @@ QString writeAtomically(const QString &path, const QByteArray &bytes)
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return QStringLiteral("保存先のフォルダーにファイルを作れませんでした（書き込みが許可されていない可能性があります）");
-    if (file.write(bytes) != bytes.size()) {
+    // QSaveFile::commit() ignores a failure of the flush it does itself and
+    // then renames an empty file over the old one, so flush here and check.
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
         file.cancelWriting();
         file.commit();
         return QStringLiteral("「%1」を書き込めませんでした（ディスクの空きが足りない可能性があります）")

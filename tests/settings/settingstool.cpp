@@ -1,0 +1,48 @@
+// Runs one load or save in a process of its own, so that a test can run it as
+// another user or inside a mount namespace (a full or busy file system).
+//   settings_tool load DIR        prints status, line, reason
+//   settings_tool save DIR [keep] saves the start-up values; prints ok, reason, backup
+#include "settingsfile.h"
+
+#include <cstdio>
+
+#include <QCoreApplication>
+#include <QStringList>
+
+namespace {
+
+void print(const QStringList &lines)
+{
+    std::fputs(lines.join(QLatin1Char('\n')).append(QLatin1Char('\n')).toUtf8().constData(), stdout);
+}
+
+int load(const QString &directory)
+{
+    TimerState state;
+    const LoadResult result = LoadSettings(state, directory);
+    print({QString::number(int(result.status)), QString::number(result.error.line), result.error.reason});
+    return 0;
+}
+
+int save(const QString &directory, bool keep)
+{
+    TimerState state;
+    setStartupValues(state);
+    const SaveResult result = SaveSettings(state, TextEncoding::ShiftJis, keep, directory);
+    print({result.ok ? QStringLiteral("ok") : QStringLiteral("failed"), result.reason, result.backupPath});
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() >= 3 && args[1] == QLatin1String("load"))
+        return load(args[2]);
+    if (args.size() >= 3 && args[1] == QLatin1String("save"))
+        return save(args[2], args.size() > 3 && args[3] == QLatin1String("keep"));
+    std::fputs("usage: settings_tool load DIR | save DIR [keep]\n", stderr);
+    return 2;
+}

@@ -1,0 +1,578 @@
+#include "settingsfile.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// The file written for the start-up values, byte for byte.
+const QByteArray DefaultFile = QByteArray::fromHex(
+    "38 2C 32 2C 31 0D 0A"
+    "31 0D 0A"
+    "54 61 76 72 69 6E 2D 62 65 6C 6C 31 2E 77 61 76 0D 0A"
+    "54 61 76 72 69 6E 2D 62 65 6C 6C 32 2E 77 61 76 0D 0A"
+    "54 61 76 72 69 6E 2D 62 65 6C 6C 33 2E 77 61 76 0D 0A"
+    "8C FB 89 89 8E 9E 8A D4 0D 0A"
+    "93 A2 98 5F 8E 9E 8A D4 0D 0A"
+    "8E 9E 8A D4 92 B4 89 DF 0D 0A"
+    "95 AA 92 B4 89 DF 0D 0A");
+
+const QByteArray Bom = "\xEF\xBB\xBF";
+
+// Lines 3 to 9 of the default file, without line ends.
+const QList<QByteArray> DefaultTexts = {
+    "Tavrin-bell1.wav", "Tavrin-bell2.wav", "Tavrin-bell3.wav", "\x8C\xFB\x89\x89\x8E\x9E\x8A\xD4",
+    "\x93\xA2\x98\x5F\x8E\x9E\x8A\xD4", "\x8E\x9E\x8A\xD4\x92\xB4\x89\xDF", "\x95\xAA\x92\xB4\x89\xDF"};
+
+QByteArray joined(const QList<QByteArray> &lines, const QByteArray &end = "\r\n")
+{
+    QByteArray bytes;
+    for (const QByteArray &line : lines)
+        bytes += line + end;
+    return bytes;
+}
+
+QByteArray withDefaultTexts(const QByteArray &numberLines)
+{
+    return numberLines + joined(DefaultTexts);
+}
+
+// The default file with one of lines 3..9 replaced.
+QByteArray defaultFileWithLine(int line, const QByteArray &text)
+{
+    QList<QByteArray> texts = DefaultTexts;
+    texts[line - 3] = text;
+    return "8,2,1\r\n1\r\n" + joined(texts);
+}
+
+QStringList fieldsOf(const TimerState &s)
+{
+    return {QString::number(s.time1), QString::number(s.time2), QString::number(s.time3),
+            QString::number(s.countdown), s.file1, s.file2, s.file3,
+            s.message1, s.message2, s.message3, s.message4};
+}
+
+QStringList startupFields()
+{
+    TimerState state;
+    setStartupValues(state);
+    return fieldsOf(state);
+}
+
+QStringList withNumbers(const QStringList &numbers, const QStringList &texts = startupFields().mid(4))
+{
+    return numbers + texts;
+}
+
+QByteArray readBytes(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return "<cannot read " + path.toUtf8() + ">";
+    return file.readAll();
+}
+
+void writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QStringList entries(const QString &directory)
+{
+    return QDir(directory).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                     QDir::Name);
+}
+
+// A state whose fields hold what a load gave, to tell a later fill apart.
+TimerState scribbled()
+{
+    TimerState state;
+    state.time1 = 77;
+    state.message1 = QStringLiteral("stale");
+    return state;
+}
+
+bool namespacesAvailable()
+{
+    return QProcess::execute(QStringLiteral("unshare"), {QStringLiteral("-rm"), QStringLiteral("true")}) == 0;
+}
+
+// As root, file permissions stop nothing, so the tool runs as "nobody".
+QStringList asUnprivileged()
+{
+    if (geteuid() != 0)
+        return {};
+    return {QStringLiteral("setpriv"), QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+            QStringLiteral("--clear-groups")};
+}
+
+// Runs script with sh, as $0 = sh, $1 = work directory, $2 = copy-out
+// directory, $3 = settings_tool, behind the given command prefix. Returns the
+// lines the tool printed.
+QStringList runIsolated(const QStringList &prefix, const QString &script, const QString &work,
+                        const QString &out)
+{
+    QStringList command = prefix;
+    command << QStringLiteral("sh") << QStringLiteral("-c") << script << QStringLiteral("sh") << work << out
+            << QStringLiteral(SETTINGS_TOOL);
+    QProcess process;
+    process.start(command.takeFirst(), command);
+    if (!process.waitForFinished(30000) || process.exitCode() != 0)
+        qWarning("isolated run failed: %s", process.readAllStandardError().constData());
+    return QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\n'));
+}
+
+} // namespace
+
+class TestSettingsFile : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void noFileGivesStartupValuesAndTheirFile();
+    void roundTrip_data();
+    void roundTrip();
+    void notASettingsFile_data();
+    void notASettingsFile();
+    void unreadable_data();
+    void unreadable();
+    void backupNeverOverwrites_data();
+    void backupNeverOverwrites();
+    void saveRefused_data();
+    void saveRefused();
+    void isolatedSaveFailures_data();
+    void isolatedSaveFailures();
+    void fileThatCannotBeOpened();
+};
+
+void TestSettingsFile::noFileGivesStartupValuesAndTheirFile()
+{
+    QTemporaryDir dir;
+    TimerState state = scribbled();
+    const LoadResult loaded = LoadSettings(state, dir.path());
+    QCOMPARE(loaded.status, LoadResult::Status::Missing);
+    QCOMPARE(loaded.encoding, TextEncoding::ShiftJis);
+    QCOMPARE(fieldsOf(state), startupFields());
+    QVERIFY(entries(dir.path()).isEmpty());
+
+    const SaveResult saved = SaveSettings(state, loaded.encoding, false, dir.path());
+    QVERIFY2(saved.ok, qPrintable(saved.reason));
+    QVERIFY(saved.backupPath.isEmpty());
+    QCOMPARE(readBytes(dir.filePath(SettingsFileName)), DefaultFile);
+    QCOMPARE(entries(dir.path()), QStringList{SettingsFileName});
+}
+
+void TestSettingsFile::roundTrip_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QStringList>("fields");
+    QTest::addColumn<bool>("utf8");
+    QTest::addColumn<QByteArray>("saved");
+
+    const QStringList startup = startupFields();
+    QTest::newRow("start-up file") << DefaultFile << startup << false << DefaultFile;
+
+    const QByteArray negative = withDefaultTexts("-5,-3,9\r\n2\r\n");
+    QTest::newRow("negative numbers, time3 9 and countdown 2 kept")
+        << negative << withNumbers({"-5", "-3", "9", "2"}) << false << negative;
+
+    const QByteArray limits = withDefaultTexts("546,-1092,0\r\n-32768\r\n");
+    QTest::newRow("talk, total and warning at the working limits, countdown at the 16-bit limit")
+        << limits << withNumbers({"546", "-1092", "0", "-32768"}) << false << limits;
+
+    const QByteArray empty = "8,2,1\r\n1\r\n" + joined({"", "", "", "", "", "", ""});
+    QTest::newRow("empty text lines")
+        << empty << withNumbers({"8", "2", "1", "1"}, {"", "", "", "", "", "", ""}) << false << empty;
+
+    const QList<QByteArray> odd = {"a,b,c", "\"quoted\"", "  blanks around  ", "\ttab", "'single'",
+                                   "x, y", " "};
+    const QByteArray oddFile = "8,2,1\r\n1\r\n" + joined(odd);
+    QTest::newRow("commas, quotes and blanks belong to the texts")
+        << oddFile
+        << withNumbers({"8", "2", "1", "1"}, {"a,b,c", "\"quoted\"", "  blanks around  ", "\ttab",
+                                              "'single'", "x, y", " "})
+        << false << oddFile;
+
+    QTest::newRow("eleven lines: the last two dropped on save")
+        << DefaultFile + "line 10\r\nline 11\r\n" << startup << false << DefaultFile;
+    QTest::newRow("numbers one per line, texts from line 5")
+        << withDefaultTexts("8\r\n2\r\n1\r\n1\r\n") << startup << false << DefaultFile;
+    QTest::newRow("all four numbers on line 1, texts from line 2")
+        << withDefaultTexts("8,2,1,1\r\n") << startup << false << DefaultFile;
+    QTest::newRow("blanks after the commas")
+        << withDefaultTexts("10, 3, 0\r\n0\r\n") << withNumbers({"10", "3", "0", "0"}) << false
+        << withDefaultTexts("10,3,0\r\n0\r\n");
+    QTest::newRow("blanks and tabs around numbers and commas")
+        << withDefaultTexts("  10 ,\t3 , 0  \r\n 1 \r\n") << withNumbers({"10", "3", "0", "1"}) << false
+        << withDefaultTexts("10,3,0\r\n1\r\n");
+    QTest::newRow("numbers separated by blanks alone")
+        << withDefaultTexts("8 2 1\r\n1\r\n") << startup << false << DefaultFile;
+    QTest::newRow("leading zeros and minus zero")
+        << withDefaultTexts("008,-0,01\r\n00\r\n") << withNumbers({"8", "0", "1", "0"}) << false
+        << withDefaultTexts("8,0,1\r\n0\r\n");
+
+    const QByteArray sjis = "8,2,1\r\n1\r\n"
+        + joined({"\x81\x60", "\xB1\xB2\xB3", "\x87\x40", "a\x81\x40" "b", "", "\x82\x50\x95\xAA",
+                  "\x8C\xFB"});
+    QTest::newRow("Shift-JIS beyond the defaults: wave dash, half-width kana, circled digit")
+        << sjis
+        << withNumbers({"8", "2", "1", "1"}, {"～", "ｱｲｳ", "①", "a　b", "", "１分", "口"}) << false << sjis;
+
+    const QList<QByteArray> utf8Texts = {"ベル1.wav", "Tavrin-bell2.wav", "鐘.wav", "口演時間",
+                                         "討論時間", "時間超過 ✓", "分超過"};
+    const QStringList utf8Fields = {"ベル1.wav", "Tavrin-bell2.wav", "鐘.wav", "口演時間",
+                                    "討論時間", "時間超過 ✓", "分超過"};
+    const QByteArray utf8 = "8,2,1\r\n1\r\n" + joined(utf8Texts);
+    QTest::newRow("UTF-8 file written back as UTF-8")
+        << utf8 << withNumbers({"8", "2", "1", "1"}, utf8Fields) << true << utf8;
+    QTest::newRow("UTF-8 file with a byte-order mark, written back without it")
+        << Bom + utf8 << withNumbers({"8", "2", "1", "1"}, utf8Fields) << true << utf8;
+
+    QTest::newRow("CR alone ends a line")
+        << joined({"8,2,1", "1"}, "\r") + joined(DefaultTexts, "\r") << startup << false << DefaultFile;
+    QTest::newRow("LF alone ends a line")
+        << joined({"8,2,1", "1"}, "\n") + joined(DefaultTexts, "\n") << startup << false << DefaultFile;
+    QTest::newRow("last line without line end")
+        << DefaultFile.chopped(2) << startup << false << DefaultFile;
+}
+
+void TestSettingsFile::roundTrip()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QStringList, fields);
+    QFETCH(bool, utf8);
+    QFETCH(QByteArray, saved);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(SettingsFileName);
+    writeBytes(path, file);
+    TimerState state = scribbled();
+    const LoadResult loaded = LoadSettings(state, dir.path());
+    QCOMPARE(loaded.status, LoadResult::Status::Loaded);
+    QCOMPARE(fieldsOf(state), fields);
+    QCOMPARE(loaded.encoding, utf8 ? TextEncoding::Utf8 : TextEncoding::ShiftJis);
+    QCOMPARE(readBytes(path), file);
+
+    const SaveResult result = SaveSettings(state, loaded.encoding, false, dir.path());
+    QVERIFY2(result.ok, qPrintable(result.reason));
+    QCOMPARE(readBytes(path), saved);
+    QCOMPARE(entries(dir.path()), QStringList{SettingsFileName});
+
+    TimerState again;
+    QCOMPARE(LoadSettings(again, dir.path()).encoding, loaded.encoding);
+    QCOMPARE(fieldsOf(again), fields);
+}
+
+enum class Entry { File, Directory, Fifo };
+
+void TestSettingsFile::notASettingsFile_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("kind");
+    QTest::newRow("all capitals") << "TAVRIN.CFG" << int(Entry::File);
+    QTest::newRow("all lower case") << "tavrin.cfg" << int(Entry::File);
+    QTest::newRow("a directory named Tavrin.cfg") << SettingsFileName << int(Entry::Directory);
+    QTest::newRow("a FIFO named Tavrin.cfg, which must not block") << SettingsFileName << int(Entry::Fifo);
+}
+
+void TestSettingsFile::notASettingsFile()
+{
+    QFETCH(QString, name);
+    QFETCH(int, kind);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(name);
+    const QByteArray other = withDefaultTexts("30,5,0\r\n0\r\n");
+    if (kind == int(Entry::File))
+        writeBytes(path, other);
+    else if (kind == int(Entry::Directory))
+        QVERIFY(QDir(dir.path()).mkdir(name));
+    else
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0644), 0);
+
+    TimerState state = scribbled();
+    QCOMPARE(LoadSettings(state, dir.path()).status, LoadResult::Status::Missing);
+    QCOMPARE(fieldsOf(state), startupFields());
+    QCOMPARE(entries(dir.path()), QStringList{name});
+
+    if (kind == int(Entry::File)) {
+        QVERIFY(SaveSettings(state, TextEncoding::ShiftJis, false, dir.path()).ok);
+        QCOMPARE(readBytes(dir.filePath(SettingsFileName)), DefaultFile);
+        QCOMPARE(readBytes(path), other);
+    }
+}
+
+void TestSettingsFile::unreadable_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<int>("line");
+    QTest::addColumn<QString>("reason");
+
+    const QList<QByteArray> lines = DefaultFile.split('\n');
+    QByteArray cut;
+    for (int complete = 0; complete < 9; ++complete) {
+        QTest::addRow("cut after %d lines", complete)
+            << cut << complete + 1
+            << (complete == 0 ? QStringLiteral("ファイルが空です") : QStringLiteral("ここで終わって"));
+        cut += lines[complete] + '\n';
+    }
+    QTest::newRow("cut after the second comma") << QByteArray("8,2,") << 1 << "ここで終わって";
+    QTest::newRow("blanks only") << QByteArray("   ") << 1 << "ここで終わって";
+    QTest::newRow("byte-order mark only") << Bom << 1 << "ファイルが空です";
+
+    const auto row = [](const char *name, const QByteArray &numbers, int line, const QString &reason) {
+        QTest::newRow(name) << withDefaultTexts(numbers) << line << reason;
+    };
+    row("plus sign", "+5,2,1\r\n1\r\n", 1, "「+5」は数値ではありません");
+    row("fraction", "8.5,2,1\r\n1\r\n", 1, "「8.5」は数値ではありません");
+    row("letter after the digits", "8,2a,1\r\n1\r\n", 1, "「2a」は数値ではありません");
+    row("minus alone", "-,2,1\r\n1\r\n", 1, "「-」は数値ではありません");
+    row("minus before a blank", "8,- 2,1\r\n1\r\n", 1, "「-」は数値ではありません");
+    row("two minus signs", "--8,2,1\r\n1\r\n", 1, "「--8」は数値ではありません");
+    row("full-width digit", "\x82\x57,2,1\r\n1\r\n", 1, "「８」は数値ではありません");
+    row("empty field between commas", "8,,1\r\n1\r\n", 1, "数値がありません");
+    row("empty line before countdown", "8,2,1\r\n\r\n1\r\n", 2, "数値がありません");
+    row("LF CR is two line ends", "8,2,1\n\r1\r\n", 2, "数値がありません");
+    row("text after countdown", "8,2,1\r\n1,x\r\n", 2, "余分な「,x」");
+    row("40000", "40000,2,1\r\n1\r\n", 1, "40000 は -32768～32767 の範囲を超えています");
+    row("-32769 on the countdown line", "8,2,1\r\n-32769\r\n", 2, "-32769 は");
+    row("twenty digits", "8,2,1\r\n99999999999999999999\r\n", 2, "99999999999999999999 は");
+    row("600-minute talk", "600,2,1\r\n1\r\n", 1, "口演時間 600 分");
+    row("talk below -546", "-547,600,0\r\n1\r\n", 1, "口演時間 -547 分");
+    row("total of 547 minutes, blamed on the discussion line", "8\r\n539\r\n1\r\n1\r\n", 2,
+        "合計 547 分");
+    row("warning second beyond the limit, blamed on the warning line", "8\r\n2\r\n-539\r\n1\r\n", 3,
+        "予鈴の時刻（口演時間 − 予鈴） 547 分");
+
+    QTest::newRow("byte not in Shift-JIS on line 7")
+        << defaultFileWithLine(7, "ab\x80") << 7 << "Shift-JIS として読めない文字があります";
+    QTest::newRow("Shift-JIS lead byte cut by the line end on line 6")
+        << defaultFileWithLine(6, "\x8C\xFB\x89") << 6 << "Shift-JIS として読めない";
+    QTest::newRow("invalid UTF-8 after a byte-order mark, line 4")
+        << Bom + defaultFileWithLine(4, "\xE3\x81") << 4 << "UTF-8 として読めない";
+}
+
+void TestSettingsFile::unreadable()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(int, line);
+    QFETCH(QString, reason);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(SettingsFileName);
+    writeBytes(path, file);
+    TimerState state = scribbled();
+    const LoadResult loaded = LoadSettings(state, dir.path());
+    QCOMPARE(loaded.status, LoadResult::Status::Unreadable);
+    QCOMPARE(fieldsOf(state), startupFields());
+    QCOMPARE(loaded.error.line, line);
+    QVERIFY2(loaded.error.reason.contains(reason), qPrintable(loaded.error.reason));
+    QCOMPARE(readBytes(path), file);
+    QCOMPARE(entries(dir.path()), QStringList{SettingsFileName});
+
+    const QString message = unreadableMessage(loaded.error);
+    QVERIFY2(message.contains(QStringLiteral("%1 行目").arg(line)) && message.contains(loaded.error.reason)
+                 && message.contains(QStringLiteral("初期値")) && message.contains(QStringLiteral("バックアップ")),
+             qPrintable(message));
+
+    const SaveResult saved = SaveSettings(state, loaded.encoding, true, dir.path());
+    QVERIFY2(saved.ok, qPrintable(saved.reason));
+    QCOMPARE(saved.backupPath, path + QStringLiteral(".bak"));
+    QCOMPARE(readBytes(saved.backupPath), file);
+    TimerState reloaded;
+    QCOMPARE(LoadSettings(reloaded, dir.path()).status, LoadResult::Status::Loaded);
+    QCOMPARE(fieldsOf(reloaded), startupFields());
+}
+
+void TestSettingsFile::backupNeverOverwrites_data()
+{
+    // Each existing entry is "name:what", what being "same" (the bytes of the
+    // file to keep), "other" (other bytes) or "dir".
+    QTest::addColumn<QStringList>("existing");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("first backup") << QStringList{} << "Tavrin.cfg.bak";
+    QTest::newRow("older backup with other bytes") << QStringList{"Tavrin.cfg.bak:other"} << "Tavrin.cfg.bak.1";
+    QTest::newRow("two older backups")
+        << QStringList{"Tavrin.cfg.bak:other", "Tavrin.cfg.bak.1:other"} << "Tavrin.cfg.bak.2";
+    QTest::newRow("identical backup reused") << QStringList{"Tavrin.cfg.bak:same"} << "Tavrin.cfg.bak";
+    QTest::newRow("identical second backup reused")
+        << QStringList{"Tavrin.cfg.bak:other", "Tavrin.cfg.bak.1:same"} << "Tavrin.cfg.bak.1";
+    QTest::newRow("directory in the way of the first name")
+        << QStringList{"Tavrin.cfg.bak:dir"} << "Tavrin.cfg.bak.1";
+}
+
+void TestSettingsFile::backupNeverOverwrites()
+{
+    QFETCH(QStringList, existing);
+    QFETCH(QString, expected);
+
+    QTemporaryDir dir;
+    const QByteArray old = "not a settings file\r\n";
+    writeBytes(dir.filePath(SettingsFileName), old);
+    for (const QString &entry : existing) {
+        const QString name = entry.section(QLatin1Char(':'), 0, 0);
+        const QString what = entry.section(QLatin1Char(':'), 1);
+        if (what == QLatin1String("dir"))
+            QVERIFY(QDir(dir.path()).mkdir(name));
+        else
+            writeBytes(dir.filePath(name), what == QLatin1String("same") ? old : "older " + name.toUtf8());
+    }
+    const QStringList before = entries(dir.path());
+
+    TimerState state;
+    setStartupValues(state);
+    const SaveResult saved = SaveSettings(state, TextEncoding::ShiftJis, true, dir.path());
+    QVERIFY2(saved.ok, qPrintable(saved.reason));
+    QCOMPARE(saved.backupPath, dir.filePath(expected));
+    QCOMPARE(readBytes(saved.backupPath), old);
+    QCOMPARE(readBytes(dir.filePath(SettingsFileName)), DefaultFile);
+    for (const QString &entry : existing) {
+        const QString name = entry.section(QLatin1Char(':'), 0, 0);
+        const QString what = entry.section(QLatin1Char(':'), 1);
+        if (what == QLatin1String("other"))
+            QCOMPARE(readBytes(dir.filePath(name)), "older " + name.toUtf8());
+    }
+    QStringList after = before;
+    if (!after.contains(expected))
+        after.append(expected);
+    after.sort();
+    QCOMPARE(entries(dir.path()), after);
+}
+
+enum class Refusal { DirectoryInTheWay, NoSuchDirectory, LineEndInText, CharacterShiftJisLacks };
+
+void TestSettingsFile::saveRefused_data()
+{
+    QTest::addColumn<int>("refusal");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("directory named Tavrin.cfg") << int(Refusal::DirectoryInTheWay) << "フォルダーがある";
+    QTest::newRow("save directory does not exist") << int(Refusal::NoSuchDirectory) << "がありません";
+    QTest::newRow("line end in a text") << int(Refusal::LineEndInText) << "6 行目のテキストに改行";
+    QTest::newRow("character Shift-JIS lacks")
+        << int(Refusal::CharacterShiftJisLacks) << "7 行目のテキストに Shift-JIS で書けない文字";
+}
+
+// Nothing is written, nothing is lost, and no backup is made of a file that
+// is not replaced.
+void TestSettingsFile::saveRefused()
+{
+    QFETCH(int, refusal);
+    QFETCH(QString, reason);
+
+    QTemporaryDir dir;
+    QString directory = dir.path();
+    const QByteArray old = "9,9,9\r\n";
+    TimerState state;
+    setStartupValues(state);
+    switch (Refusal(refusal)) {
+    case Refusal::DirectoryInTheWay:
+        QVERIFY(QDir(dir.path()).mkpath(SettingsFileName));
+        writeBytes(dir.filePath(SettingsFileName + QStringLiteral("/inside.txt")), old);
+        break;
+    case Refusal::NoSuchDirectory:
+        directory = dir.filePath(QStringLiteral("missing"));
+        break;
+    case Refusal::LineEndInText:
+        writeBytes(dir.filePath(SettingsFileName), old);
+        state.message1 = QStringLiteral("two\r\nlines");
+        break;
+    case Refusal::CharacterShiftJisLacks:
+        writeBytes(dir.filePath(SettingsFileName), old);
+        state.message2 = QStringLiteral("café");
+        break;
+    }
+    const QStringList before = entries(dir.path());
+
+    const SaveResult saved = SaveSettings(state, TextEncoding::ShiftJis, true, directory);
+    QVERIFY(!saved.ok);
+    QVERIFY2(saved.reason.contains(reason), qPrintable(saved.reason));
+    QVERIFY(saved.backupPath.isEmpty());
+    QCOMPARE(entries(dir.path()), before);
+    if (Refusal(refusal) == Refusal::DirectoryInTheWay)
+        QCOMPARE(entries(dir.filePath(SettingsFileName)), QStringList{"inside.txt"});
+    else if (Refusal(refusal) == Refusal::NoSuchDirectory)
+        QVERIFY(!QFileInfo::exists(directory));
+    else
+        QCOMPARE(readBytes(dir.filePath(SettingsFileName)), old);
+}
+
+void TestSettingsFile::isolatedSaveFailures_data()
+{
+    QTest::addColumn<bool>("inNamespace");
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<bool>("copiedOut");
+    QTest::addColumn<QString>("reason");
+
+    const QString fullDisk = QStringLiteral(
+        "mount -t tmpfs -o size=64k tmpfs \"$1\" && printf '9,9,9\\r\\n' > \"$1/Tavrin.cfg\" && "
+        "{ cat /dev/zero > \"$1/filler\" 2>/dev/null; "
+        "\"$3\" save \"$1\" %1; rm \"$1/filler\"; cp -a \"$1/.\" \"$2/\"; }");
+    QTest::newRow("full file system") << true << fullDisk.arg(QString()) << true << "ディスクの空き";
+    QTest::newRow("full file system, no room for the backup")
+        << true << fullDisk.arg(QStringLiteral("keep")) << true << "バックアップを作れない";
+    QTest::newRow("rename blocked: Tavrin.cfg is a mount point")
+        << true
+        << QStringLiteral("mount --bind \"$1/Tavrin.cfg\" \"$1/Tavrin.cfg\" && \"$3\" save \"$1\"")
+        << false << "置き換えられません";
+    QTest::newRow("directory without write permission")
+        << false << QStringLiteral("\"$3\" save \"$1\"") << false << "ファイルを作れません";
+}
+
+void TestSettingsFile::isolatedSaveFailures()
+{
+    QFETCH(bool, inNamespace);
+    QFETCH(QString, script);
+    QFETCH(bool, copiedOut);
+    QFETCH(QString, reason);
+    if (inNamespace && !namespacesAvailable())
+        QSKIP("user and mount namespaces (unshare -rm) are not available here");
+
+    QTemporaryDir base;
+    const QString work = base.filePath(QStringLiteral("work"));
+    const QString out = base.filePath(QStringLiteral("out"));
+    QVERIFY(QDir().mkpath(work) && QDir().mkpath(out));
+    const QByteArray old = "9,9,9\r\n";
+    writeBytes(work + QStringLiteral("/") + SettingsFileName, old);
+    QFile::setPermissions(base.path(), QFile::permissions(base.path()) | QFile::ExeOther | QFile::ReadOther);
+    if (!inNamespace)
+        QFile::setPermissions(work, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
+
+    const QStringList printed =
+        runIsolated(inNamespace ? QStringList{"unshare", "-rm"} : asUnprivileged(), script, work, out);
+    QFile::setPermissions(work, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QVERIFY2(printed.size() >= 3, qPrintable(printed.join(QLatin1Char('|'))));
+    QCOMPARE(printed[0], QStringLiteral("failed"));
+    QVERIFY2(printed[1].contains(reason), qPrintable(printed[1]));
+    QCOMPARE(printed[2], QString());
+
+    const QString inspected = copiedOut ? out : work;
+    QCOMPARE(entries(inspected), QStringList{SettingsFileName});
+    QCOMPARE(readBytes(inspected + QStringLiteral("/") + SettingsFileName), old);
+}
+
+void TestSettingsFile::fileThatCannotBeOpened()
+{
+    QTemporaryDir base;
+    const QString path = base.filePath(SettingsFileName);
+    writeBytes(path, DefaultFile);
+    QFile::setPermissions(base.path(), QFile::permissions(base.path()) | QFile::ExeOther | QFile::ReadOther);
+    QFile::setPermissions(path, QFile::WriteOwner);
+
+    const QStringList printed = runIsolated(asUnprivileged(), QStringLiteral("\"$3\" load \"$1\""),
+                                            base.path(), QString());
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    QCOMPARE(printed.mid(0, 3), (QStringList{QString::number(int(LoadResult::Status::Unreadable)),
+                                            QStringLiteral("0"), QStringLiteral("ファイルを開けません")}));
+    QCOMPARE(readBytes(path), DefaultFile);
+}
+
+QTEST_GUILESS_MAIN(TestSettingsFile)
+#include "tst_settingsfile.moc"
