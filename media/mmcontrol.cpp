@@ -60,7 +60,9 @@ void MMControl::open()
 
 void MMControl::play()
 {
-    if (m_state != State::Open || !isLoaded())
+    // A ring may come while the file is still loading (start-up can ring
+    // right after Open); the new player then starts as soon as it is loaded.
+    if (m_state != State::Open || !m_sound || m_sound->status() == QSoundEffect::Error)
         return;
     // Every ring gets a fresh player. Restarting one QSoundEffect on
     // PulseAudio shrinks its stream buffer each time until the sound drops

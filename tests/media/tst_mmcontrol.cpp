@@ -29,7 +29,7 @@ private slots:
     void init();
     void cleanup();
 
-    void ringSoundsAndReturnsAtOnce();
+    void ringRightAfterOpenSoundsAndReturnsAtOnce();
     void secondRingRestartsFromTheBeginning();
     void channelsSoundTogether();
     void staysSilent_data();
@@ -94,12 +94,12 @@ void TestMMControl::ring(MMControl &channel)
     channel.setCommand(QStringLiteral("Prev"));
 }
 
-void TestMMControl::ringSoundsAndReturnsAtOnce()
+void TestMMControl::ringRightAfterOpenSoundsAndReturnsAtOnce()
 {
-    auto channel = openChannel(QStringLiteral("burst.wav"));
-    QTRY_VERIFY(channel->isLoaded());
+    // Rung at once after Open, as start-up may do, before the file is loaded.
     QElapsedTimer call;
     call.start();
+    auto channel = openChannel(QStringLiteral("burst.wav"));
     ring(*channel);
     QVERIFY2(call.elapsed() < 50, qPrintable(QString::number(call.elapsed())));
     QTest::qWait(700);
