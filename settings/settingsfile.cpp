@@ -48,6 +48,34 @@ QString encodingLabel(TextEncoding encoding)
     return encoding == TextEncoding::Utf8 ? QStringLiteral("UTF-8") : QStringLiteral("Shift-JIS");
 }
 
+// ICU's table for windows-31j (IBM-943) exchanges three control codes, which
+// code page 932 on Windows, like ASCII, maps to themselves: byte 1A comes out
+// as U+001C, 1C as U+007F and 7F as U+001A. None of these bytes can be part of
+// a double-byte character, so the code points can be put right one by one.
+void fromIcuControls(QString &text)
+{
+    for (QChar &c : text) {
+        if (c == QChar(0x1C))
+            c = QChar(0x1A);
+        else if (c == QChar(0x7F))
+            c = QChar(0x1C);
+        else if (c == QChar(0x1A))
+            c = QChar(0x7F);
+    }
+}
+
+void toIcuControls(QString &text)
+{
+    for (QChar &c : text) {
+        if (c == QChar(0x1A))
+            c = QChar(0x1C);
+        else if (c == QChar(0x1C))
+            c = QChar(0x7F);
+        else if (c == QChar(0x7F))
+            c = QChar(0x1A);
+    }
+}
+
 // Stateless: a multi-byte character cut off at the end of a line is an error.
 // ConvertInitialBom: a U+FEFF at the start of a text belongs to the text.
 std::optional<QString> decodeStrict(const QByteArray &bytes, TextEncoding encoding)
@@ -57,6 +85,8 @@ std::optional<QString> decodeStrict(const QByteArray &bytes, TextEncoding encodi
     QString text = decoder.decode(bytes);
     if (decoder.hasError())
         return std::nullopt;
+    if (encoding == TextEncoding::ShiftJis)
+        fromIcuControls(text);
     return text;
 }
 
@@ -353,8 +383,11 @@ bool settingsFileListed(const QString &directory)
 
 std::optional<QByteArray> encodeExactly(const QString &text, TextEncoding encoding)
 {
+    QString icuText = text;
+    if (encoding == TextEncoding::ShiftJis)
+        toIcuControls(icuText);
     QStringEncoder encoder(encodingName(encoding), QStringConverter::Flag::Stateless);
-    QByteArray bytes = encoder.encode(text);
+    QByteArray bytes = encoder.encode(icuText);
     if (encoder.hasError() || decodeStrict(bytes, encoding) != text)
         return std::nullopt;
     return bytes;

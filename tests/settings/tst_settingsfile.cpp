@@ -226,6 +226,13 @@ void TestSettingsFile::roundTrip_data()
         << sjis
         << withNumbers({"8", "2", "1", "1"}, {"～", "ｱｲｳ", "①", "a　b", "", "１分", "口"}) << false << sjis;
 
+    const QByteArray controls = "8,2,1\r\n1\r\n" + joined({"a\x1A", "b\x1C", "c\x7F", "", "", "", ""});
+    QTest::newRow("control codes 1A, 1C and 7F stand for themselves, as in code page 932")
+        << controls
+        << withNumbers({"8", "2", "1", "1"},
+                       {QStringLiteral("a\x1A"), QStringLiteral("b\x1C"), QStringLiteral("c\x7F"), "", "", "", ""})
+        << false << controls;
+
     const QList<QByteArray> utf8Texts = {"ベル1.wav", "Tavrin-bell2.wav", "鐘.wav", "口演時間",
                                          "討論時間", "時間超過 ✓", "分超過"};
     const QStringList utf8Fields = {"ベル1.wav", "Tavrin-bell2.wav", "鐘.wav", "口演時間",
