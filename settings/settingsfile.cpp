@@ -522,8 +522,9 @@ QString unreadableMessage(const SettingsError &error)
         : QStringLiteral("設定ファイル「%1」を読み込めません：%2。").arg(SettingsFileName, error.reason);
     return what
          + QStringLiteral("\n\n今回は初期値（口演時間 8 分、討論時間 2 分）で起動します。\n"
-                          "このファイルは消さずに残し、［終了］のときに"
-                          "バックアップ（%1.bak）として保存してから新しい設定を書き込みます。")
+                          "このファイルは消さずに残し、［終了］のときに「%1.bak」"
+                          "（その名前が使われていれば「%1.bak.1」など）としてバックアップしてから、"
+                          "新しい設定を書き込みます。")
                .arg(SettingsFileName);
 }
 

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -103,6 +104,11 @@ TimerState scribbled()
 bool namespacesAvailable()
 {
     return QProcess::execute(QStringLiteral("unshare"), {QStringLiteral("-rm"), QStringLiteral("true")}) == 0;
+}
+
+bool canDropPrivileges()
+{
+    return geteuid() != 0 || !QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty();
 }
 
 // As root, file permissions stop nothing, so the tool runs as "nobody".
@@ -541,6 +547,8 @@ void TestSettingsFile::isolatedSaveFailures()
     QFETCH(QString, reason);
     if (inNamespace && !namespacesAvailable())
         QSKIP("user and mount namespaces (unshare -rm) are not available here");
+    if (!inNamespace && !canDropPrivileges())
+        QSKIP("running as root without setpriv: permissions cannot stop a write");
 
     QTemporaryDir base;
     const QString work = base.filePath(QStringLiteral("work"));
@@ -567,6 +575,8 @@ void TestSettingsFile::isolatedSaveFailures()
 
 void TestSettingsFile::fileThatCannotBeOpened()
 {
+    if (!canDropPrivileges())
+        QSKIP("running as root without setpriv: permissions cannot stop a read");
     QTemporaryDir base;
     const QString path = base.filePath(SettingsFileName);
     writeBytes(path, DefaultFile);
