@@ -13,13 +13,20 @@ run_in_xvfb() { # run_in_xvfb DIR ACTION
     (cd "$dir" && xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
         set -euo pipefail
         openbox >/dev/null 2>&1 &
+        sleep 0.5 # let the window manager take the screen before the window maps
         "$0" >/dev/null 2>&1 &
         app=$!
-        wid=$(xdotool search --sync --onlyvisible --name "Tavrin   ver. 1.3" | head -n 1)
+        wid=
+        for _ in $(seq 100); do
+            wid=$(xdotool search --onlyvisible --name "Tavrin   ver. 1.3" 2>/dev/null | head -n 1) || true
+            [[ -n "$wid" ]] && break
+            sleep 0.1
+        done
+        [[ -n "$wid" ]] || { echo "the window did not appear" >&2; kill "$app"; exit 1; }
         sleep 1
         case "$1" in
             exit) xdotool mousemove --window "$wid" 563 46 click 1 ;;
-            close) xdotool windowactivate --sync "$wid" key alt+F4 ;;  # the window manager's close
+            close) xdotool windowactivate "$wid"; sleep 0.5; xdotool key alt+F4 ;;  # closed by the window manager
         esac
         for _ in $(seq 50); do kill -0 "$app" 2>/dev/null || exit 0; sleep 0.1; done
         echo "the program did not end" >&2

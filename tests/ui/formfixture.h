@@ -4,11 +4,13 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 // A Form1 started in a fresh, empty directory of its own (so it finds no
@@ -72,9 +74,22 @@ public:
     {
         QLineEdit *box = find<QLineEdit>(name);
         QTest::mouseClick(box, Qt::LeftButton); // empties it and recalculates
-        QTest::keyClicks(box, text);
+        typeText(box, text);
         if (enter)
             QTest::keyClick(box, Qt::Key_Return);
+    }
+
+    // Typed on the keyboard, or committed by an input method for full-width
+    // text, as a Japanese input method delivers it.
+    static void typeText(QWidget *box, const QString &text)
+    {
+        if (std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 128; })) {
+            QTest::keyClicks(box, text);
+            return;
+        }
+        QInputMethodEvent commit;
+        commit.setCommitString(text);
+        QCoreApplication::sendEvent(box, &commit);
     }
 
     void ticks(int n)
