@@ -129,11 +129,12 @@ void TextBox::keyPressEvent(QKeyEvent *event)
 CheckBox::CheckBox(const QString &caption, QWidget *parent)
     : QCheckBox(caption, parent)
 {
-    setAutoFillBackground(true);
-    QPalette p = palette();
-    p.setColor(QPalette::Window, Qt::black);
-    p.setColor(QPalette::WindowText, toQColor(Yellow));
-    setPalette(p);
+    // A style sheet, because some styles paint a check box's label from
+    // their own palette rather than from the widget's.
+    setStyleSheet(QStringLiteral("QCheckBox { background-color: black; color: %1; }"
+                                 " QCheckBox::indicator { border: 1px solid %1; width: 12px; height: 12px; }"
+                                 " QCheckBox::indicator:checked { image: url(:/tavrin/check.xpm); }")
+                      .arg(toQColor(Yellow).name()));
 }
 
 Int16 CheckBox::value() const
