@@ -275,15 +275,17 @@ void Form1::showNotice(const QString &objectName, const QString &text)
 
 void Form1::Timer1_Timer()
 {
-    if (m_state.sw != 1)
-        return;
-    DrawTime();
-    m_state.t = add16(m_state.t, Int16{1}).value_or(0);
+    if (const std::optional<Refresh> r = tick(m_state))
+        showRefresh(*r);
 }
 
 void Form1::DrawTime()
 {
-    const Refresh r = refresh(m_state);
+    showRefresh(refresh(m_state));
+}
+
+void Form1::showRefresh(const Refresh &r)
+{
     if (r.colour != m_clockColour) {
         m_clockColour = r.colour;
         Label3->setForeColour(r.colour);

@@ -67,6 +67,9 @@ private:
     void DrawTime();
     void Helpon();
 
+    // Shows what one refresh decided: colour, text, bell, banners, caption.
+    void showRefresh(const Refresh &r);
+
     void ring(int bell);
     MMControl *channel(int n) const;
     RunPanel runPanel() const;
