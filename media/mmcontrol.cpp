@@ -1,7 +1,44 @@
 #include "mmcontrol.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QSoundEffect>
+#include <QtEndian>
+
+namespace {
+
+// Qt's sample loader waits for more data when a WAV file ends early (an empty
+// file, a cut-off header, data shorter than its chunk says). That load never
+// finishes, and while it hangs, every release of a sound blocks the GUI
+// thread for good, for instance at Close. So only a complete WAV file is
+// handed to QSoundEffect: RIFF/WAVE, a format chunk, then a data chunk that
+// lies wholly inside the file.
+bool isCompleteWav(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray riff = file.read(12);
+    if (riff.size() < 12 || !riff.startsWith("RIFF") || riff.mid(8, 4) != "WAVE")
+        return false;
+    bool haveFormat = false;
+    for (;;) {
+        const QByteArray header = file.read(8);
+        if (header.size() < 8)
+            return false;
+        const qint64 size = qFromLittleEndian<quint32>(header.constData() + 4);
+        const qint64 left = file.size() - file.pos();
+        if (header.startsWith("data"))
+            return haveFormat && size > 0 && size <= left;
+        if (size > left)
+            return false;
+        if (header.startsWith("fmt "))
+            haveFormat = size >= 16;
+        file.seek(file.pos() + size + (size & 1));
+    }
+}
+
+} // namespace
 
 MMControl::MMControl(QObject *parent)
     : QObject(parent)
@@ -49,9 +86,9 @@ void MMControl::open()
         return;
     m_state = State::Open;
     const QFileInfo file(m_fileName);
-    // Only an existing, readable, ordinary file gets a sound object; anything
-    // else leaves the channel open and silent without a word.
-    if (m_fileName.isEmpty() || !file.isFile() || !file.isReadable())
+    // Anything but a complete WAV file leaves the channel open and silent,
+    // without a word.
+    if (m_fileName.isEmpty() || !file.isFile() || !isCompleteWav(file.absoluteFilePath()))
         return;
     m_source = QUrl::fromLocalFile(file.absoluteFilePath());
     m_sound = std::make_unique<QSoundEffect>();

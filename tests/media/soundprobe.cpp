@@ -173,6 +173,18 @@ const QVector<qint16> &MonitorRecorder::samples() const
     return m_samples;
 }
 
+qsizetype MonitorRecorder::mark()
+{
+    readSamples();
+    m_anchored = false;
+    return m_samples.size();
+}
+
+QVector<qint16> MonitorRecorder::since(qsizetype mark) const
+{
+    return m_samples.mid(mark);
+}
+
 double MonitorRecorder::msAtSample(qsizetype index) const
 {
     return m_anchorMs + 1000.0 * double(index) / SampleRate;
@@ -207,13 +219,13 @@ void MonitorRecorder::readSamples()
 QVector<double> ringLatencies(MonitorRecorder &recorder, const std::function<void()> &ring,
                               int rings, int gapMs, int threshold)
 {
+    recorder.mark();
     QVector<double> startMs;
     for (int i = 0; i < rings; ++i) {
         startMs.append(double(recorder.clock().nsecsElapsed()) / 1e6);
         ring();
         QTest::qWait(gapMs);
     }
-    recorder.stop();
     QVector<double> latencies;
     const QVector<qint16> &rec = recorder.samples();
     for (const double start : startMs) {

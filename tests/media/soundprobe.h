@@ -48,6 +48,11 @@ public:
     QString errorString() const;
 
     const QVector<qint16> &samples() const;
+    // Index of the next sample to arrive. Timing is anchored afresh from
+    // here on, so a stall before the mark cannot skew later times.
+    qsizetype mark();
+    // The samples recorded since a mark.
+    QVector<qint16> since(qsizetype mark) const;
     // Milliseconds on clock() at which the sink sounded sample `index`:
     // sample times follow the sink's steady rate, anchored at the block that
     // arrived with the least delay.
@@ -69,7 +74,8 @@ private:
 
 // Rings `rings` times, one ring every `gapMs`, and gives for each ring the
 // time from the call to the first sample at or above `threshold` at the sink.
-// A ring that is never heard is left out.
+// A ring that is not heard before the next one is left out. The recorder
+// must be running and otherwise quiet.
 QVector<double> ringLatencies(MonitorRecorder &recorder, const std::function<void()> &ring,
                               int rings, int gapMs = 300, int threshold = 300);
 double medianOf(QVector<double> values);
