@@ -57,15 +57,15 @@ void MMControl::setFileName(const QString &fileName)
     m_fileName = fileName;
 }
 
+// "Prev" rewinds for the next "Play". Every play() starts from the beginning
+// already, so "Prev" has nothing to do and the sound just started plays on.
+// Any other string does nothing either.
 void MMControl::setCommand(const QString &command)
 {
     if (command == QLatin1String("Open"))
         open();
     else if (command == QLatin1String("Play"))
         play();
-    // "Prev" rewinds for the next "Play"; play() below always starts from
-    // the beginning already, so there is nothing to do and the sound that
-    // has just started plays on.
     else if (command == QLatin1String("Close"))
         close();
 }

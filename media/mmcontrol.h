@@ -1,10 +1,10 @@
 #pragma once
 
+#include <memory>
+
 #include <QObject>
 #include <QString>
 #include <QUrl>
-
-#include <memory>
 
 class QSoundEffect;
 
