@@ -26,6 +26,7 @@ private slots:
     void namesFileItCannotShow();
     void secondShowHelpReusesAndReloadsTheViewer();
     void closingTheTimerWindowEndsTheProgram();
+    void contentsLinksJumpWithinTheFile();
 
 private:
     QString write(const QString &name, const QByteArray &bytes) const;
@@ -198,6 +199,18 @@ void TestHelp::closingTheTimerWindowEndsTheProgram()
     QTimer::singleShot(0, &timerWindow, &QWidget::close);
     QTimer::singleShot(3000, qApp, [] { QCoreApplication::exit(1); });
     QCOMPARE(QApplication::exec(), 0);
+}
+
+void TestHelp::contentsLinksJumpWithinTheFile()
+{
+    HelpViewer viewer;
+    viewer.show();
+    viewer.showFile(QStringLiteral(TAVRIN_ASSETS_DIR "/Tavrin.HLP"));
+    const QString contents = viewer.toPlainText();
+    QCOMPARE(viewer.verticalScrollBar()->value(), 0);
+    viewer.setSource(QUrl(QStringLiteral("#settings")));
+    QCOMPARE(viewer.toPlainText(), contents);
+    QVERIFY(viewer.verticalScrollBar()->value() > 0);
 }
 
 QTEST_MAIN(TestHelp)
