@@ -4,6 +4,7 @@
 #include "fonts.h"
 #include "mmcontrol.h"
 #include "minutevalue.h"
+#include "screensaverinhibitor.h"
 
 #include <QApplication>
 #include <QDir>
@@ -109,6 +110,7 @@ void Form1::createControls()
     MMControl3->setObjectName(QStringLiteral("MMControl3"));
     CommonDialog1 = new CommonDialog(this);
     CommonDialog1->setObjectName(QStringLiteral("CommonDialog1"));
+    m_screenSaver = new ScreenSaverInhibitor(this);
     setFocusOrder();
 }
 
@@ -253,6 +255,7 @@ void Form1::Command4_Click()
     m_loaded.status = LoadResult::Status::Loaded; // the unreadable file is kept now
     for (int n = 1; n <= 3; ++n)
         channel(n)->setCommand(QStringLiteral("Close"));
+    m_screenSaver->release();
     emit programEnded();
     QApplication::closeAllWindows();
     QCoreApplication::exit(0);
@@ -346,6 +349,7 @@ void Form1::Command1_Click()
     applyRunPanel(panel);
     if (press == Press::ActedRedraw)
         DrawTime();
+    keepScreenAwakeWhileRunning();
     Form_Resize();
 }
 
@@ -355,7 +359,17 @@ void Form1::Command3_Click()
     if (::Command3_Click(m_state, panel) == Press::Ignored)
         return;
     applyRunPanel(panel);
+    keepScreenAwakeWhileRunning();
     Form_Resize();
+}
+
+// The hall must never see a blank screen mid-talk.
+void Form1::keepScreenAwakeWhileRunning()
+{
+    if (m_state.sw == 1)
+        m_screenSaver->inhibit(QStringLiteral("講演時間を計っています"));
+    else
+        m_screenSaver->release();
 }
 
 // ---- minute entry and options ----

@@ -12,6 +12,7 @@
 
 class CommonDialog;
 class MMControl;
+class ScreenSaverInhibitor;
 class QMessageBox;
 
 // The timer's one window. It owns the TimerState and every control, and its
@@ -78,6 +79,7 @@ private:
     void refuseEntry(bool talkBad, bool discussionBad);
     void acceptEntry();
     void showNotice(const QString &objectName, const QString &text);
+    void keepScreenAwakeWhileRunning();
 
     TimerState m_state;
     LoadResult m_loaded;
@@ -114,4 +116,5 @@ private:
     MMControl *MMControl3 = nullptr;
     CommonDialog *CommonDialog1 = nullptr;
     QPointer<QMessageBox> m_notice;
+    ScreenSaverInhibitor *m_screenSaver = nullptr;
 };
