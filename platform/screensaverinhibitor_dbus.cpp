@@ -12,9 +12,13 @@ const QString Service = QStringLiteral("org.freedesktop.ScreenSaver");
 const QString Path = QStringLiteral("/org/freedesktop/ScreenSaver");
 const QString Interface = QStringLiteral("org.freedesktop.ScreenSaver");
 
+// A screen saver that is not running has nothing to inhibit, so the bus is
+// not asked to start one.
 QDBusMessage screenSaverCall(const QString &method)
 {
-    return QDBusMessage::createMethodCall(Service, Path, Interface, method);
+    QDBusMessage call = QDBusMessage::createMethodCall(Service, Path, Interface, method);
+    call.setAutoStartService(false);
+    return call;
 }
 
 QString applicationName()
