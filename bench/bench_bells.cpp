@@ -1,0 +1,93 @@
+// Bells: time from a ring to the first loud sample at the "bells" null sink,
+// for a bell channel of the timer and, interleaved with it, for one plain
+// QSoundEffect that is played again and again.
+
+#include "benchutil.h"
+
+#include "mmcontrol.h"
+#include "soundprobe.h"
+
+#include <cstdio>
+#include <functional>
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QSoundEffect>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+constexpr int Threshold = 300;
+
+// Rings once and gives the delay until the sink sounded it, or -1 when it
+// was not heard within `gapMs`.
+double latencyOfRing(soundprobe::MonitorRecorder &recorder, const std::function<void()> &ring, int gapMs)
+{
+    const double startMs = double(recorder.clock().nsecsElapsed()) / 1e6;
+    ring();
+    QTest::qWait(gapMs);
+    const auto from = qsizetype((startMs - recorder.msAtSample(0)) * soundprobe::SampleRate / 1000);
+    const qsizetype heard = soundprobe::firstAbove(recorder.samples(), std::max<qsizetype>(0, from), Threshold);
+    const double latency = heard < 0 ? -1 : recorder.msAtSample(heard) - startMs;
+    return latency < gapMs ? latency : -1;
+}
+
+bool waitUntil(const std::function<bool()> &ready)
+{
+    for (int i = 0; i < 500 && !ready(); ++i)
+        QTest::qWait(10);
+    return ready();
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCommandLineParser args;
+    args.addOptions({{"rings", "rings of each kind", "n", "20"}});
+    args.process(app);
+    const int rings = std::max(1, args.value("rings").toInt());
+
+    QTemporaryDir dir;
+    const QString tone = QDir(dir.path()).filePath(QStringLiteral("click.wav"));
+    if (!soundprobe::writeWav(tone, soundprobe::sine(1000, 0.1, 0.8)))
+        return 1;
+
+    MMControl channel;
+    channel.setFileName(tone);
+    channel.setCommand(QStringLiteral("Open"));
+    QSoundEffect plain;
+    plain.setSource(QUrl::fromLocalFile(tone));
+    if (!waitUntil([&] { return channel.isLoaded() && plain.status() == QSoundEffect::Ready; })) {
+        std::fprintf(stderr, "bench_bells: the test tone did not load; is a sound server running?\n");
+        return 1;
+    }
+    soundprobe::MonitorRecorder recorder;
+    if (!recorder.start()) {
+        std::fprintf(stderr, "bench_bells: %s\n", qPrintable(recorder.errorString()));
+        return 1;
+    }
+    QTest::qWait(300);
+
+    QVector<double> timer, baseline;
+    for (int i = 0; i < rings; ++i) {
+        const double a = latencyOfRing(recorder, [&] {
+            channel.setCommand(QStringLiteral("Play"));
+            channel.setCommand(QStringLiteral("Prev"));
+        }, 400);
+        const double b = latencyOfRing(recorder, [&] { plain.play(); }, 400);
+        if (a >= 0)
+            timer.append(a);
+        if (b >= 0)
+            baseline.append(b);
+    }
+    bench::report(QStringLiteral("bells.mmcontrol_ms"), bench::median(timer));
+    bench::report(QStringLiteral("bells.mmcontrol_heard"), timer.size());
+    bench::report(QStringLiteral("bells.plain_ms"), bench::median(baseline));
+    bench::report(QStringLiteral("bells.plain_heard"), baseline.size());
+    bench::report(QStringLiteral("bells.rings"), rings);
+    return timer.isEmpty() ? 1 : 0;
+}

@@ -1,0 +1,158 @@
+// Cost of a tick: thread CPU time of one running refresh of the real window
+// plus the repaint, through the window's backing store, of the clock and of
+// the banner under it, at three window sizes, interleaved
+// with a plain QLabel window that shows the same text in the same font. Also the cost of a resize layout at the largest size.
+
+#include "benchutil.h"
+
+#include "fonts.h"
+#include "form1.h"
+
+#include <cstdio>
+#include <functional>
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+QString shownText(int n)
+{
+    return QString::asprintf("%02d:%02d", (n % 3600) / 60, n % 60);
+}
+
+// The baseline: one label window, green digits on black, sized to its text.
+class PlainClock
+{
+public:
+    explicit PlainClock(int width)
+    {
+        QFont font(QStringLiteral("IPAGothic"));
+        font.setPointSizeF(width / 4.0);
+        m_label.setFont(font);
+        m_label.setAutoFillBackground(true);
+        QPalette p = m_label.palette();
+        p.setColor(QPalette::Window, Qt::black);
+        p.setColor(QPalette::WindowText, Qt::green);
+        m_label.setPalette(p);
+        m_label.setText(shownText(0));
+        m_label.resize(m_label.sizeHint());
+        m_label.show();
+        if (!QTest::qWaitForWindowExposed(&m_label))
+            qFatal("the baseline label was never shown");
+    }
+
+    void tick(int n)
+    {
+        m_label.setText(shownText(n));
+        m_label.repaint();
+    }
+
+private:
+    QLabel m_label;
+};
+
+struct Costs
+{
+    QVector<double> form;
+    QVector<double> plain;
+};
+
+double elapsedUs(const std::function<void()> &work)
+{
+    const std::int64_t t0 = bench::threadCpuNs();
+    work();
+    return double(bench::threadCpuNs() - t0) / 1e3;
+}
+
+Costs measureTicks(Form1 &form, int ticks)
+{
+    auto *clock = form.findChild<QWidget *>(QStringLiteral("Label3"));
+    auto *banner = form.findChild<QWidget *>(QStringLiteral("Label17"));
+    PlainClock plain(form.width());
+    Costs costs;
+    for (int i = 0; i < ticks; ++i) {
+        costs.form.append(elapsedUs([&] {
+            form.Timer1_Timer();
+            clock->repaint();
+            banner->repaint();
+        }));
+        costs.plain.append(elapsedUs([&] { plain.tick(i + 1); }));
+    }
+    return costs;
+}
+
+// Sizes a pixel apart ending at `size`, so every layout sets font sizes not
+// seen before; the resize event runs the window's layout.
+Costs measureLayouts(Form1 &form, QSize size, int layouts)
+{
+    Costs costs;
+    QLabel plain(QStringLiteral("00:00"));
+    auto *clock = form.findChild<QWidget *>(QStringLiteral("Label3"));
+    for (int i = layouts; i-- > 0;) {
+        const QSize next = size - QSize(i, i);
+        costs.form.append(elapsedUs([&] { form.resize(next); }));
+        costs.plain.append(elapsedUs([&] {
+            QFont font(QStringLiteral("IPAGothic"));
+            font.setPointSizeF(next.width() / 4.0);
+            plain.setFont(font);
+            plain.resize(plain.sizeHint());
+        }));
+        if (clock->font().pointSizeF() != next.width() / 4.0)
+            qFatal("the resize did not lay out the window at once");
+    }
+    return costs;
+}
+
+void pressStart(Form1 &form)
+{
+    QTest::mouseClick(form.findChild<QPushButton *>(QStringLiteral("Command1")), Qt::LeftButton);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setStyle(QStringLiteral("Fusion"));
+    installFontSubstitutions();
+
+    QCommandLineParser args;
+    args.addOptions({{"ticks", "ticks per size", "n", "120"}});
+    args.process(app);
+    const int ticks = std::max(1, args.value("ticks").toInt());
+
+    QTemporaryDir dir;
+    if (!dir.isValid() || !bench::copyAssets(dir.path()))
+        return 1;
+    QDir::setCurrent(dir.path());
+
+    bench::report(QStringLiteral("paint.ticks"), ticks);
+    for (const QSize size : {QSize(632, 407), QSize(1920, 1080), QSize(3840, 2160)}) {
+        Form1 form;
+        form.show();
+        form.resize(size);
+        if (!QTest::qWaitForWindowExposed(&form))
+            qFatal("the window was never shown");
+        if (form.size() != size) {
+            std::fprintf(stderr, "bench_paint: window refused %dx%d\n", size.width(), size.height());
+            return 1;
+        }
+        pressStart(form);
+        const Costs c = measureTicks(form, ticks);
+        const QString suffix = QStringLiteral("_us.%1").arg(size.width());
+        bench::report(QStringLiteral("paint.form") + suffix, bench::median(c.form));
+        bench::report(QStringLiteral("paint.plain") + suffix, bench::median(c.plain));
+        if (size.width() == 3840) {
+            const Costs l = measureLayouts(form, size, 21);
+            bench::report(QStringLiteral("layout.form_us.3840"), bench::median(l.form));
+            bench::report(QStringLiteral("layout.plain_us.3840"), bench::median(l.plain));
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,273 @@
+// Turns the figures collected by run.sh into RESULTS.md, each figure beside
+// its target and its baseline, and draws the tick period error of the four
+// timekeeping runs into a PNG. Exits non-zero when a figure is missing, so
+// the short run can tell that every measurement ran; targets only decide the
+// verdict column.
+
+#include "benchutil.h"
+
+#include <cmath>
+#include <cstdio>
+#include <functional>
+
+#include <QCommandLineParser>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QSysInfo>
+#include <QThread>
+
+namespace {
+
+using Values = QMap<QString, double>;
+
+Values readValues(const QString &path)
+{
+    Values values;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return values;
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        const QList<QByteArray> parts = line.split(' ');
+        if (parts.size() == 3 && parts[0] == "value")
+            values.insert(QString::fromLatin1(parts[1]), parts[2].toDouble());
+    }
+    return values;
+}
+
+QString cpuModel()
+{
+    QFile cpuinfo(QStringLiteral("/proc/cpuinfo"));
+    if (cpuinfo.open(QIODevice::ReadOnly)) {
+        for (const QByteArray &line : cpuinfo.readAll().split('\n')) {
+            if (line.startsWith("model name"))
+                return QString::fromUtf8(line.mid(line.indexOf(':') + 1).trimmed());
+        }
+    }
+    return QStringLiteral("unknown");
+}
+
+struct Row
+{
+    QString figure;
+    QString key;
+    QString baselineKey;
+    QString unit;
+    QString target;
+    std::function<bool(double measured, double baseline)> met;
+};
+
+QVector<Row> rows()
+{
+    const auto within = [](double limit) { return [limit](double m, double) { return std::abs(m) <= limit; }; };
+    const auto below = [](double limit) { return [limit](double m, double) { return m < limit; }; };
+    const auto ratio = [](double limit) { return [limit](double m, double b) { return b > 0 && m / b <= limit; }; };
+    const auto none = [](double m, double) { return m <= 0; };
+    QVector<Row> r{
+        {"Drift over the run, idle", "clock.idle.drift_ms", "coarse.idle.drift_ms", "ms", "within ±2 ms", within(2)},
+        {"Drift from the trend of all ticks, idle", "clock.idle.trend_ms", "coarse.idle.trend_ms", "ms", "", {}},
+        {"Period error p50, idle", "clock.idle.p50_ms", "coarse.idle.p50_ms", "ms", "", {}},
+        {"Period error p99, idle", "clock.idle.p99_ms", "coarse.idle.p99_ms", "ms", "< 2 ms", below(2)},
+        {"Period error max, idle", "clock.idle.max_ms", "coarse.idle.max_ms", "ms", "", {}},
+        {"Skipped or repeated seconds, idle", "clock.idle.count_faults", "coarse.idle.count_faults", "", "0", none},
+        {"Drift over the run, loaded", "clock.loaded.drift_ms", "coarse.loaded.drift_ms", "ms", "within ±5 ms", within(5)},
+        {"Drift from the trend of all ticks, loaded", "clock.loaded.trend_ms", "coarse.loaded.trend_ms", "ms", "", {}},
+        {"Period error p50, loaded", "clock.loaded.p50_ms", "coarse.loaded.p50_ms", "ms", "", {}},
+        {"Period error p99, loaded", "clock.loaded.p99_ms", "coarse.loaded.p99_ms", "ms", "", {}},
+        {"Latest period, loaded", "clock.loaded.max_late_ms", "coarse.loaded.max_late_ms", "ms late", "≤ 20 ms late", [](double m, double) { return m <= 20; }},
+        {"Skipped or repeated seconds, loaded", "clock.loaded.count_faults", "coarse.loaded.count_faults", "", "0", none},
+        {"Tick + repaint at 632×407", "paint.form_us.632", "paint.plain_us.632", "µs", "≤ 1.2× baseline", ratio(1.2)},
+        {"Tick + repaint at 1920×1080", "paint.form_us.1920", "paint.plain_us.1920", "µs", "≤ 1.2× baseline", ratio(1.2)},
+        {"Tick + repaint at 3840×2160", "paint.form_us.3840", "paint.plain_us.3840", "µs", "≤ 1.2× baseline and < 3000 µs",
+         [](double m, double b) { return b > 0 && m / b <= 1.2 && m < 3000; }},
+        {"Resize layout at 3840×2160", "layout.form_us.3840", "layout.plain_us.3840", "µs", "< 5000 µs", below(5000)},
+        {"Start-up to the first painted clock", "startup.form_ms", "startup.label_ms", "ms", "≤ 1.5× baseline", ratio(1.5)},
+        {"Peak resident memory after start-up", "memory.form.start_VmHWM_kb", "memory.label.start_VmHWM_kb", "kB", "≤ 1.5× baseline", ratio(1.5)},
+        {"Peak resident memory after the ticks", "memory.form.end_VmHWM_kb", "memory.label.end_VmHWM_kb", "kB", "≤ 1.5× baseline", ratio(1.5)},
+        {"Resident memory growth over the ticks", "memory.form.rss_growth_kb", "memory.label.rss_growth_kb", "kB", "no growth", none},
+        {"Ring to first sound at the sink (median)", "bells.mmcontrol_ms", "bells.plain_ms", "ms", "< 30 ms", below(30)},
+    };
+    return r;
+}
+
+QString number(double v)
+{
+    return std::abs(v) >= 100 ? QString::number(v, 'f', 0) : QString::number(v, 'f', 2);
+}
+
+QString table(const Values &v, bool judge, QStringList &missing)
+{
+    QString md = QStringLiteral("| Figure | Measured | Target | Baseline | Ratio | Verdict |\n"
+                                "|---|---:|---|---:|---:|---|\n");
+    for (const Row &row : rows()) {
+        for (const QString &key : {row.key, row.baselineKey}) {
+            if (!v.contains(key) || !std::isfinite(v.value(key)))
+                missing.append(key);
+        }
+        const double m = v.value(row.key, NAN);
+        const double b = v.value(row.baselineKey, NAN);
+        const QString ratio = std::isfinite(m / b) && b != 0 ? QString::number(m / b, 'f', 2) : QStringLiteral("–");
+        const QString verdict = !row.met ? QString() : !judge ? QStringLiteral("(not judged)")
+            : row.met(m, b) ? QStringLiteral("met") : QStringLiteral("**missed**");
+        md += QStringLiteral("| %1 | %2 %3 | %4 | %5 %3 | %6 | %7 |\n")
+                  .arg(row.figure, number(m), row.unit, row.target.isEmpty() ? QStringLiteral("–") : row.target,
+                       number(b), ratio, verdict);
+    }
+    return md;
+}
+
+QString machine(const Values &v, const QString &mode)
+{
+    return QStringLiteral("- Date: %1\n- CPU: %2, %3 logical cores\n- Kernel: %4 %5\n- Qt: %6 (built against %7)\n"
+                          "- Run: %8 mode, %9 s in all\n")
+        .arg(QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd HH:mm 'UTC'")), cpuModel())
+        .arg(QThread::idealThreadCount())
+        .arg(QSysInfo::kernelType(), QSysInfo::kernelVersion(), QString::fromLatin1(qVersion()),
+             QStringLiteral(QT_VERSION_STR), mode)
+        .arg(v.value(QStringLiteral("run.elapsed_s")));
+}
+
+QString conditions(const Values &v)
+{
+    return QStringLiteral(
+               "How each figure was taken: the timekeeping runs record %1 running ticks of the real window on Qt's "
+               "offscreen platform (Start pressed, each tick timed on CLOCK_MONOTONIC after the window's own "
+               "handler); the baseline is a label counting on a default (coarse) QTimer in a second process at "
+               "the same time. \"Loaded\" runs with one busy loop per logical core at normal priority. Period error "
+               "is the distance of each tick-to-tick period from 1000 ms (p50/p99/max of its magnitude; \"latest\" "
+               "is the largest positive one). Drift is the last tick minus the first minus (N-1) s; the drift "
+               "from the trend is the least-squares slope of tick time over tick number, less 1 s, times N-1, "
+               "which one late tick at either end cannot move. Tick cost is thread CPU time of Timer1_Timer plus rendering the "
+               "clock and the banner region into an image, median of %2 ticks, against a plain QLabel in "
+               "IPAGothic at W/4 points with the same text, interleaved. Start-up is from starting the process to the "
+               "end of the first paint of the clock label, median of %3 starts each, against a program that shows "
+               "one QLabel. Memory is read from /proc/self/status after start-up and after %4 running ticks driven "
+               "from the event loop. Bells: %5 rings of a 0.1 s tone through a bell channel, interleaved with a "
+               "plain QSoundEffect played again, timed to the first sample of magnitude ≥ 300 on the monitor of "
+               "the PulseAudio null sink \"bells\" (%6 and %7 of the rings heard).\n")
+        .arg(v.value(QStringLiteral("clock.idle.ticks")))
+        .arg(v.value(QStringLiteral("paint.ticks"), 0) > 0 ? v.value(QStringLiteral("paint.ticks")) : 0)
+        .arg(v.value(QStringLiteral("startup.runs")))
+        .arg(v.value(QStringLiteral("memory.ticks")))
+        .arg(v.value(QStringLiteral("bells.rings")))
+        .arg(v.value(QStringLiteral("bells.mmcontrol_heard")))
+        .arg(v.value(QStringLiteral("bells.plain_heard")));
+}
+
+struct Series
+{
+    QString name;
+    QColor colour;
+    QVector<double> errors;
+};
+
+QVector<double> readErrors(const QString &path)
+{
+    QVector<double> errors;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return errors;
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    for (qsizetype i = 2; i < lines.size(); ++i) { // header, then the first tick has no period
+        const QList<QByteArray> cells = lines[i].split(',');
+        if (cells.size() >= 3)
+            errors.append(cells[2].toDouble());
+    }
+    return errors;
+}
+
+void drawPanel(QPainter &p, const QRect &area, const QString &title, const QVector<Series> &series)
+{
+    double lo = -1, hi = 1;
+    qsizetype count = 2;
+    for (const Series &s : series) {
+        for (double e : s.errors) {
+            lo = std::min(lo, e);
+            hi = std::max(hi, e);
+        }
+        count = std::max(count, s.errors.size());
+    }
+    const double pad = (hi - lo) * 0.05;
+    lo -= pad;
+    hi += pad;
+    const QRect plot = area.adjusted(70, 30, -20, -40);
+    const auto yOf = [&](double e) { return plot.bottom() - (e - lo) / (hi - lo) * plot.height(); };
+    const auto xOf = [&](qsizetype i) { return plot.left() + double(i) / double(count - 1) * plot.width(); };
+
+    p.setPen(Qt::black);
+    p.drawText(area.adjusted(70, 4, 0, 0), Qt::AlignLeft | Qt::AlignTop, title);
+    p.drawRect(plot);
+    for (int k = 0; k <= 4; ++k) {
+        const double e = lo + (hi - lo) * k / 4;
+        const int y = int(yOf(e));
+        p.setPen(QColor(220, 220, 220));
+        p.drawLine(plot.left(), y, plot.right(), y);
+        p.setPen(Qt::black);
+        p.drawText(QRect(area.left(), y - 10, 64, 20), Qt::AlignRight | Qt::AlignVCenter, QString::number(e, 'f', 2));
+    }
+    p.drawText(QRect(plot.left(), plot.bottom() + 4, plot.width(), 20), Qt::AlignCenter,
+               QStringLiteral("tick (s since the first tick); period error in ms"));
+    int legendY = plot.top() + 6;
+    for (const Series &s : series) {
+        p.setPen(QPen(s.colour, 1));
+        QPolygonF line;
+        for (qsizetype i = 0; i < s.errors.size(); ++i)
+            line.append(QPointF(xOf(i + 1), yOf(s.errors[i])));
+        p.drawPolyline(line);
+        p.drawText(QRect(plot.right() - 220, legendY, 210, 18), Qt::AlignRight, s.name);
+        legendY += 18;
+    }
+}
+
+bool drawPlot(const QString &data, const QString &path)
+{
+    QImage image(1200, 800, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QDir d(data);
+    drawPanel(p, QRect(0, 0, 1200, 400), QStringLiteral("Timer1 of the window (precise timer)"),
+              {{QStringLiteral("idle"), QColor(0, 110, 190), readErrors(d.filePath(QStringLiteral("clock-idle.csv")))},
+               {QStringLiteral("every core busy"), QColor(210, 60, 40), readErrors(d.filePath(QStringLiteral("clock-loaded.csv")))}});
+    drawPanel(p, QRect(0, 400, 1200, 400), QStringLiteral("Baseline: default (coarse) QTimer"),
+              {{QStringLiteral("idle"), QColor(0, 110, 190), readErrors(d.filePath(QStringLiteral("coarse-idle.csv")))},
+               {QStringLiteral("every core busy"), QColor(210, 60, 40), readErrors(d.filePath(QStringLiteral("coarse-loaded.csv")))}});
+    p.end();
+    return image.save(path);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QGuiApplication app(argc, argv);
+    QCommandLineParser args;
+    args.addOptions({{"mode", "full or short", "mode", "full"},
+                     {"data", "folder of values.txt and the tick files", "dir"},
+                     {"md", "report to write", "file"},
+                     {"png", "plot to write", "file"}});
+    args.process(app);
+    const bool full = args.value("mode") == QLatin1String("full");
+    const Values v = readValues(QDir(args.value("data")).filePath(QStringLiteral("values.txt")));
+
+    QStringList missing;
+    QString md = QStringLiteral("# Benchmark results\n\n") + machine(v, args.value("mode")) + QStringLiteral("\n");
+    if (!full)
+        md += QStringLiteral("Short run: figures are reported, not judged.\n\n");
+    md += table(v, full, missing) + QStringLiteral("\n") + conditions(v);
+    QFile out(args.value("md"));
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(md.toUtf8()) < 0)
+        return 1;
+    out.close();
+    if (!drawPlot(args.value("data"), args.value("png")))
+        return 1;
+    std::fputs(qPrintable(md), stdout);
+    if (!missing.isEmpty()) {
+        std::fprintf(stderr, "bench_report: no figure for %s\n", qPrintable(missing.join(QStringLiteral(", "))));
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,121 @@
+#!/usr/bin/env bash
+# Measures the timer on this machine and writes bench/RESULTS.md and
+# bench/tick-error.png.
+#
+#   bench/run.sh            full run (about 25 minutes), builds in build-bench/
+#   bench/run.sh --short    the same measurements cut down to under a minute
+#   --bin DIR               use the bench programs already built in DIR
+#   --out DIR               write the report and raw data to DIR (default: the
+#                           full run's report in bench/, raw data in build-bench/)
+#
+# The short run only reports: it fails when a measurement did not run or gave
+# no number, never because a figure misses its target.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+short=0
+bin=
+out=
+while [ $# -gt 0 ]; do
+    case $1 in
+        --short) short=1 ;;
+        --bin) bin=$2; shift ;;
+        --out) out=$2; shift ;;
+        *) echo "usage: $0 [--short] [--bin DIR] [--out DIR]" >&2; exit 2 ;;
+    esac
+    shift
+done
+
+build=${BENCH_BUILD_DIR:-$root/build-bench}
+if [ -z "$bin" ]; then
+    cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DTAVRIN_BUILD_TESTS=OFF >/dev/null
+    cmake --build "$build" --parallel "$(nproc)" \
+        --target bench_clock bench_paint bench_startup bench_bells bench_report >/dev/null
+    bin=$build/bench
+fi
+# The report and plot of a full run belong in the repository, the raw data
+# does not.
+if [ -n "$out" ]; then
+    data=$out/data
+elif [ $short = 1 ]; then
+    out=$build/short data=$build/short/data
+else
+    out=$root/bench data=$build/data
+fi
+mkdir -p "$data"
+rm -f "$data"/*
+values=$data/values.txt
+
+if [ $short = 1 ]; then
+    seconds=20 ticks=30 runs=3 memory_ticks=3600 rings=5
+else
+    seconds=600 ticks=120 runs=10 memory_ticks=86400 rings=20
+fi
+export QT_QPA_PLATFORM=offscreen
+
+load_pids=()
+runtime=
+cleanup() {
+    [ ${#load_pids[@]} -gt 0 ] && kill "${load_pids[@]}" 2>/dev/null || true
+    if [ -n "$runtime" ]; then
+        pulseaudio --kill >/dev/null 2>&1 || true
+        rm -rf "$runtime"
+    fi
+}
+trap cleanup EXIT
+
+# A private sound server with the "bells" null sink, unless one is reachable.
+if ! pactl list short sinks 2>/dev/null | grep -q "[[:space:]]bells[[:space:]]"; then
+    runtime=$(mktemp -d)
+    chmod 700 "$runtime"
+    export XDG_RUNTIME_DIR=$runtime
+    export PULSE_SERVER="unix:$runtime/pulse/native"
+    pulseaudio --daemonize=yes --exit-idle-time=-1 -n \
+        --load="module-null-sink sink_name=bells" \
+        --load="module-native-protocol-unix" 2>/dev/null
+    for _ in $(seq 50); do
+        pactl info >/dev/null 2>&1 && break
+        sleep 0.1
+    done
+fi
+export PULSE_SINK=bells
+
+# The window's clock and the coarse baseline run side by side in separate
+# processes; both sleep nearly all the time.
+timekeeping() {
+    local kind=$1
+    "$bin/bench_clock" --mode form --seconds "$seconds" --tag "clock.$kind" \
+        --csv "$data/clock-$kind.csv" >"$data/clock-$kind.txt" 2>"$data/clock-$kind.log" &
+    local form=$!
+    "$bin/bench_clock" --mode coarse --seconds "$seconds" --tag "coarse.$kind" \
+        --csv "$data/coarse-$kind.csv" >"$data/coarse-$kind.txt" 2>"$data/coarse-$kind.log" &
+    local coarse=$!
+    wait $form
+    wait $coarse
+    cat "$data/clock-$kind.txt" "$data/coarse-$kind.txt" >>"$values"
+}
+
+started=$(date +%s)
+echo "timekeeping, idle: $seconds s"
+timekeeping idle
+echo "timekeeping, every core busy: $seconds s"
+for _ in $(seq "$(nproc)"); do
+    ( while :; do :; done ) &
+    load_pids+=($!)
+done
+timekeeping loaded
+kill "${load_pids[@]}"
+wait "${load_pids[@]}" 2>/dev/null || true
+load_pids=()
+
+echo "cost of a tick"
+"$bin/bench_paint" --ticks "$ticks" 2>"$data/paint.log" >>"$values"
+echo "start-up and memory"
+"$bin/bench_startup" --runs "$runs" --memory-ticks "$memory_ticks" 2>"$data/startup.log" >>"$values"
+echo "bells"
+"$bin/bench_bells" --rings "$rings" 2>"$data/bells.log" >>"$values"
+echo "value run.elapsed_s $(( $(date +%s) - started ))" >>"$values"
+
+mode=full
+[ $short = 1 ] && mode=short
+"$bin/bench_report" --mode "$mode" --data "$data" --md "$out/RESULTS.md" --png "$out/tick-error.png"
+echo "wrote $out/RESULTS.md and $out/tick-error.png"
