@@ -15,6 +15,7 @@ if [[ "${1:-}" == "--test" ]]; then
         xvfb xauth openbox xdotool imagemagick
         clang libclang-rt-14-dev
         dbus desktop-file-utils appstream
+        dpkg-dev file
     )
 fi
 

@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# Builds the .deb with CPack, installs it on this machine with apt-get, starts
+# the installed launcher for a fresh user, and removes the package again,
+# checking that it leaves none of its files behind. Needs root; the package
+# is removed at the end whatever happens.
+#   deb.sh BUILD-DIR
+set -euo pipefail
+build=$(readlink -f "$1")
+. "$(dirname "$0")/lib.sh"
+skip() {
+    echo "SKIP: $*"
+    exit 77
+}
+[[ $(id -u) -eq 0 ]] || skip "installing the package needs root"
+if dpkg-query -W -f='${Status}' tavrin 2>/dev/null | grep -q 'install ok installed'; then
+    skip "a tavrin package is installed already; it is left alone"
+fi
+
+work=$(mktemp -d)
+launched=
+installed=
+cleanup() {
+    stop_launched
+    [[ -n $installed ]] && dpkg -r tavrin >/dev/null 2>&1
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+cpack --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1 \
+    || { cat "$work/cpack.log" >&2; fail "cpack failed"; }
+debs=("$work"/out/tavrin_1.3.0_*.deb)
+[[ ${#debs[@]} -eq 1 && -f ${debs[0]} ]] || fail "cpack made no tavrin_1.3.0_*.deb"
+deb=${debs[0]}
+
+[[ $(dpkg-deb -f "$deb" Package) == tavrin ]] || fail "the package is not called tavrin"
+[[ $(dpkg-deb -f "$deb" Version) == 1.3.0 ]] || fail "the package version is not 1.3.0"
+depends=$(dpkg-deb -f "$deb" Depends)
+for needed in libqt6widgets6 libqt6multimedia6 fonts-ipafont-gothic fonts-liberation qt6-qpa-plugins; do
+    [[ ",$depends," =~ [,\ ]$needed[\ ,] ]] || fail "Depends lacks $needed: $depends"
+done
+
+installed=yes
+DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "$deb" >"$work/apt.log" 2>&1 \
+    || { cat "$work/apt.log" >&2; fail "apt-get could not install the package"; }
+dpkg-query -W -f='${Status}' tavrin | grep -q 'install ok installed' || fail "the package is not installed"
+files=$(dpkg -L tavrin)
+
+mkdir "$work/home"
+run_launcher /usr/bin/tavrin /usr/libexec/tavrin/tavrin HOME="$work/home"
+[[ $(readlink "/proc/$launched/cwd") == "$work/home/.local/share/tavrin" ]] || fail "the program does not run in the user's folder"
+stop_launched
+check_defaults "$work/home/.local/share/tavrin" /usr/share/tavrin
+
+dpkg -r tavrin >"$work/remove.log" 2>&1 || { cat "$work/remove.log" >&2; fail "dpkg -r failed"; }
+installed=
+dpkg-query -W -f='${Status}' tavrin 2>/dev/null | grep -q 'install ok installed' && fail "the package is still installed"
+left=()
+while IFS= read -r path; do
+    [[ -e $path && ! -d $path ]] && left+=("$path")
+done <<<"$files"
+for dir in /usr/libexec/tavrin /usr/share/tavrin /usr/share/doc/tavrin; do
+    [[ -e $dir ]] && left+=("$dir")
+done
+[[ ${#left[@]} -eq 0 ]] || fail "left after removal: ${left[*]}"
+echo "the package builds, installs, starts and removes cleanly"
