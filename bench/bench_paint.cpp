@@ -10,14 +10,17 @@
 
 #include <cstdio>
 #include <functional>
+#include <memory>
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QEventLoop>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -25,6 +28,43 @@ QString shownText(int n)
 {
     return QString::asprintf("%02d:%02d", (n % 3600) / 60, n % 60);
 }
+
+// Waits until the window has painted and flushed its next frame, which the
+// event loop does for whatever the widgets marked dirty.
+class FrameWatch : public QObject
+{
+public:
+    explicit FrameWatch(QWidget *window)
+    {
+        window->installEventFilter(this);
+    }
+
+    bool waitForFrame()
+    {
+        m_framed = false;
+        QEventLoop loop;
+        m_loop = &loop;
+        QTimer::singleShot(1000, &loop, &QEventLoop::quit);
+        loop.exec();
+        m_loop = nullptr;
+        return m_framed;
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::UpdateRequest || !m_loop)
+            return false;
+        watched->event(event);
+        m_framed = true;
+        m_loop->quit();
+        return true;
+    }
+
+private:
+    QEventLoop *m_loop = nullptr;
+    bool m_framed = false;
+};
 
 // The baseline: one label window, green digits on black, sized to its text.
 class PlainClock
@@ -45,16 +85,18 @@ public:
         m_label.show();
         if (!QTest::qWaitForWindowExposed(&m_label))
             qFatal("the baseline label was never shown");
+        m_frames = std::make_unique<FrameWatch>(&m_label);
     }
 
-    void tick(int n)
+    bool tick(int n)
     {
         m_label.setText(shownText(n));
-        m_label.repaint();
+        return m_frames->waitForFrame();
     }
 
 private:
     QLabel m_label;
+    std::unique_ptr<FrameWatch> m_frames;
 };
 
 struct Costs
@@ -72,18 +114,21 @@ double elapsedUs(const std::function<void()> &work)
 
 Costs measureTicks(Form1 &form, int ticks)
 {
-    auto *clock = form.findChild<QWidget *>(QStringLiteral("Label3"));
     auto *banner = form.findChild<QWidget *>(QStringLiteral("Label17"));
+    FrameWatch frames(&form);
     PlainClock plain(form.width());
     Costs costs;
+    bool painted = true;
     for (int i = 0; i < ticks; ++i) {
         costs.form.append(elapsedUs([&] {
             form.Timer1_Timer();
-            clock->repaint();
-            banner->repaint();
+            banner->update();
+            painted &= frames.waitForFrame();
         }));
-        costs.plain.append(elapsedUs([&] { plain.tick(i + 1); }));
+        costs.plain.append(elapsedUs([&] { painted &= plain.tick(i + 1); }));
     }
+    if (!painted)
+        qFatal("a tick was never painted");
     return costs;
 }
 
