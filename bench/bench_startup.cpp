@@ -1,120 +1,18 @@
-// Start-up and memory. As a parent it starts itself as a child many times,
-// once as the timer and once as a minimal program that shows one label, and
-// takes the time from starting the process to the moment the child has
-// painted its clock. With --memory-ticks the child also reports its resident
-// memory after start-up and after that many running ticks.
+// Start-up and memory: starts the timer (firstpaint_form) and a minimal
+// program that shows one label (firstpaint_label) in turn, and takes the time
+// from starting each process to the moment it has painted its clock. Then
+// runs each once more with --memory-ticks for its resident memory after
+// start-up and after that many running ticks.
 
 #include "benchutil.h"
 
-#include "fonts.h"
-#include "form1.h"
-
-#include <cstdio>
-#include <memory>
-
-#include <QApplication>
 #include <QCommandLineParser>
-#include <QLabel>
+#include <QCoreApplication>
+#include <QMap>
 #include <QProcess>
-#include <QPushButton>
 #include <QTemporaryDir>
-#include <QTest>
-#include <QTimer>
 
 namespace {
-
-// Lets the watched clock paint its first frame, then says so once.
-class FirstPaint : public QObject
-{
-    Q_OBJECT
-
-public:
-    using QObject::QObject;
-
-signals:
-    void painted();
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() != QEvent::Paint || m_seen)
-            return false;
-        m_seen = true;
-        watched->removeEventFilter(this);
-        watched->event(event); // the frame itself, before the time is taken
-        std::printf("painted %lld\n", static_cast<long long>(bench::monotonicNs()));
-        std::fflush(stdout);
-        emit painted();
-        return true;
-    }
-
-private:
-    bool m_seen = false;
-};
-
-void printMemory(const char *when, const char *field)
-{
-    std::printf("%s_%s %ld\n", when, field, bench::statusKb(field));
-    std::fflush(stdout);
-}
-
-// Runs `tick` `count` times from the event loop, so painting and whatever
-// else the program does between ticks goes on as it would over the hours.
-void runTicks(QObject *context, const std::function<void()> &tick, int count)
-{
-    auto *driver = new QTimer(context);
-    auto done = std::make_shared<int>(0);
-    QObject::connect(driver, &QTimer::timeout, context, [driver, tick, count, done] {
-        tick();
-        if (++*done < count)
-            return;
-        driver->stop();
-        printMemory("end", "VmRSS");
-        printMemory("end", "VmHWM");
-        QCoreApplication::quit();
-    });
-    printMemory("start", "VmHWM");
-    printMemory("start", "VmRSS");
-    driver->start(0);
-}
-
-int child(QApplication &app, const QString &mode, int memoryTicks)
-{
-    std::unique_ptr<QWidget> window;
-    QWidget *clock = nullptr;
-    std::function<void()> tick;
-    if (mode == QLatin1String("form")) {
-        auto form = std::make_unique<Form1>();
-        clock = form->findChild<QWidget *>(QStringLiteral("Label3"));
-        Form1 *f = form.get();
-        tick = [f] { f->Timer1_Timer(); };
-        window = std::move(form);
-    } else {
-        auto label = std::make_unique<QLabel>(QStringLiteral("00:00"));
-        clock = label.get();
-        int n = 0;
-        QLabel *l = label.get();
-        tick = [l, n]() mutable {
-            ++n;
-            l->setText(QString::asprintf("%02d:%02d", (n % 3600) / 60, n % 60));
-        };
-        window = std::move(label);
-    }
-    FirstPaint first;
-    clock->installEventFilter(&first);
-    QObject::connect(&first, &FirstPaint::painted, &app, [&] {
-        if (memoryTicks <= 0) {
-            // After the frame has reached the window, not before.
-            QTimer::singleShot(0, &app, &QCoreApplication::quit);
-            return;
-        }
-        if (auto *start = window->findChild<QPushButton *>(QStringLiteral("Command1")))
-            QTest::mouseClick(start, Qt::LeftButton);
-        runTicks(window.get(), tick, memoryTicks);
-    });
-    window->showMaximized();
-    return app.exec();
-}
 
 struct ChildRun
 {
@@ -122,13 +20,14 @@ struct ChildRun
     QMap<QString, double> figures;
 };
 
-ChildRun runChild(const QString &dir, const QStringList &arguments)
+ChildRun runChild(const QString &dir, const QString &program, const QStringList &arguments)
 {
     QProcess p;
     p.setWorkingDirectory(dir);
     p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    const QString path = QCoreApplication::applicationDirPath() + QStringLiteral("/firstpaint_") + program;
     const std::int64_t t0 = bench::monotonicNs();
-    p.start(QCoreApplication::applicationFilePath(), arguments);
+    p.start(path, arguments);
     ChildRun run;
     if (!p.waitForFinished(300000) || p.exitCode() != 0)
         return run;
@@ -152,7 +51,7 @@ int parent(int runs, int memoryTicks)
     QMap<QString, QVector<double>> times;
     for (int i = 0; i < runs; ++i) {
         for (const QString &mode : {QStringLiteral("form"), QStringLiteral("label")}) {
-            const ChildRun run = runChild(dir.path(), {QStringLiteral("--child"), mode});
+            const ChildRun run = runChild(dir.path(), mode, {});
             if (run.paintedMs < 0)
                 return 1;
             times[mode].append(run.paintedMs);
@@ -160,8 +59,7 @@ int parent(int runs, int memoryTicks)
     }
     for (const QString &mode : {QStringLiteral("form"), QStringLiteral("label")}) {
         bench::report(QStringLiteral("startup.%1_ms").arg(mode), bench::median(times[mode]));
-        const ChildRun run = runChild(dir.path(), {QStringLiteral("--child"), mode, QStringLiteral("--memory-ticks"),
-                                                   QString::number(memoryTicks)});
+        const ChildRun run = runChild(dir.path(), mode, {QStringLiteral("--memory-ticks"), QString::number(memoryTicks)});
         if (!run.figures.contains(QStringLiteral("end_VmRSS")))
             return 1;
         const QString prefix = QStringLiteral("memory.%1.").arg(mode);
@@ -179,19 +77,10 @@ int parent(int runs, int memoryTicks)
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
-    QApplication::setStyle(QStringLiteral("Fusion"));
-    installFontSubstitutions();
-
+    QCoreApplication app(argc, argv);
     QCommandLineParser args;
-    args.addOptions({{"child", "run as the measured program: form or label", "mode"},
-                     {"runs", "start-ups of each program", "n", "10"},
+    args.addOptions({{"runs", "start-ups of each program", "n", "10"},
                      {"memory-ticks", "running ticks before the last memory reading", "n", "86400"}});
     args.process(app);
-    const int memoryTicks = args.value("memory-ticks").toInt();
-    if (args.isSet("child"))
-        return child(app, args.value("child"), args.isSet("memory-ticks") ? memoryTicks : 0);
-    return parent(std::max(1, args.value("runs").toInt()), memoryTicks);
+    return parent(std::max(1, args.value("runs").toInt()), std::max(1, args.value("memory-ticks").toInt()));
 }
-
-#include "bench_startup.moc"

@@ -1,0 +1,20 @@
+// The baseline for start-up and memory: a Qt Widgets program that shows one
+// label, linked against Qt Widgets alone.
+
+#include "firstpaint.h"
+
+#include <QApplication>
+#include <QLabel>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QLabel label(QStringLiteral("00:00"));
+    int n = 0;
+    return runToFirstPaint(&label, &label,
+                           [&label, &n] {
+                               ++n;
+                               label.setText(QString::asprintf("%02d:%02d", (n % 3600) / 60, n % 60));
+                           },
+                           memoryTicksArgument(argc, argv));
+}
