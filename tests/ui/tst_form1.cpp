@@ -3,6 +3,7 @@
 #include "toolkit.h"
 
 #include <QApplication>
+#include <QFile>
 
 class TestForm1 : public QObject
 {
@@ -18,6 +19,7 @@ private slots:
     void runRingsAndSwitchesThroughAllPhases();
     void stopContinueResetReplaysFromZero();
     void realTimerAdvancesOneSecondPerTick();
+    void helpOpensBesideTheRunningClock();
 
 private:
     QString face(FormFixture &f, const char *button);
@@ -254,6 +256,28 @@ void TestForm1::realTimerAdvancesOneSecondPerTick()
     QTRY_COMPARE_WITH_TIMEOUT(f.text("Label3"), QStringLiteral("00:02"), 1500);
     QVERIFY2(since.elapsed() > 800, "a tick came early");
     QCOMPARE(int(f.state().t), 3);
+}
+
+void TestForm1::helpOpensBesideTheRunningClock()
+{
+    FormFixture f;
+    QVERIFY(QFile::copy(QStringLiteral(TAVRIN_ASSETS_DIR "/Tavrin.HLP"), f.dir() + "/Tavrin.HLP"));
+    Form1 &form = f.start();
+    QCOMPARE(form.helpFilePath(), QDir(f.dir()).absolutePath() + QDir::separator() + "Tavrin.HLP");
+    f.click("Check2");
+    f.click("Command1");
+    f.click("Command2");
+    auto viewers = [] {
+        int n = 0;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            n += w->objectName() == QStringLiteral("HelpViewer") && w->isVisible();
+        return n;
+    };
+    QCOMPARE(viewers(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(f.text("Label3"), QStringLiteral("00:01"), 2500); // not blocked
+    f.click("Command2");
+    QCOMPARE(viewers(), 1);
+    QCOMPARE(face(f, "Command2"), QStringLiteral("active"));
 }
 
 QTEST_MAIN(TestForm1)
