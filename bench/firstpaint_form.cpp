@@ -11,6 +11,7 @@
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    QGuiApplication::setDesktopFileName(QStringLiteral("io.github.tavrin.Tavrin"));
     QApplication::setStyle(QStringLiteral("Fusion"));
     installFontSubstitutions();
     Form1 form;
