@@ -1,6 +1,6 @@
 // Bells: time from a ring to the first loud sample at the "bells" null sink,
-// for a bell channel of the timer and, interleaved with it, for one plain
-// QSoundEffect that is played again and again.
+// for a bell channel of the timer and then for one plain QSoundEffect that is
+// played again and again.
 
 #include "benchutil.h"
 
@@ -72,17 +72,21 @@ int main(int argc, char *argv[])
     }
     QTest::qWait(300);
 
+    // One after the other: once a QSoundEffect played again and again has
+    // broken down on PulseAudio, other players in the process drop rings too.
     QVector<double> timer, baseline;
     for (int i = 0; i < rings; ++i) {
-        const double a = latencyOfRing(recorder, [&] {
+        const double latency = latencyOfRing(recorder, [&] {
             channel.setCommand(QStringLiteral("Play"));
             channel.setCommand(QStringLiteral("Prev"));
         }, 400);
-        const double b = latencyOfRing(recorder, [&] { plain.play(); }, 400);
-        if (a >= 0)
-            timer.append(a);
-        if (b >= 0)
-            baseline.append(b);
+        if (latency >= 0)
+            timer.append(latency);
+    }
+    for (int i = 0; i < rings; ++i) {
+        const double latency = latencyOfRing(recorder, [&] { plain.play(); }, 400);
+        if (latency >= 0)
+            baseline.append(latency);
     }
     bench::report(QStringLiteral("bells.mmcontrol_ms"), bench::median(timer));
     bench::report(QStringLiteral("bells.mmcontrol_heard"), timer.size());
