@@ -1,5 +1,8 @@
 #include "fonts.h"
 
+#include <algorithm>
+
+#include <QFontDatabase>
 #include <QStringList>
 
 void installFontSubstitutions()
@@ -13,7 +16,17 @@ void installFontSubstitutions()
 
 QFont designFont(const QString &face, double points)
 {
-    QFont f(face);
+    // Asking for the installed stand-in directly spares Qt a fontconfig
+    // fallback search for a name this system does not have, at every font.
+    QString family = face;
+    if (!QFontDatabase::hasFamily(face)) {
+        const QStringList standIns = QFont::substitutes(face);
+        const auto installed = std::find_if(standIns.begin(), standIns.end(),
+                                            [](const QString &s) { return QFontDatabase::hasFamily(s); });
+        if (installed != standIns.end())
+            family = *installed;
+    }
+    QFont f(family);
     f.setPointSizeF(points);
     f.setWeight(QFont::Normal);
     f.setItalic(false);

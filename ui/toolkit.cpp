@@ -30,8 +30,41 @@ Label::Label(const QString &caption, Sizing sizing, QWidget *parent)
 
 void Label::setCaption(const QString &caption)
 {
+    const QRect changed = changedCharacters(caption);
+    if (changed.isNull()) {
+        setText(caption);
+        fitToText();
+        return;
+    }
+    // QLabel repaints all of itself for any new text. At the clock's size
+    // every glyph is filled as an outline, so only the characters that
+    // changed are repainted; the width stays, so the layout does too.
+    setAttribute(Qt::WA_UpdatesDisabled, true);
     setText(caption);
-    fitToText();
+    setAttribute(Qt::WA_UpdatesDisabled, false);
+    update(changed);
+}
+
+QRect Label::changedCharacters(const QString &caption) const
+{
+    const QString old = text();
+    const QFontMetrics fm(font());
+    if (m_sizing != Sizing::ToText || !isVisible() || old.size() != caption.size()
+        || fm.horizontalAdvance(old) != fm.horizontalAdvance(caption))
+        return QRect();
+    qsizetype first = 0;
+    while (first < old.size() && old[first] == caption[first])
+        ++first;
+    if (first == old.size())
+        return QRect();
+    qsizetype last = old.size();
+    while (old[last - 1] == caption[last - 1])
+        --last;
+    const int left = (width() - fm.horizontalAdvance(old)) / 2;
+    const int slack = fm.height() / 8; // glyphs may reach past their advance
+    const int x0 = left + fm.horizontalAdvance(old.left(first)) - slack;
+    const int x1 = left + fm.horizontalAdvance(old.left(last)) + slack;
+    return QRect(x0, 0, x1 - x0, height());
 }
 
 void Label::setFontSize(float points)

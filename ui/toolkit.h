@@ -41,6 +41,9 @@ protected:
 
 private:
     void fitToText();
+    // The part of the label that shows characters differing from `caption`,
+    // or a null rectangle when the whole label must be repainted.
+    QRect changedCharacters(const QString &caption) const;
 
     Sizing m_sizing;
 };

@@ -14,7 +14,7 @@ run_in_xvfb() { # run_in_xvfb DIR ACTION
         set -euo pipefail
         openbox >/dev/null 2>&1 &
         sleep 0.5 # let the window manager take the screen before the window maps
-        "$0" >/dev/null 2>&1 &
+        QT_QPA_PLATFORM=xcb "$0" >/dev/null 2>&1 &
         app=$!
         wid=
         for _ in $(seq 100); do
