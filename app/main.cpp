@@ -1,4 +1,4 @@
-#include "fonts.h"
+#include "application.h"
 #include "form1.h"
 
 #include <QApplication>
@@ -6,10 +6,7 @@
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    // Lets Wayland desktops match the window to the installed desktop entry.
-    QGuiApplication::setDesktopFileName(QStringLiteral("io.github.tavrin.Tavrin"));
-    QApplication::setStyle(QStringLiteral("Fusion"));
-    installFontSubstitutions();
+    prepareApplication();
     Form1 form;
     form.showMaximized();
     return app.exec();

@@ -4,6 +4,7 @@
 
 #include "benchutil.h"
 
+#include "application.h"
 #include "fonts.h"
 #include "form1.h"
 
@@ -148,8 +149,7 @@ std::unique_ptr<QWidget> runCoarse(QVector<Tick> &ticks, int count)
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    QApplication::setStyle(QStringLiteral("Fusion"));
-    installFontSubstitutions();
+    prepareApplication();
 
     QCommandLineParser args;
     args.addOptions({{"mode", "form or coarse", "mode", "form"},

@@ -5,7 +5,7 @@
 
 #include "benchutil.h"
 
-#include "fonts.h"
+#include "application.h"
 #include "form1.h"
 
 #include <cstdio>
@@ -164,8 +164,7 @@ void pressStart(Form1 &form)
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    QApplication::setStyle(QStringLiteral("Fusion"));
-    installFontSubstitutions();
+    prepareApplication();
 
     QCommandLineParser args;
     args.addOptions({{"ticks", "ticks per size", "n", "120"}});

@@ -2,7 +2,7 @@
 
 #include "firstpaint.h"
 
-#include "fonts.h"
+#include "application.h"
 #include "form1.h"
 
 #include <QApplication>
@@ -11,9 +11,7 @@
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    QGuiApplication::setDesktopFileName(QStringLiteral("io.github.tavrin.Tavrin"));
-    QApplication::setStyle(QStringLiteral("Fusion"));
-    installFontSubstitutions();
+    prepareApplication();
     Form1 form;
     auto *start = form.findChild<QPushButton *>(QStringLiteral("Command1"));
     return runToFirstPaint(&form, form.findChild<QWidget *>(QStringLiteral("Label3")),

@@ -1,0 +1,13 @@
+#include "application.h"
+
+#include "fonts.h"
+
+#include <QApplication>
+
+void prepareApplication()
+{
+    // Lets Wayland desktops match the window to the installed desktop entry.
+    QGuiApplication::setDesktopFileName(QStringLiteral("io.github.tavrin.Tavrin"));
+    QApplication::setStyle(QStringLiteral("Fusion"));
+    installFontSubstitutions();
+}
