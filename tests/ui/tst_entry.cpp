@@ -10,8 +10,8 @@ private slots:
     void initTestCase() { installFontSubstitutions(); }
     void bothBoxesEmptyMeansTotalZero();
     void clickInTalkBoxThenTypeAndEnter();
-    void valuesAreRoundedHalfToEven_data();
-    void valuesAreRoundedHalfToEven();
+    void typedValuesAreConverted_data();
+    void typedValuesAreConverted();
     void typingWithoutEnterChangesNothing();
     void talkOfOneMinuteUnticksWarning();
     void outOfRangeIsRefusedAsAWhole_data();
@@ -62,7 +62,7 @@ void TestEntry::clickInTalkBoxThenTypeAndEnter()
     QCOMPARE(f.text("Text4"), QStringLiteral("12"));
 }
 
-void TestEntry::valuesAreRoundedHalfToEven_data()
+void TestEntry::typedValuesAreConverted_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<int>("time1");
@@ -72,7 +72,7 @@ void TestEntry::valuesAreRoundedHalfToEven_data()
     QTest::newRow("negative inside the range") << QStringLiteral("-5") << -5;
 }
 
-void TestEntry::valuesAreRoundedHalfToEven()
+void TestEntry::typedValuesAreConverted()
 {
     QFETCH(QString, typed);
     QFETCH(int, time1);
