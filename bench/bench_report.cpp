@@ -146,8 +146,9 @@ QString conditions(const Values &v)
                "against a plain QLabel window in IPAGothic at W/4 points with the same text, interleaved; the "
                "layout is a resize of the shown window to a size not seen before. Start-up is from starting the process to the "
                "end of the first paint of the clock label, median of %3 starts each, against a program that "
-               "links only Qt Widgets and shows one QLabel. Memory is read from /proc/self/status after start-up and after %4 running ticks driven "
-               "from the event loop. Bells: %5 rings of a 0.1 s tone through a bell channel, then as many "
+               "links only Qt Widgets and shows one QLabel. Memory is read from /proc/self/status after start-up, after a first simulated hour of running "
+               "ticks in which the process settles, and after %4 further running ticks driven from the event loop; "
+               "the growth is over those %4 ticks. Bells: %5 rings of a 0.1 s tone through a bell channel, then as many "
                "of a plain QSoundEffect played again, timed to the first sample of magnitude ≥ 300 on the monitor of "
                "the PulseAudio null sink \"bells\" (%6 and %7 of the rings heard).\n")
         .arg(v.value(QStringLiteral("clock.idle.ticks")))

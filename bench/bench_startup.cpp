@@ -60,13 +60,13 @@ int parent(int runs, int memoryTicks)
     for (const QString &mode : {QStringLiteral("form"), QStringLiteral("label")}) {
         bench::report(QStringLiteral("startup.%1_ms").arg(mode), bench::median(times[mode]));
         const ChildRun run = runChild(dir.path(), mode, {QStringLiteral("--memory-ticks"), QString::number(memoryTicks)});
-        if (!run.figures.contains(QStringLiteral("end_VmRSS")))
+        if (!run.figures.contains(QStringLiteral("end_VmRSS")) || !run.figures.contains(QStringLiteral("settled_VmRSS")))
             return 1;
         const QString prefix = QStringLiteral("memory.%1.").arg(mode);
         for (auto it = run.figures.cbegin(); it != run.figures.cend(); ++it)
             bench::report(prefix + it.key() + QStringLiteral("_kb"), it.value());
         bench::report(prefix + QStringLiteral("rss_growth_kb"),
-                      run.figures.value(QStringLiteral("end_VmRSS")) - run.figures.value(QStringLiteral("start_VmRSS")));
+                      run.figures.value(QStringLiteral("end_VmRSS")) - run.figures.value(QStringLiteral("settled_VmRSS")));
     }
     bench::report(QStringLiteral("memory.ticks"), memoryTicks);
     bench::report(QStringLiteral("startup.runs"), runs);

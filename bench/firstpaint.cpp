@@ -32,6 +32,10 @@ void printMemory(const char *when, const char *field)
     std::fflush(stdout);
 }
 
+// The first simulated hour is not counted as growth: the event loop and
+// the first run through every caption settle in it, ticks or not.
+constexpr int SettlingTicks = 3600;
+
 // Ticks from the event loop, so painting and whatever else the program does
 // between ticks goes on as it would over the hours.
 void runTicks(QObject *context, const std::function<void()> &tick, int count)
@@ -40,7 +44,10 @@ void runTicks(QObject *context, const std::function<void()> &tick, int count)
     auto done = std::make_shared<int>(0);
     QObject::connect(driver, &QTimer::timeout, context, [driver, tick, count, done] {
         tick();
-        if (++*done < count)
+        ++*done;
+        if (*done == SettlingTicks)
+            printMemory("settled", "VmRSS");
+        if (*done < SettlingTicks + count)
             return;
         driver->stop();
         printMemory("end", "VmRSS");

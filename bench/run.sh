@@ -53,29 +53,16 @@ fi
 export QT_QPA_PLATFORM=offscreen
 
 load_pids=()
-runtime=
+source "$root/scripts/sound-server.sh"
 cleanup() {
     [ ${#load_pids[@]} -gt 0 ] && kill "${load_pids[@]}" 2>/dev/null || true
-    if [ -n "$runtime" ]; then
-        pulseaudio --kill >/dev/null 2>&1 || true
-        rm -rf "$runtime"
-    fi
+    stop_sound_server
 }
 trap cleanup EXIT
 
 # A private sound server with the "bells" null sink, unless one is reachable.
 if ! pactl list short sinks 2>/dev/null | grep -q "[[:space:]]bells[[:space:]]"; then
-    runtime=$(mktemp -d)
-    chmod 700 "$runtime"
-    export XDG_RUNTIME_DIR=$runtime
-    export PULSE_SERVER="unix:$runtime/pulse/native"
-    pulseaudio --daemonize=yes --exit-idle-time=-1 -n \
-        --load="module-null-sink sink_name=bells" \
-        --load="module-native-protocol-unix" 2>/dev/null
-    for _ in $(seq 50); do
-        pactl info >/dev/null 2>&1 && break
-        sleep 0.1
-    done
+    start_sound_server
 fi
 export PULSE_SINK=bells
 

@@ -7,23 +7,8 @@ cd "$(dirname "$0")/.."
 scripts/deps.sh --test
 scripts/build.sh -DTAVRIN_BUILD_TESTS=ON
 
-runtime=$(mktemp -d)
-chmod 700 "$runtime"
-export XDG_RUNTIME_DIR=$runtime
-export PULSE_SERVER="unix:$runtime/pulse/native"
-export PULSE_SINK=bells
-cleanup() {
-    pulseaudio --kill >/dev/null 2>&1 || true
-    rm -rf "$runtime"
-}
-trap cleanup EXIT
-pulseaudio --daemonize=yes --exit-idle-time=-1 -n \
-    --load="module-null-sink sink_name=bells" \
-    --load="module-native-protocol-unix" 2>/dev/null
-for _ in $(seq 50); do
-    pactl info >/dev/null 2>&1 && break
-    sleep 0.1
-done
-pactl info >/dev/null
+source scripts/sound-server.sh
+trap stop_sound_server EXIT
+start_sound_server
 
 ctest --test-dir build --output-on-failure --timeout 300 -j "$(nproc)"
