@@ -101,6 +101,13 @@ void MMControl::play()
     // right after Open); the new player then starts as soon as it is loaded.
     if (m_state != State::Open || !m_sound || m_sound->status() == QSoundEffect::Error)
         return;
+    // Rings this close together are one ring to the ear. Starting a stream
+    // for each of them only churns PulseAudio's client library, which was
+    // seen to abort at hundreds of new streams a second.
+    constexpr qint64 SameRingMs = 100;
+    if (m_voice && m_sinceRing.isValid() && m_sinceRing.elapsed() < SameRingMs)
+        return;
+    m_sinceRing.start();
     // Every ring gets a fresh player. Restarting one QSoundEffect on
     // PulseAudio shrinks its stream buffer each time until the sound drops
     // out after a handful of rings. Replacing the player also cuts off the

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QUrl>
@@ -45,4 +46,5 @@ private:
     std::unique_ptr<QSoundEffect> m_sound;
     // The player of the latest ring.
     std::unique_ptr<QSoundEffect> m_voice;
+    QElapsedTimer m_sinceRing;
 };
