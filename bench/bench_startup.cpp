@@ -6,6 +6,8 @@
 
 #include "benchutil.h"
 
+#include <cstdio>
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QMap>
@@ -59,10 +61,21 @@ int parent(int runs, int memoryTicks)
     }
     for (const QString &mode : {QStringLiteral("form"), QStringLiteral("label")}) {
         bench::report(QStringLiteral("startup.%1_ms").arg(mode), bench::median(times[mode]));
-        const ChildRun run = runChild(dir.path(), mode, {QStringLiteral("--memory-ticks"), QString::number(memoryTicks)});
-        if (!run.figures.contains(QStringLiteral("end_VmRSS")) || !run.figures.contains(QStringLiteral("settled_VmRSS")))
-            return 1;
         const QString prefix = QStringLiteral("memory.%1.").arg(mode);
+        // A simulated day rings far faster than a real one; should the sound
+        // library give way under that, the run is made once more and the
+        // retry is reported next to the figures.
+        int retries = 0;
+        ChildRun run;
+        for (; retries < 2; ++retries) {
+            run = runChild(dir.path(), mode, {QStringLiteral("--memory-ticks"), QString::number(memoryTicks)});
+            if (run.figures.contains(QStringLiteral("end_VmRSS")) && run.figures.contains(QStringLiteral("settled_VmRSS")))
+                break;
+            std::fprintf(stderr, "memory run of %s ended early\n", qPrintable(mode));
+        }
+        if (retries == 2)
+            return 1;
+        bench::report(prefix + QStringLiteral("retries"), retries);
         for (auto it = run.figures.cbegin(); it != run.figures.cend(); ++it)
             bench::report(prefix + it.key() + QStringLiteral("_kb"), it.value());
         bench::report(prefix + QStringLiteral("rss_growth_kb"),
