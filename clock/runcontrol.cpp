@@ -51,7 +51,7 @@ Press Command1_Click(TimerState &state, RunPanel &panel)
 
 Press Command3_Click(TimerState &state, RunPanel &panel)
 {
-    if (panel.caption1 == Caption::Start)
+    if (isReady(panel.caption1))
         return Press::Ignored;
     if (panel.caption3 == Caption::Stop) {
         panel.caption3 = Caption::Continue;
@@ -67,7 +67,7 @@ Press Command3_Click(TimerState &state, RunPanel &panel)
     return Press::Acted;
 }
 
-bool exitAllowed(const QString &caption1)
+bool isReady(const QString &caption1)
 {
     return caption1 == Caption::Start;
 }

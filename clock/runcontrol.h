@@ -43,5 +43,6 @@ enum class Press {
 Press Command1_Click(TimerState &state, RunPanel &panel);
 // Command3: Stop while running, Continue in Paused, nothing in Ready.
 Press Command3_Click(TimerState &state, RunPanel &panel);
-// Exit acts only in Ready, when Command1 offers Start.
-bool exitAllowed(const QString &caption1);
+// Ready is the one state in which Command1 offers Start. Stop/Continue does
+// nothing there, and Exit acts only there.
+bool isReady(const QString &caption1);

@@ -239,7 +239,7 @@ void Form1::Form_Load()
 
 void Form1::Command4_Click()
 {
-    if (!exitAllowed(Command1->text()))
+    if (!isReady(Command1->text()))
         return;
     const bool keepOld = m_loaded.status == LoadResult::Status::Unreadable;
     const SaveResult saved = SaveSettings(m_state, m_loaded.encoding, keepOld);

@@ -127,9 +127,9 @@ void TestRunControl::captionsAreComparedWhole()
     panel.caption1 = Caption::Start + QLatin1Char(' ');
     // Not "開始" exactly, so Stop/Continue treats the clock as started.
     QCOMPARE(Command3_Click(s, panel), Press::Acted);
-    QVERIFY(!exitAllowed(panel.caption1));
-    QVERIFY(exitAllowed(Caption::Start));
-    QVERIFY(!exitAllowed(Caption::Reset));
+    QVERIFY(!isReady(panel.caption1));
+    QVERIFY(isReady(Caption::Start));
+    QVERIFY(!isReady(Caption::Reset));
 }
 
 QTEST_APPLESS_MAIN(TestRunControl)
