@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
-TAVRIN_BUILD_TESTS=OFF scripts/build.sh -DTAVRIN_BUILD_TESTS=OFF
+scripts/build.sh -DTAVRIN_BUILD_TESTS=OFF
 mkdir -p run
 for f in assets/Tavrin-bell1.wav assets/Tavrin-bell2.wav assets/Tavrin-bell3.wav assets/Tavrin.HLP; do
     [[ -e "$f" && ! -e "run/$(basename "$f")" ]] && cp "$f" run/
