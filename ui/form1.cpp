@@ -82,11 +82,6 @@ Form1::Form1(QWidget *parent)
 
 Form1::~Form1() = default;
 
-QString Form1::startDirectory() const
-{
-    return m_startDirectory;
-}
-
 QString Form1::helpFilePath() const
 {
     return m_helpFile;

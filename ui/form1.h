@@ -28,8 +28,6 @@ public:
 
     const TimerState &state() const { return m_state; }
 
-    // The start-up directory, as the hidden directory list reports it.
-    QString startDirectory() const;
     QString helpFilePath() const;
 
     // Handlers, public so tests can drive the clock without waiting for time.
