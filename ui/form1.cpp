@@ -106,6 +106,7 @@ void Form1::createControls()
     CommonDialog1 = new CommonDialog(this);
     CommonDialog1->setObjectName(QStringLiteral("CommonDialog1"));
     m_screenSaver = new ScreenSaverInhibitor(this);
+    m_source = new ClockSource(this);
     setFocusOrder();
 }
 
@@ -273,13 +274,16 @@ void Form1::showNotice(const QString &objectName, const QString &text)
 
 void Form1::Timer1_Timer()
 {
-    if (const std::optional<Refresh> r = tick(m_state))
+    if (const std::optional<Refresh> r = tick(m_state)) {
         showRefresh(*r);
+        publish();
+    }
 }
 
 void Form1::DrawTime()
 {
     showRefresh(refresh(m_state));
+    publish();
 }
 
 void Form1::showRefresh(const Refresh &r)
@@ -302,6 +306,23 @@ void Form1::ring(int bell)
     MMControl *ch = channel(bell);
     ch->setCommand(QStringLiteral("Play"));
     ch->setCommand(QStringLiteral("Prev"));
+}
+
+void Form1::publish()
+{
+    ClockFace face;
+    face.text = Label3->text();
+    face.colour = m_clockColour;
+    face.banners = {!Label17->isHidden(), !Label9->isHidden(), !Label15->isHidden()};
+    face.talkCaption = Label17->text();
+    face.discussionCaption = Label9->text();
+    face.overCaption = Label15->text();
+    face.run = runStateOf(Command1->text(), m_state.sw);
+    face.caption1 = Command1->text();
+    face.caption3 = Command3->text();
+    face.face1 = Command1->faceColour();
+    face.face3 = Command3->faceColour();
+    m_source->publish(face);
 }
 
 MMControl *Form1::channel(int n) const
@@ -333,6 +354,17 @@ void Form1::applyRunPanel(const RunPanel &panel)
     Command3->setFaceColour(panel.face3);
     Command4->setFaceColour(panel.face4);
     showBanners(panel.banners);
+    publish();
+}
+
+void Form1::press(RunButton button)
+{
+    (button == RunButton::StartReset ? Command1 : Command3)->click();
+}
+
+void Form1::pressHelp()
+{
+    Command2->click();
 }
 
 void Form1::Command1_Click()
@@ -450,6 +482,7 @@ void Form1::Check2_Click()
 void Form1::Label15_Click()
 {
     Label15->hide();
+    publish();
 }
 
 // ---- help ----

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "clockface.h"
 #include "refresh.h"
 #include "runcontrol.h"
 #include "settingsfile.h"
@@ -27,6 +28,13 @@ public:
     ~Form1() override;
 
     const TimerState &state() const { return m_state; }
+
+    // What the window shows, for every other view of the clock.
+    ClockSource *clockSource() const { return m_source; }
+    // A press from a key or a remote: the very click the mouse gives.
+    void press(RunButton button);
+    // The help, as the "?" button opens it.
+    void pressHelp();
 
     QString helpFilePath() const;
 
@@ -68,6 +76,8 @@ private:
 
     // Shows what one refresh decided: colour, text, bell, banners, caption.
     void showRefresh(const Refresh &r);
+    // Hands what the window shows now to the clock source.
+    void publish();
 
     void ring(int bell);
     MMControl *channel(int n) const;
@@ -115,4 +125,5 @@ private:
     CommonDialog *CommonDialog1 = nullptr;
     QPointer<QMessageBox> m_notice;
     ScreenSaverInhibitor *m_screenSaver = nullptr;
+    ClockSource *m_source = nullptr;
 };

@@ -18,6 +18,7 @@ private slots:
     void everyPressInEveryState();
     void runRingsAndSwitchesThroughAllPhases();
     void stopContinueResetReplaysFromZero();
+    void clockSourceShowsWhatTheWindowShows();
     void realTimerAdvancesOneSecondPerTick();
     void helpOpensBesideTheRunningClock();
 
@@ -243,6 +244,44 @@ void TestForm1::stopContinueResetReplaysFromZero()
     f.click("Command1");
     f.ticks(2);
     QCOMPARE(f.text("Label3"), QStringLiteral("07:59"));
+}
+
+// Every other view shows what the source publishes, so at each publication it
+// must be exactly what the window's widgets show, and a tick is one update.
+void TestForm1::clockSourceShowsWhatTheWindowShows()
+{
+    FormFixture f;
+    f.start();
+    ClockSource *source = f.form().clockSource();
+    int updates = 0;
+    QStringList mismatches;
+    QObject::connect(source, &ClockSource::changed, [&](const ClockFace &face) {
+        ++updates;
+        const QString shown = f.text("Label3") + f.banners() + f.text("Label15") + f.text("Command1")
+            + f.text("Command3") + QString::number(clockColour(f), 16);
+        const QString published = face.text + QString(face.banners.talk ? 'T' : '-')
+            + (face.banners.discussion ? 'D' : '-') + (face.banners.over ? 'O' : '-') + face.overCaption
+            + face.caption1 + face.caption3 + QString::number(face.colour, 16);
+        if (shown != published)
+            mismatches << published + QStringLiteral(" / ") + shown;
+    });
+    QCOMPARE(source->face().text, QStringLiteral("08:00"));
+    QCOMPARE(source->face().run, RunState::Ready);
+    f.click("Command1");
+    QCOMPARE(source->face().run, RunState::Running);
+    updates = 0;
+    f.ticks(661); // counts 0 to 660
+    QCOMPARE(updates, 660); // the first tick draws count 0, which is on show already
+    QCOMPARE(source->face().overCaption, QStringLiteral(" 1分超過"));
+    f.click("Label15");
+    QVERIFY(!source->face().banners.over);
+    f.click("Command3");
+    QCOMPARE(source->face().run, RunState::Paused);
+    QCOMPARE(source->face().face1, ActiveColor);
+    f.click("Command1");
+    QCOMPARE(source->face().run, RunState::Ready);
+    QCOMPARE(source->face().text, QStringLiteral("08:00"));
+    QVERIFY2(mismatches.isEmpty(), qPrintable(mismatches.join(QLatin1Char('\n'))));
 }
 
 void TestForm1::realTimerAdvancesOneSecondPerTick()
