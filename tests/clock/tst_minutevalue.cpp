@@ -46,6 +46,7 @@ void TestMinuteValue::conversion_data()
     row("1e3", true, 1);
     row("８", true, 8);
     row("１５分", true, 15);
+    row("０９", true, 9); // both ends of the full-width digits
     row("－２．５", true, -2);
     row("　１０", true, 10);
     row("٣", true, 0);

@@ -90,31 +90,42 @@ void TestRunControl::everyPressInEveryState()
 
 void TestRunControl::continueShowsThePhaseBanner_data()
 {
+    QTest::addColumn<int>("time1");
     QTest::addColumn<int>("time2");
     QTest::addColumn<int>("t");
+    QTest::addColumn<BannerVisibility>("whilePaused"); // a refresh may show one while stopped
     QTest::addColumn<BannerVisibility>("shown");
 
-    QTest::newRow("talk phase") << 2 << 100 << BannerVisibility{true, false, false};
-    QTest::newRow("count equal to the talk end keeps the talk banner") << 2 << 480 << BannerVisibility{true, false, false};
-    QTest::newRow("discussion phase") << 2 << 481 << BannerVisibility{false, true, false};
-    QTest::newRow("count equal to the total end keeps the discussion banner") << 2 << 600 << BannerVisibility{false, true, false};
-    QTest::newRow("past the total end") << 2 << 601 << BannerVisibility{false, false, true};
-    QTest::newRow("no discussion: equal to both ends") << 0 << 480 << BannerVisibility{true, false, false};
-    QTest::newRow("total 547 cannot be formed: talk rule still applies") << 539 << 481 << BannerVisibility{false, true, false};
+    const BannerVisibility none{false, false, false};
+    QTest::newRow("talk phase") << 8 << 2 << 100 << none << BannerVisibility{true, false, false};
+    QTest::newRow("count equal to the talk end keeps the talk banner") << 8 << 2 << 480 << none << BannerVisibility{true, false, false};
+    QTest::newRow("discussion phase") << 8 << 2 << 481 << none << BannerVisibility{false, true, false};
+    QTest::newRow("count equal to the total end keeps the discussion banner") << 8 << 2 << 600 << none << BannerVisibility{false, true, false};
+    QTest::newRow("past the total end") << 8 << 2 << 601 << none << BannerVisibility{false, false, true};
+    QTest::newRow("no discussion: equal to both ends") << 8 << 0 << 480 << none << BannerVisibility{true, false, false};
+    QTest::newRow("total 547 cannot be formed: talk rule still applies") << 8 << 539 << 481 << none << BannerVisibility{false, true, false};
+    // Paused at 120 s, then 2 + 0 entered: the refresh showed the time-over
+    // banner, and Continue shows the talk banner beside it.
+    QTest::newRow("a banner shown while stopped stays") << 2 << 0 << 120 << BannerVisibility{false, false, true}
+                                                       << BannerVisibility{true, false, true};
 }
 
 void TestRunControl::continueShowsThePhaseBanner()
 {
+    QFETCH(int, time1);
     QFETCH(int, time2);
     QFETCH(int, t);
+    QFETCH(BannerVisibility, whilePaused);
     QFETCH(BannerVisibility, shown);
 
     TimerState s;
     setStartupValues(s);
+    s.time1 = Int16(time1);
     s.time2 = Int16(time2);
-    s.timesum = Int16(s.time1 + time2);
+    s.timesum = Int16(time1 + time2);
     s.t = Int16(t);
     RunPanel panel = paused();
+    panel.banners = whilePaused;
     QCOMPARE(Command3_Click(s, panel), Press::Acted);
     QVERIFY(panel.banners == shown);
     QCOMPARE(int(s.sw), 1);
