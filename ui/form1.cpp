@@ -20,6 +20,8 @@ namespace {
 const QString WindowCaption = QStringLiteral("学会タイマー　Tavrin   ver. 1.3");
 const QString HelpFileName = QStringLiteral("Tavrin.HLP");
 const QString RangeHint = QStringLiteral("入力できるのは -546〜546 分です");
+const QString TotalHint = QStringLiteral("口演時間と討論時間の合計は -546〜546 分にしてください");
+const QString WarningHint = QStringLiteral("予鈴の時刻（口演時間 − 予鈴）が -546〜546 分を外れます");
 
 // Font sizes the toolkit can realise; the layout asks for W / 4 and D / 3
 // points, which a minimised or enormous window would push outside this.
@@ -431,12 +433,21 @@ void Form1::TimeCal()
     const Checked16 time2 = minuteValue(Text2->text());
     const Checked16 timesum = add16(time1, time2);
     // A value whose boundaries cannot be counted in 16 bits is refused as a
-    // whole: no field changes and the clock goes on as before.
+    // whole: no field changes and the clock goes on as before. These are the
+    // rules the settings file is loaded by, so what is accepted here loads
+    // back at the next start.
     const bool talkBad = !isWorkingMinutes(time1);
     const bool discussionBad = !isWorkingMinutes(time2);
-    if (talkBad || discussionBad || !isWorkingMinutes(timesum)
-        || !hasWorkingDurations(*time1, *time2, *time1 <= 1 ? Int16{0} : m_state.time3)) {
-        refuseEntry(talkBad, discussionBad);
+    if (talkBad || discussionBad) {
+        refuseEntry(talkBad, discussionBad, RangeHint);
+        return;
+    }
+    if (!isWorkingMinutes(timesum)) {
+        refuseEntry(true, true, TotalHint);
+        return;
+    }
+    if (!hasWorkingDurations(*time1, *time2, *time1 <= 1 ? Int16{0} : m_state.time3)) {
+        refuseEntry(true, false, WarningHint);
         return;
     }
     acceptEntry();
@@ -451,13 +462,16 @@ void Form1::TimeCal()
     DrawTime();
 }
 
-void Form1::refuseEntry(bool talkBad, bool discussionBad)
+void Form1::refuseEntry(bool markTalk, bool markDiscussion, const QString &hint)
 {
-    // With both values fine on their own, the total is what is out of range.
-    const bool both = !talkBad && !discussionBad;
-    Text1->setRefused(talkBad || both);
-    Text2->setRefused(discussionBad || both);
-    EntryHint->setCaption(RangeHint);
+    Text1->setRefused(markTalk);
+    Text2->setRefused(markDiscussion);
+    showEntryHint(hint);
+}
+
+void Form1::showEntryHint(const QString &hint)
+{
+    EntryHint->setCaption(hint);
     EntryHint->show();
 }
 
@@ -471,6 +485,13 @@ void Form1::acceptEntry()
 void Form1::Check1_Click()
 {
     m_state.time3 = Check1->value() == 1 ? 1 : 0;
+    // With a talk time of -546 minutes the warning second lies outside what
+    // the clock can count, and a file saved so would not load again: the
+    // tick is taken back, which runs this handler once more.
+    if (m_state.time3 == 1 && !hasWorkingDurations(m_state.time1, m_state.time2, 1)) {
+        Check1->setValue(0);
+        showEntryHint(WarningHint);
+    }
 }
 
 void Form1::Check2_Click()

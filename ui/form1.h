@@ -84,7 +84,8 @@ private:
     RunPanel runPanel() const;
     void applyRunPanel(const RunPanel &panel);
     void showBanners(const BannerVisibility &banners);
-    void refuseEntry(bool talkBad, bool discussionBad);
+    void refuseEntry(bool markTalk, bool markDiscussion, const QString &hint);
+    void showEntryHint(const QString &hint);
     void acceptEntry();
     void showNotice(const QString &objectName, const QString &text);
     void keepScreenAwakeWhileRunning();
