@@ -121,6 +121,20 @@ BgrColour Button::faceColour() const
     return m_face;
 }
 
+// Outside a dialog Qt's push buttons ignore Enter; on the timer's window a
+// focused button takes it as a press, as Space already is.
+void Button::keyPressEvent(QKeyEvent *event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        if (!event->isAutoRepeat())
+            click();
+        event->accept();
+        return;
+    }
+    QPushButton::keyPressEvent(event);
+}
+
 TextBox::TextBox(QWidget *parent)
     : QLineEdit(parent)
 {
@@ -130,10 +144,13 @@ TextBox::TextBox(QWidget *parent)
 void TextBox::setRefused(bool refused)
 {
     m_refused = refused;
-    QPalette p = palette();
-    p.setColor(QPalette::Base, refused ? QColor(0xB0, 0x00, 0x00) : QColor(Qt::black));
-    p.setColor(QPalette::Text, toQColor(Yellow));
-    setPalette(p);
+    // The style paints no frame of its own on the black window, so an empty
+    // box would vanish: a light border keeps it in sight at every size.
+    setStyleSheet(QStringLiteral("QLineEdit { background-color: %1; color: %2;"
+                                 " border: 1px solid #a0a0a0; padding: 0px 2px; }"
+                                 " QLineEdit:focus { border: 1px solid %2; }")
+                      .arg(refused ? QStringLiteral("#b00000") : QStringLiteral("black"),
+                           toQColor(Yellow).name()));
 }
 
 bool TextBox::isRefused() const

@@ -59,6 +59,9 @@ public:
     void setFaceColour(BgrColour colour);
     BgrColour faceColour() const;
 
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
     BgrColour m_face = 0;
 };

@@ -13,6 +13,8 @@ private slots:
     void initTestCase();
     void designOfTheWindow();
     void focusOrder();
+    void enterPressesTheFocusedButton();
+    void emptyBoxesStayInSight();
     void startsReadyWithTheStartupValues();
     void everyPressInEveryState_data();
     void everyPressInEveryState();
@@ -90,8 +92,10 @@ void TestForm1::designOfTheWindow()
         QCOMPARE(clock.horizontalAdvance(c), clock.horizontalAdvance(QLatin1Char('0')));
     QCOMPARE(QFontInfo(f.find("Label3")->font()).family(), QStringLiteral("IPAGothic"));
     QCOMPARE(QFontInfo(f.find("Label1")->font()).family(), QStringLiteral("IPAPGothic"));
-    QCOMPARE(f.find("Command2")->palette().color(QPalette::Button).isValid(), true);
     QCOMPARE(face(f, "Command2"), QStringLiteral("active"));
+    // The whole face is painted in the button's colour, not only the bevel.
+    const QImage help = f.find("Command2")->grab().toImage();
+    QCOMPARE(help.pixelColor(4, 4), toQColor(ActiveColor));
     QVERIFY(f.shown("Label3")); // placed and shown by the first layout
 }
 
@@ -110,6 +114,49 @@ void TestForm1::focusOrder()
     QCOMPARE(order, QStringList({"Command3", "Text1", "Text2", "Text4", "Command4", "Command2",
                                  "Check1", "Check2", "Command1"}));
     QVERIFY(f.text("Text1") == QStringLiteral("8")); // keyboard focus does not empty a box
+}
+
+void TestForm1::enterPressesTheFocusedButton()
+{
+    FormFixture f;
+    Form1 &form = f.start();
+    QApplication::setActiveWindow(&form);
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); // the start button has the focus
+    QCOMPARE(f.text("Command1"), QStringLiteral("リセット"));
+    QCOMPARE(int(f.state().sw), 1);
+    f.find("Command3")->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter, Qt::KeypadModifier);
+    QCOMPARE(f.text("Command3"), QStringLiteral("継続"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QCOMPARE(f.text("Command3"), QStringLiteral("停止"));
+    // Held down, Enter presses once: no Stop/Continue flicker.
+    QTest::keyPress(QApplication::focusWidget(), Qt::Key_Return);
+    QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QString(), true);
+    QApplication::sendEvent(QApplication::focusWidget(), &repeat);
+    QCOMPARE(f.text("Command3"), QStringLiteral("継続"));
+}
+
+// On the black window an empty box shows its border and nothing else, at
+// whatever size the window has; the border must stand out from the black.
+void TestForm1::emptyBoxesStayInSight()
+{
+    for (const QSize size : {QSize(632, 407), QSize(1920, 1080)}) {
+        FormFixture f;
+        f.start(size.width(), size.height());
+        f.click("Text1");
+        f.click("Text2");
+        for (const char *name : {"Text1", "Text2", "Text4"}) {
+            if (QByteArray(name) == "Text4")
+                f.find<QLineEdit>(name)->clear();
+            const QImage box = f.find(name)->grab().toImage();
+            const int mid = box.height() / 2;
+            QVERIFY2(box.pixelColor(0, mid).lightness() > 100, name);
+            QVERIFY2(box.pixelColor(box.width() - 1, mid).lightness() > 100, name);
+            QVERIFY2(box.pixelColor(box.width() / 2, 0).lightness() > 100, name);
+            QCOMPARE(box.pixelColor(box.width() / 2, mid), QColor(Qt::black));
+        }
+    }
 }
 
 void TestForm1::startsReadyWithTheStartupValues()
