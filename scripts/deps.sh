@@ -12,7 +12,7 @@ packages=(
 if [[ "${1:-}" == "--test" ]]; then
     packages+=(
         pulseaudio pulseaudio-utils sox
-        xvfb xauth openbox xdotool imagemagick
+        xvfb xauth openbox xdotool x11-utils imagemagick
         clang libclang-rt-14-dev
         dbus desktop-file-utils appstream
         dpkg-dev file

@@ -6,6 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 tavrin=$(readlink -f build/app/tavrin)
 docs=$(readlink -f docs)
+x11=$(readlink -f tests/e2e/x11.sh)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 printf '1,0,0\r\n1\r\nTavrin-bell1.wav\r\nTavrin-bell2.wav\r\nTavrin-bell3.wav\r\n' > "$work/Tavrin.cfg"
@@ -14,17 +15,14 @@ printf '\x8e\x9e\x8a\xd4\x92\xb4\x89\xdf\r\n\x95\xaa\x92\xb4\x89\xdf\r\n' >> "$w
 cd "$work"
 xvfb-run -a -s "-screen 0 1280x720x24" bash -c '
     set -euo pipefail
+    source "$2"
     openbox >/dev/null 2>&1 &
     sleep 0.5
     "$0" >/dev/null 2>&1 &
-    for _ in $(seq 100); do
-        wid=$(xdotool search --onlyvisible --name "Tavrin   ver. 1.3" 2>/dev/null | head -n 1) || true
-        [[ -n "${wid:-}" ]] && break
-        sleep 0.1
-    done
-    sleep 1
+    wid=$(window_id "Tavrin   ver. 1.3")
+    wait_settled "$wid"
     import -window root "$1/screenshot-ready.png"
     xdotool mousemove --window "$wid" 351 46 click 1   # Start
     sleep 126
     import -window root "$1/screenshot-over.png"
-' "$tavrin" "$docs"
+' "$tavrin" "$docs" "$x11"

@@ -4,6 +4,7 @@
 #include "fonts.h"
 #include "mmcontrol.h"
 #include "minutevalue.h"
+#include "notice.h"
 #include "screensaverinhibitor.h"
 
 #include <QApplication>
@@ -11,6 +12,7 @@
 #include <QIcon>
 #include <QMessageBox>
 #include <QResizeEvent>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -269,7 +271,20 @@ void Form1::showNotice(const QString &objectName, const QString &text)
     m_notice->setObjectName(objectName);
     m_notice->setAttribute(Qt::WA_DeleteOnClose);
     m_notice->setWindowModality(Qt::NonModal);
-    m_notice->show();
+    if (isVisible())
+        showBesideClock(m_notice, this);
+}
+
+// A notice made while the window was being built waits until the window is
+// on screen; shown earlier, the window manager would stack the maximised
+// window over it and nobody would see it.
+void Form1::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    QTimer::singleShot(0, this, [this] {
+        if (m_notice && !m_notice->isVisible())
+            showBesideClock(m_notice, this);
+    });
 }
 
 // ---- the tick and the refresh ----
@@ -526,6 +541,7 @@ void Form1::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     Form_Resize();
+    keepBesideClock(m_notice, this);
 }
 
 void Form1::Form_Resize()

@@ -8,31 +8,28 @@ tavrin=$(readlink -f "$1")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
+x11=$(dirname "$(readlink -f "$0")")/x11.sh
+
 run_in_xvfb() { # run_in_xvfb DIR ACTION
     local dir=$1 action=$2
     (cd "$dir" && xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
         set -euo pipefail
+        source "$2"
         openbox >/dev/null 2>&1 &
         sleep 0.5 # let the window manager take the screen before the window maps
         QT_QPA_PLATFORM=xcb "$0" >/dev/null 2>&1 &
         app=$!
-        wid=
-        for _ in $(seq 100); do
-            wid=$(xdotool search --onlyvisible --name "Tavrin   ver. 1.3" 2>/dev/null | head -n 1) || true
-            [[ -n "$wid" ]] && break
-            sleep 0.1
-        done
-        [[ -n "$wid" ]] || { echo "the window did not appear" >&2; kill "$app"; exit 1; }
-        sleep 1
+        wid=$(window_id "Tavrin   ver. 1.3") || { kill "$app"; exit 1; }
+        wait_settled "$wid" || { kill "$app"; exit 1; }
         case "$1" in
             exit) xdotool mousemove --window "$wid" 563 46 click 1 ;;
-            close) xdotool windowactivate "$wid"; sleep 0.5; xdotool key alt+F4 ;;  # closed by the window manager
+            close) close_window "$wid" ;;  # closed by the window manager
         esac
-        for _ in $(seq 50); do kill -0 "$app" 2>/dev/null || exit 0; sleep 0.1; done
-        echo "the program did not end" >&2
+        wait_exit "$app" && exit 0
+        echo "the program did not end after $1" >&2
         kill "$app"
         exit 1
-    ' "$tavrin" "$action")
+    ' "$tavrin" "$action" "$x11")
 }
 
 expected=$(printf '8,2,1\r\n1\r\nTavrin-bell1.wav\r\nTavrin-bell2.wav\r\nTavrin-bell3.wav\r\n\x8c\xfb\x89\x89\x8e\x9e\x8a\xd4\r\n\x93\xa2\x98\x5f\x8e\x9e\x8a\xd4\r\n\x8e\x9e\x8a\xd4\x92\xb4\x89\xdf\r\n\x95\xaa\x92\xb4\x89\xdf\r\n' | od -An -tx1)

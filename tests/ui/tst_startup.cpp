@@ -138,9 +138,14 @@ void TestStartup::unreadableFileIsReportedAndKept()
     f.start();
     auto *notice = f.form().findChild<QMessageBox *>(QStringLiteral("SettingsNotice"));
     QVERIFY(notice);
-    QVERIFY(notice->isVisible());
+    QTRY_VERIFY(notice->isVisible()); // once the window itself is on screen
     QVERIFY(!notice->isModal());
+    QCOMPARE(notice->parentWidget(), &f.form()); // kept above the window
     QVERIFY(notice->text().contains(QStringLiteral("Tavrin.cfg")));
+    // In the top right corner, clear of the middle of the clock.
+    const QRect window = f.form().geometry();
+    QVERIFY(window.contains(notice->frameGeometry().topRight() - QPoint(8, -8)));
+    QVERIFY(!notice->frameGeometry().contains(f.form().mapToGlobal(f.find("Label3")->geometry().center())));
     QCOMPARE(f.text("Text1"), QStringLiteral("8")); // start-up values
     QCOMPARE(read(f.dir() + "/Tavrin.cfg"), broken); // nothing written at load
 
