@@ -15,7 +15,7 @@ if [[ "${1:-}" == "--test" ]]; then
         xvfb xauth openbox xdotool x11-utils imagemagick
         clang libclang-rt-14-dev
         dbus desktop-file-utils appstream
-        dpkg-dev file
+        dpkg-dev file lintian
     )
 fi
 

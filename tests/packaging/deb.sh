@@ -26,14 +26,10 @@ cleanup() {
 }
 trap cleanup EXIT
 
-cpack --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1 \
-    || { cat "$work/cpack.log" >&2; fail "cpack failed"; }
-debs=("$work"/out/tavrin_1.3.0_*.deb)
-[[ ${#debs[@]} -eq 1 && -f ${debs[0]} ]] || fail "cpack made no tavrin_1.3.0_*.deb"
-deb=${debs[0]}
+build_deb "$build" "$work/out"
 
 [[ $(dpkg-deb -f "$deb" Package) == tavrin ]] || fail "the package is not called tavrin"
-[[ $(dpkg-deb -f "$deb" Version) == 1.3.0 ]] || fail "the package version is not 1.3.0"
+[[ $(dpkg-deb -f "$deb" Version) == 1.3.0-1 ]] || fail "the package version is not 1.3.0-1"
 depends=$(dpkg-deb -f "$deb" Depends)
 for needed in libqt6widgets6 libqt6multimedia6 fonts-ipafont-gothic fonts-liberation qt6-qpa-plugins; do
     [[ ",$depends," =~ [,\ ]$needed[\ ,] ]] || fail "Depends lacks $needed: $depends"
@@ -50,6 +46,10 @@ run_launcher /usr/bin/tavrin /usr/libexec/tavrin/tavrin HOME="$work/home"
 [[ $(readlink "/proc/$launched/cwd") == "$work/home/.local/share/tavrin" ]] || fail "the program does not run in the user's folder"
 stop_launched
 check_defaults "$work/home/.local/share/tavrin" /usr/share/tavrin
+
+# man finds both manual pages where the package put them.
+[[ $(man -w tavrin) == /usr/share/man/man1/tavrin.1.gz ]] || fail "man does not find the manual page"
+[[ $(man -L ja -w tavrin) == /usr/share/man/ja/man1/tavrin.1.gz ]] || fail "man -L ja does not find the Japanese page"
 
 dpkg -r tavrin >"$work/remove.log" 2>&1 || { cat "$work/remove.log" >&2; fail "dpkg -r failed"; }
 installed=

@@ -13,11 +13,16 @@ DESTDIR="$work/root" cmake --install "$build" --prefix /usr >"$work/install.log"
 
 expected="755 usr/bin/tavrin
 755 usr/libexec/tavrin/tavrin
+755 usr/libexec/tavrin/tavrin-notice
 644 usr/share/applications/io.github.tavrin.Tavrin.desktop
-644 usr/share/doc/tavrin/LICENSE
 644 usr/share/doc/tavrin/README.md
+644 usr/share/doc/tavrin/changelog.Debian.gz
+644 usr/share/doc/tavrin/copyright
 644 usr/share/icons/hicolor/32x32/apps/tavrin.png
 644 usr/share/icons/hicolor/scalable/apps/tavrin.svg
+644 usr/share/lintian/overrides/tavrin
+644 usr/share/man/ja/man1/tavrin.1.gz
+644 usr/share/man/man1/tavrin.1.gz
 644 usr/share/metainfo/io.github.tavrin.Tavrin.metainfo.xml
 644 usr/share/tavrin/Tavrin-bell1.wav
 644 usr/share/tavrin/Tavrin-bell2.wav
@@ -39,7 +44,38 @@ header=$(od -An -tx1 -N24 "$work/root/usr/share/icons/hicolor/32x32/apps/tavrin.
 
 launcher=$work/root/usr/bin/tavrin
 grep -qx "program='/usr/libexec/tavrin/tavrin'" "$launcher" || fail "the launcher does not run /usr/libexec/tavrin/tavrin"
+grep -qx "notice_window='/usr/libexec/tavrin/tavrin-notice'" "$launcher" || fail "the launcher does not name /usr/libexec/tavrin/tavrin-notice"
 grep -qx "defaults='/usr/share/tavrin'" "$launcher" || fail "the launcher does not copy from /usr/share/tavrin"
 grep -q '@' "$launcher" && fail "the launcher has unreplaced placeholders"
 sh -n "$launcher" || fail "the launcher is no valid sh script"
+# The manual pages: where man looks, compressed as Debian wants, free of roff
+# warnings, naming the folder of the defaults this install has.
+man=$work/root/usr/share/man
+for lang in C ja; do
+    page=$(MANPATH=$man man -L "$lang" -w tavrin) || fail "man -L $lang finds no page for tavrin"
+    case $lang in
+        C) [[ $page == "$man/man1/tavrin.1.gz" ]] || fail "man found $page" ;;
+        ja) [[ $page == "$man/ja/man1/tavrin.1.gz" ]] || fail "man -L ja found $page" ;;
+    esac
+    check_gzip_9n "$page"
+    text=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$page" 2>"$work/man.err")
+    [[ ! -s $work/man.err ]] || { cat "$work/man.err" >&2; fail "$page: warnings from man"; }
+    for word in Tavrin.cfg Tavrin-bell1.wav Tavrin.HLP XDG_DATA_HOME /usr/share/tavrin; do
+        grep -qF -- "$word" <<<"$text" || fail "$page does not mention $word"
+    done
+done
+
+# The Debian copyright file: machine-readable, with the licence of LICENSE.
+doc=$work/root/usr/share/doc/tavrin
+head -n 1 "$doc/copyright" | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' \
+    || fail "the copyright file is not in the machine-readable format"
+grep -qx 'Copyright: 2026 The Tavrin developers' "$doc/copyright" || fail "the copyright file names no holder"
+# The text is the paragraph after the last "License: Expat" line.
+licence=$(tac "$doc/copyright" | sed '/^License: Expat$/q' | tac | tail -n +2 | sed 's/^ //; s/^\.$//')
+[[ $licence == "$(tail -n +5 "$source/LICENSE")" ]] || fail "the licence in the copyright file differs from LICENSE"
+
+# The Debian changelog: its entry is for the package's version.
+check_gzip_9n "$doc/changelog.Debian.gz"
+gzip -dc "$doc/changelog.Debian.gz" | head -n 1 | grep -qx 'tavrin (1.3.0-1) unstable; urgency=medium' \
+    || fail "the changelog's first entry is not for 1.3.0-1"
 echo "install layout as expected"

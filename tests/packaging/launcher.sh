@@ -2,7 +2,8 @@
 # Installs into a temporary prefix and runs the real launcher and program
 # (offscreen): the first start fills the user's folder with the defaults, a
 # later start keeps what the user changed, arguments and PATH change nothing,
-# and a folder that cannot be made stops the launcher with a message.
+# and a folder that cannot be made stops the launcher with a message on
+# stderr and on the desktop: a notification, or else a window of its own.
 #   launcher.sh BUILD-DIR SOURCE-DIR
 set -euo pipefail
 build=$1 source=$2
@@ -64,16 +65,89 @@ cd /
 [[ ! -e $work/cwd/relative ]] || fail "a relative XDG_DATA_HOME was used"
 check_defaults "$work/home2/.local/share/tavrin" "$defaults"
 
-# No folder, no program: a file in the way, or no home at all.
-refuses() { # refuses WHAT ENV...
-    local what=$1 status=0
-    shift
-    env -i QT_QPA_PLATFORM=offscreen PATH=/usr/bin:/bin "$@" timeout 10 "$launcher" \
+# Stand-ins for notify-send: they record their arguments, one a line, and
+# succeed, or fail as on a desktop without a notification service.
+fakes=$work/fakes
+mkdir -p "$fakes/works" "$fakes/fails" "$fakes/none"
+for kind in works fails; do
+    status=0
+    [[ $kind == fails ]] && status=1
+    printf '#!/bin/sh\nprintf "%%s\\n" "$@" >"%s/notified"\nexit %d\n' "$work" "$status" >"$fakes/$kind/notify-send"
+    chmod +x "$fakes/$kind/notify-send"
+done
+notified_as() { # notified_as URGENCY TITLE MESSAGE: what the stand-in records
+    printf '%s\n' --app-name=Tavrin --icon=tavrin --urgency="$1" -- "$2" "$3"
+}
+
+# A default that cannot be copied is told on the desktop too, as a plain
+# notification, and the timer starts all the same.
+mv "$defaults/Tavrin.HLP" "$work/Tavrin.HLP"
+rm -f "$work/notified"
+run_launcher "$launcher" "$program" HOME="$work/home3" PATH="$fakes/works:/usr/bin:/bin" DISPLAY=:0
+stop_launched
+mv "$work/Tavrin.HLP" "$defaults/Tavrin.HLP"
+[[ -f $work/notified && $(cat "$work/notified") == "$(notified_as normal '学会タイマー (Tavrin)' \
+    "「Tavrin.HLP」を作業フォルダー「$work/home3/.local/share/tavrin」にコピーできません。")" ]] \
+    || fail "the default that was not copied was not told: $(cat "$work/notified" 2>/dev/null)"
+
+# refuses WHAT EXPECTED SHOWN ENV...: the launcher ends at once with status 1
+# and says why on stderr, in a message that holds EXPECTED. With a display
+# (SHOWN is yes) the same words go to the desktop as a notification that
+# stays; without one nothing is tried.
+refuses() {
+    local what=$1 expected=$2 shown=$3 status=0 message
+    shift 3
+    rm -f "$work/notified"
+    env -i QT_QPA_PLATFORM=offscreen PATH="$fakes/works:/usr/bin:/bin" "$@" /usr/bin/timeout 10 "$launcher" \
         >"$work/out" 2>"$work/err" || status=$?
-    [[ $status -ne 0 && $status -ne 124 ]] || fail "$what: the launcher exited with $status"
-    grep -q 'tavrin: .*フォルダー' "$work/err" || fail "$what: no message on stderr: $(cat "$work/err")"
+    [[ $status -eq 1 ]] || fail "$what: the launcher exited with $status"
+    message=$(sed -n 's/^tavrin: //p' "$work/err")
+    [[ $message == *"$expected"* ]] || fail "$what: not the message on stderr: $(cat "$work/err")"
+    if [[ $shown == yes ]]; then
+        [[ -f $work/notified && $(cat "$work/notified") == "$(notified_as critical '学会タイマー (Tavrin) を起動できません' "$message")" ]] \
+            || fail "$what: the desktop was not told: $(cat "$work/notified" 2>/dev/null)"
+    else
+        [[ ! -e $work/notified ]] || fail "$what: a notification without a display"
+    fi
 }
 touch "$work/a-file"
-refuses "a file in the place of the data folder" HOME="$work/home" XDG_DATA_HOME="$work/a-file"
-refuses "no HOME" XDG_DATA_HOME=relative
+refuses "a file in the place of the data folder" "作業フォルダー「$work/a-file/tavrin」を作成できません。" yes \
+    HOME="$work/home" XDG_DATA_HOME="$work/a-file" DISPLAY=:0
+refuses "no HOME, on Wayland" "ホームフォルダー (HOME) が分からない" yes XDG_DATA_HOME=relative WAYLAND_DISPLAY=wayland-0
+refuses "no display" "作業フォルダー「$work/a-file/tavrin」を作成できません。" no \
+    HOME="$work/home" XDG_DATA_HOME="$work/a-file"
+mv "$program" "$program.away"
+refuses "no program" "タイマーのプログラム「$program」が見つかりません。" yes HOME="$work/home" DISPLAY=:0
+mv "$program.away" "$program"
+
+# With no notification to be had, the failure opens a small window of its
+# own on the display, a real X server; the launcher does not wait for it,
+# and Enter closes it.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb=$!
+trap 'stop_launched; kill "$xvfb" 2>/dev/null; rm -rf "$work"' EXIT
+for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.1; done
+[[ -s $work/display ]] || { cat "$work/xvfb.log" >&2; fail "Xvfb did not start"; }
+display=:$(cat "$work/display")
+for kind in fails none; do
+    status=0
+    env -i PATH="$fakes/$kind" DISPLAY="$display" HOME="$work/home" XDG_DATA_HOME="$work/a-file" \
+        /usr/bin/timeout 10 "$launcher" >"$work/out" 2>"$work/err" || status=$?
+    [[ $status -eq 1 ]] || fail "notify-send $kind: the launcher exited with $status"
+    window=
+    for _ in $(seq 100); do
+        window=$(DISPLAY=$display xdotool search --onlyvisible --name '^Tavrin$' 2>/dev/null | head -n 1) || true
+        [[ -n $window ]] && break
+        sleep 0.1
+    done
+    [[ -n $window ]] || fail "notify-send $kind: no window shows the failure"
+    launched=$(DISPLAY=$display xdotool getwindowpid "$window")
+    [[ $(readlink "/proc/$launched/exe") == "$prefix/libexec/tavrin/tavrin-notice" ]] \
+        || fail "notify-send $kind: the window is not the launcher's"
+    sleep 0.5
+    DISPLAY=$display xdotool windowfocus --sync "$window" key Return
+    for _ in $(seq 50); do kill -0 "$launched" 2>/dev/null || break; sleep 0.1; done
+    kill -0 "$launched" 2>/dev/null && fail "notify-send $kind: Enter did not close the window"
+    launched=
+done
 echo "launcher behaves"

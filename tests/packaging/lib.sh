@@ -48,3 +48,22 @@ check_defaults() {
         cmp -s "$2/$name" "$1/$name" || fail "$1/$name is not a copy of the default"
     done
 }
+
+# build_deb BUILD-DIR OUT-DIR: makes the package with CPack and leaves its
+# path in $deb.
+build_deb() {
+    cpack --config "$1/CPackConfig.cmake" -B "$2" >"$2.log" 2>&1 \
+        || { cat "$2.log" >&2; fail "cpack failed"; }
+    local debs=("$2"/tavrin_1.3.0-1_*.deb)
+    [[ ${#debs[@]} -eq 1 && -f ${debs[0]} ]] || fail "cpack made no tavrin_1.3.0-1_*.deb"
+    deb=${debs[0]}
+}
+
+# check_gzip_9n FILE: gzip made with -9n, as Debian wants its compressed
+# documentation: no file name, no time stamp, maximum compression.
+check_gzip_9n() {
+    local header
+    header=$(od -An -tx1 -N10 "$1" | tr -d ' \n')
+    [[ $header == 1f8b0800000000000203 ]] || fail "$1 is not compressed with gzip -9n: $header"
+    gzip -t "$1" || fail "$1 is no valid gzip file"
+}
