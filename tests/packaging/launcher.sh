@@ -150,4 +150,11 @@ for kind in fails none; do
     kill -0 "$launched" 2>/dev/null && fail "notify-send $kind: Enter did not close the window"
     launched=
 done
+
+# A display that cannot be reached leaves nobody to see the window: it ends
+# quietly with status 1 instead of aborting.
+status=0
+env -i DISPLAY="$work/no-display:0" PATH=/usr/bin:/bin "$prefix/libexec/tavrin/tavrin-notice" title message \
+    >"$work/out" 2>&1 || status=$?
+[[ $status -eq 1 ]] || { cat "$work/out" >&2; fail "the window program ended with $status without a display"; }
 echo "launcher behaves"
