@@ -18,12 +18,14 @@ function(tavrin_shell_quoted out path)
     set(${out} "${quoted}" PARENT_SCOPE)
 endfunction()
 
-# Paths in a manual page: a backslash and a leading dot or quote would be
-# read as roff.
+# A path as the argument of a manual page's font macro: backslashes, double
+# quotes and a leading dot would be read as roff, and "\-" keeps a hyphen
+# the ASCII one, so that the path can be copied from the page.
 function(tavrin_roff_escaped out path)
     string(REPLACE "\\" "\\e" escaped "${path}")
+    string(REPLACE "\"" "\\(dq" escaped "${escaped}")
     string(REPLACE "-" "\\-" escaped "${escaped}")
-    set(${out} "\\&${escaped}" PARENT_SCOPE)
+    set(${out} "\"\\&${escaped}\"" PARENT_SCOPE)
 endfunction()
 
 function(tavrin_install_file path)
