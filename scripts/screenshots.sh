@@ -16,8 +16,7 @@ cd "$work"
 xvfb-run -a -s "-screen 0 1280x720x24" bash -c '
     set -euo pipefail
     source "$2"
-    openbox >/dev/null 2>&1 &
-    sleep 0.5
+    start_wm
     "$0" >/dev/null 2>&1 &
     wid=$(window_id "Tavrin   ver. 1.3")
     wait_settled "$wid"

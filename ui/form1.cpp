@@ -544,6 +544,12 @@ void Form1::resizeEvent(QResizeEvent *event)
     keepBesideClock(m_notice, this);
 }
 
+void Form1::moveEvent(QMoveEvent *event)
+{
+    QWidget::moveEvent(event);
+    keepBesideClock(m_notice, this);
+}
+
 void Form1::Form_Resize()
 {
     const float W = float(width());

@@ -1,25 +1,16 @@
 #include "notice.h"
 
-#include <QVariant>
 #include <QWidget>
 
 namespace {
 
 constexpr int Margin = 8;
-const char *const PlacedAt = "tavrinPlacedAt";
-
-QPoint cornerFor(const QWidget *notice, const QWidget *window)
-{
-    const QRect area = window->geometry(); // the client area, in screen coordinates
-    const QSize size = notice->frameGeometry().size().expandedTo(notice->sizeHint());
-    return {area.right() + 1 - size.width() - Margin, area.top() + Margin};
-}
 
 void moveToCorner(QWidget *notice, const QWidget *window)
 {
-    const QPoint corner = cornerFor(notice, window);
-    notice->move(corner);
-    notice->setProperty(PlacedAt, corner);
+    const QRect area = window->geometry(); // the client area, in screen coordinates
+    const int width = notice->frameGeometry().width();
+    notice->move(area.right() + 1 - width - Margin, area.top() + Margin);
 }
 
 } // namespace
@@ -34,8 +25,6 @@ void showBesideClock(QWidget *notice, const QWidget *window)
 
 void keepBesideClock(QWidget *notice, const QWidget *window)
 {
-    if (!notice || !notice->isVisible())
-        return;
-    if (notice->pos() == notice->property(PlacedAt).toPoint())
+    if (notice && notice->isVisible())
         moveToCorner(notice, window);
 }

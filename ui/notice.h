@@ -8,6 +8,6 @@ class QWidget;
 // that the window manager keeps the notice above it.
 void showBesideClock(QWidget *notice, const QWidget *window);
 
-// Moves a notice that showBesideClock placed back into the corner after the
-// timer's window changed its size, unless the user has moved it elsewhere.
+// Moves a shown notice back into that corner after the timer's window was
+// moved or resized (the window manager maximising it, say).
 void keepBesideClock(QWidget *notice, const QWidget *window);

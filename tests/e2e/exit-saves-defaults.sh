@@ -15,8 +15,7 @@ run_in_xvfb() { # run_in_xvfb DIR ACTION
     (cd "$dir" && xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
         set -euo pipefail
         source "$2"
-        openbox >/dev/null 2>&1 &
-        sleep 0.5 # let the window manager take the screen before the window maps
+        start_wm
         QT_QPA_PLATFORM=xcb "$0" >/dev/null 2>&1 &
         app=$!
         wid=$(window_id "Tavrin   ver. 1.3") || { kill "$app"; exit 1; }

@@ -16,8 +16,7 @@ check_notice() { # check_notice DIR ACTION
     (cd "$1" && xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
         set -euo pipefail
         source "$2"
-        openbox >/dev/null 2>&1 &
-        sleep 0.5
+        start_wm
         QT_QPA_PLATFORM=xcb "$0" >/dev/null 2>&1 &
         app=$!
         trap "kill $app 2>/dev/null || true" EXIT

@@ -3,11 +3,24 @@
 # waits for the thing itself rather than for a time that an idle machine
 # happens to need.
 
+# start_wm: starts openbox and waits until it has taken the screen (up to
+# 30 s), so that the windows mapped after it are managed from the start.
+start_wm() {
+    openbox >/dev/null 2>&1 &
+    for _ in $(seq 300); do
+        [[ $(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null) == *"window id"* ]] && return 0
+        sleep 0.1
+    done
+    echo "the window manager did not start" >&2
+    return 1
+}
+
 # window_id TITLE-REGEX: the id of the first visible window whose title
-# matches, once one is mapped (up to 20 s).
+# matches, once one is mapped (up to 60 s: a loaded machine can take long to
+# start a program).
 window_id() {
     local wid
-    for _ in $(seq 400); do
+    for _ in $(seq 1200); do
         wid=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1) || true
         [[ -n "$wid" ]] && { echo "$wid"; return 0; }
         sleep 0.05
@@ -17,10 +30,10 @@ window_id() {
 }
 
 # wait_settled WID: until the window manager has placed and sized the window
-# (maximised, when it asked to be) and its geometry stays put (up to 20 s).
+# (maximised, when it asked to be) and its geometry stays put (up to 30 s).
 wait_settled() {
     local last= now same=0
-    for _ in $(seq 200); do
+    for _ in $(seq 300); do
         now=$(xdotool getwindowgeometry "$1" 2>/dev/null | tr -d '\n') || true
         if [[ -n "$now" && "$now" == "$last" ]]; then
             same=$((same + 1))
