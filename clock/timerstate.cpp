@@ -40,3 +40,8 @@ bool hasWorkingDurations(Int16 time1, Int16 time2, Int16 time3)
     return isWorkingMinutes(time1) && isWorkingMinutes(add16(time1, time2))
         && isWorkingMinutes(sub16(time1, time3));
 }
+
+Int16 startupWarningLead(Int16 time1, Int16 time3)
+{
+    return time3 != 0 && time3 < time1 ? Int16{1} : time3;
+}

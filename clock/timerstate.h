@@ -42,3 +42,8 @@ bool isWorkingMinutes(Checked16 minutes);
 // True when talk time, total and warning second all stay within the working
 // range, so that every boundary can be formed.
 bool hasWorkingDurations(Int16 time1, Int16 time2, Int16 time3);
+
+// The warning lead that start-up leaves in time3: a lead other than 0 that is
+// below the talk time ticks the warning box, which makes it 1; any other lead
+// stays as it was read.
+Int16 startupWarningLead(Int16 time1, Int16 time3);

@@ -287,19 +287,21 @@ QString outOfRange(const QString &what, int minutes)
         .arg(what, QString::number(minutes));
 }
 
-// Every boundary in seconds must fit 16 bits, or the clock could not run.
+// Every boundary in seconds must fit 16 bits, or the clock could not run. The
+// warning second is judged with the lead start-up will use, not the one read.
 OptionalError checkDurations(const std::array<Number, NumberCount> &numbers)
 {
     const Number &time1 = numbers[0], &time2 = numbers[1], &time3 = numbers[2];
+    const Int16 lead = startupWarningLead(time1.value, time3.value);
+    if (hasWorkingDurations(time1.value, time2.value, lead))
+        return std::nullopt;
     if (!isWorkingMinutes(time1.value))
         return SettingsError{time1.line, outOfRange(QStringLiteral("口演時間"), time1.value)};
     if (!isWorkingMinutes(add16(time1.value, time2.value)))
         return SettingsError{time2.line, outOfRange(QStringLiteral("口演時間と討論時間の合計"),
                                                     int(time1.value) + time2.value)};
-    if (!isWorkingMinutes(sub16(time1.value, time3.value)))
-        return SettingsError{time3.line, outOfRange(QStringLiteral("予鈴の時刻（口演時間 − 予鈴）"),
-                                                    int(time1.value) - time3.value)};
-    return std::nullopt;
+    return SettingsError{time3.line, outOfRange(QStringLiteral("予鈴の時刻（口演時間 − 予鈴）"),
+                                                int(time1.value) - lead)};
 }
 
 OptionalError decodeTexts(const std::array<TextLine, TextCount> &lines, TextEncoding encoding,

@@ -14,6 +14,8 @@ private slots:
     void boundaries();
     void workingDurations_data();
     void workingDurations();
+    void startupWarningLead_data();
+    void startupWarningLead();
 };
 
 void TestArithmetic::overflowIsReported_data()
@@ -109,6 +111,29 @@ void TestArithmetic::workingDurations()
     QFETCH(int, time3);
     QFETCH(bool, working);
     QCOMPARE(hasWorkingDurations(Int16(time1), Int16(time2), Int16(time3)), working);
+}
+
+void TestArithmetic::startupWarningLead_data()
+{
+    QTest::addColumn<int>("time1");
+    QTest::addColumn<int>("time3");
+    QTest::addColumn<int>("lead");
+    QTest::newRow("lead 5 below talk 8 becomes 1") << 8 << 5 << 1;
+    QTest::newRow("negative lead below the talk becomes 1") << 8 << -600 << 1;
+    QTest::newRow("lead -1 below talk 546 becomes 1") << 546 << -1 << 1;
+    QTest::newRow("lead 0 stays 0") << 8 << 0 << 0;
+    QTest::newRow("lead equal to the talk stays") << 1 << 1 << 1;
+    QTest::newRow("lead above the talk stays") << 8 << 9 << 9;
+    QTest::newRow("lead 1 with a negative talk stays") << -546 << 1 << 1;
+    QTest::newRow("negative lead above a more negative talk stays") << -10 << -5 << -5;
+}
+
+void TestArithmetic::startupWarningLead()
+{
+    QFETCH(int, time1);
+    QFETCH(int, time3);
+    QFETCH(int, lead);
+    QCOMPARE(int(::startupWarningLead(Int16(time1), Int16(time3))), lead);
 }
 
 QTEST_APPLESS_MAIN(TestArithmetic)

@@ -194,6 +194,15 @@ void TestSettingsFile::roundTrip_data()
     QTest::newRow("talk, total and warning at the working limits, countdown at the 16-bit limit")
         << limits << withNumbers({"546", "-1092", "0", "-32768"}) << false << limits;
 
+    // Start-up makes a lead other than 0 below the talk time 1, so the
+    // warning falls one minute before the talk end whatever was read.
+    for (const QByteArray &numbers : {QByteArray("8,2,-600"), QByteArray("546,0,-1"), QByteArray("8,2,-539")}) {
+        const QByteArray file = withDefaultTexts(numbers + "\r\n1\r\n");
+        const QList<QByteArray> n = numbers.split(',');
+        QTest::addRow("lead %s below the talk is taken as 1 for the check, kept as read", n[2].constData())
+            << file << withNumbers({n[0], n[1], n[2], "1"}) << false << file;
+    }
+
     const QByteArray empty = "8,2,1\r\n1\r\n" + joined({"", "", "", "", "", "", ""});
     QTest::newRow("empty text lines")
         << empty << withNumbers({"8", "2", "1", "1"}, {"", "", "", "", "", "", ""}) << false << empty;
@@ -362,8 +371,10 @@ void TestSettingsFile::unreadable_data()
     row("talk below -546", "-547,600,0\r\n1\r\n", 1, "口演時間 -547 分");
     row("total of 547 minutes, blamed on the discussion line", "8\r\n539\r\n1\r\n1\r\n", 2,
         "合計 547 分");
-    row("warning second beyond the limit, blamed on the warning line", "8\r\n2\r\n-539\r\n1\r\n", 3,
-        "予鈴の時刻（口演時間 − 予鈴） 547 分");
+    row("lead at or above the talk is kept, and its warning second is beyond the limit", "8\r\n2\r\n555\r\n1\r\n", 3,
+        "予鈴の時刻（口演時間 − 予鈴） -547 分");
+    row("lead 1 is not below talk -546, so the warning second is -547", "-546,2,1\r\n1\r\n", 1,
+        "予鈴の時刻（口演時間 − 予鈴） -547 分");
 
     QTest::newRow("byte not in Shift-JIS on line 7")
         << defaultFileWithLine(7, "ab\x80") << 7 << "Shift-JIS として読めない文字があります";
