@@ -95,11 +95,37 @@ bool isAscii(const QByteArray &bytes)
     return std::all_of(bytes.begin(), bytes.end(), [](char c) { return (c & 0x80) == 0; });
 }
 
+// In valid UTF-8 a byte of E0 or above starts a character of three or four
+// bytes; every kana and kanji is one.
+bool hasLongUtf8Character(const QByteArray &bytes)
+{
+    return std::any_of(bytes.begin(), bytes.end(), [](char c) { return quint8(c) >= 0xE0; });
+}
+
+// UTF-8 when there is a byte-order mark, or when the bytes are valid UTF-8 and
+// either hold a character of three or more bytes or cannot be read as
+// Shift-JIS. Everything else is Shift-JIS, among it every file whose only
+// non-ASCII text is half-width katakana: "ﾃｽ" (C3 BD) is also the UTF-8 of "ý",
+// but two-byte UTF-8 characters are Latin letters and the like, rare in these
+// files, while Japanese text in UTF-8 always has three-byte characters.
 TextEncoding detectEncoding(const QByteArray &bytes, bool hasBom)
 {
-    if (hasBom || (!isAscii(bytes) && decodeStrict(bytes, TextEncoding::Utf8)))
+    if (hasBom)
+        return TextEncoding::Utf8;
+    if (!decodeStrict(bytes, TextEncoding::Utf8))
+        return TextEncoding::ShiftJis;
+    if (hasLongUtf8Character(bytes) || !decodeStrict(bytes, TextEncoding::ShiftJis))
         return TextEncoding::Utf8;
     return TextEncoding::ShiftJis;
+}
+
+// A settings file begins with a digit, a blank or "-", so a 00 byte beside
+// the first one is half of a UTF-16 character.
+bool looksLikeUtf16(const QByteArray &bytes)
+{
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF"))
+        return true;
+    return bytes.size() >= 2 && (bytes.at(0) == 0) != (bytes.at(1) == 0);
 }
 
 // A piece of the file as it can be shown in a message, whatever its bytes.
@@ -326,6 +352,8 @@ struct Parsed
 
 OptionalError parseInto(const QByteArray &bytes, Parsed &parsed)
 {
+    if (looksLikeUtf16(bytes))
+        return SettingsError{0, QStringLiteral("UTF-16 のファイルは読めません（Shift-JIS か UTF-8 で保存し直してください）")};
     const bool hasBom = bytes.startsWith(Utf8Bom);
     const qsizetype start = hasBom ? Utf8BomSize : 0;
     if (bytes.size() == start)
@@ -544,9 +572,12 @@ FormatResult formatSettings(const TimerState &state, TextEncoding encoding)
                                      .arg(line, encodingLabel(encoding)));
         bytes += *encoded + "\r\n";
     }
-    // Such bytes would be read back as UTF-8, not as the texts written.
-    if (encoding == TextEncoding::ShiftJis && detectEncoding(bytes, false) != encoding)
-        return formatFailure(QStringLiteral("テキストが UTF-8 と読み違えられるため、Shift-JIS では保存できません"));
+    // The bytes must be read back in the encoding they were written in.
+    if (!isAscii(bytes) && detectEncoding(bytes, false) != encoding) {
+        if (encoding == TextEncoding::ShiftJis)
+            return formatFailure(QStringLiteral("テキストが UTF-8 と読み違えられるため、Shift-JIS では保存できません"));
+        bytes.prepend(Utf8Bom);
+    }
     FormatResult result;
     result.ok = true;
     result.bytes = bytes;

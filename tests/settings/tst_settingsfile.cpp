@@ -146,6 +146,8 @@ private slots:
     void noFileGivesStartupValuesAndTheirFile();
     void roundTrip_data();
     void roundTrip();
+    void encodingRule_data();
+    void encodingRule();
     void notASettingsFile_data();
     void notASettingsFile();
     void unreadable_data();
@@ -293,6 +295,60 @@ void TestSettingsFile::roundTrip()
     QCOMPARE(fieldsOf(again), fields);
 }
 
+void TestSettingsFile::encodingRule_data()
+{
+    QTest::addColumn<bool>("bom");
+    QTest::addColumn<QByteArray>("line9");
+    QTest::addColumn<bool>("utf8");
+    QTest::addColumn<QString>("message4");
+
+    const auto row = [](const char *name, bool bom, const QByteArray &bytes, bool utf8, const QString &text) {
+        QTest::newRow(name) << bom << bytes << utf8 << text;
+    };
+    row("ASCII only", false, "min over", false, "min over");
+    row("half-width katakana C3 B1, also the UTF-8 of a Latin letter", false, "\xC3\xB1", false, "ﾃｱ");
+    row("half-width katakana C3 BD C3 B1, valid UTF-8 too", false, "\xC3\xBD\xC3\xB1", false, "ﾃｽﾃｱ");
+    row("Latin letter in UTF-8 without a byte-order mark reads as katakana", false, "caf\xC3\xA9", false,
+        "cafﾃｩ");
+    row("Latin letter in UTF-8 after a byte-order mark", true, "caf\xC3\xA9", true, "café");
+    row("two-byte UTF-8 that Shift-JIS cannot read", false, "\xC4\x80", true, "Ā");
+    row("Shift-JIS banner text", false, "\x95\xAA\x92\xB4\x89\xDF", false, "分超過");
+    row("UTF-8 kana file name, valid Shift-JIS too", false, "ベル.wav", true, "ベル.wav");
+    row("UTF-8 kanji, valid Shift-JIS too", false, "予鈴", true, "予鈴");
+    row("UTF-8 sentence, valid Shift-JIS too", false, "質疑応答に移ってください", true,
+        "質疑応答に移ってください");
+    row("UTF-8 banner text", false, "分超過", true, "分超過");
+    // The one kind of Shift-JIS text the rule takes for UTF-8: a level-2
+    // kanji whose bytes, with what follows, spell a three-byte character.
+    row("Shift-JIS level-2 kanji and katakana that spell UTF-8 kana", false, "\xE3\x81\x83\x41", true, "ぃA");
+}
+
+// The texts of lines 3 to 8 are ASCII, so line 9 alone decides. Whatever
+// the encoding, the file is written back byte for byte.
+void TestSettingsFile::encodingRule()
+{
+    QFETCH(bool, bom);
+    QFETCH(QByteArray, line9);
+    QFETCH(bool, utf8);
+    QFETCH(QString, message4);
+
+    const QByteArray file = (bom ? Bom : QByteArray())
+        + joined({"8,2,1", "1", "Tavrin-bell1.wav", "Tavrin-bell2.wav", "Tavrin-bell3.wav", "Talk",
+                  "Discussion", "Time over", line9});
+    QTemporaryDir dir;
+    const QString path = dir.filePath(SettingsFileName);
+    writeBytes(path, file);
+    TimerState state;
+    const LoadResult loaded = LoadSettings(state, dir.path());
+    QCOMPARE(loaded.status, LoadResult::Status::Loaded);
+    QCOMPARE(loaded.encoding, utf8 ? TextEncoding::Utf8 : TextEncoding::ShiftJis);
+    QCOMPARE(state.message4, message4);
+
+    const SaveResult saved = SaveSettings(state, loaded.encoding, false, dir.path());
+    QVERIFY2(saved.ok, qPrintable(saved.reason));
+    QCOMPARE(readBytes(path), file);
+}
+
 enum class Entry { File, Directory, Fifo };
 
 void TestSettingsFile::notASettingsFile_data()
@@ -376,6 +432,13 @@ void TestSettingsFile::unreadable_data()
     row("lead 1 is not below talk -546, so the warning second is -547", "-546,2,1\r\n1\r\n", 1,
         "予鈴の時刻（口演時間 − 予鈴） -547 分");
 
+    const QString utf16 = QStringLiteral("UTF-16 のファイルは読めません");
+    QTest::newRow("UTF-16 little-endian with byte-order mark")
+        << QByteArray("\xFF\xFE") + QByteArray::fromRawData(reinterpret_cast<const char *>(u"8,2,1\r\n"), 14) << 0
+        << utf16;
+    QTest::newRow("UTF-16 big-endian with byte-order mark") << QByteArray("\xFE\xFF\0" "8\0,\0" "2", 8) << 0 << utf16;
+    QTest::newRow("UTF-16 little-endian without byte-order mark")
+        << QByteArray("8\0,\0" "2\0,\0" "1\0\r\0\n\0", 14) << 0 << utf16;
     QTest::newRow("byte not in Shift-JIS on line 7")
         << defaultFileWithLine(7, "ab\x80") << 7 << "Shift-JIS として読めない文字があります";
     QTest::newRow("Shift-JIS lead byte cut by the line end on line 6")
@@ -403,7 +466,7 @@ void TestSettingsFile::unreadable()
     QCOMPARE(entries(dir.path()), QStringList{SettingsFileName});
 
     const QString message = unreadableMessage(loaded.error);
-    QVERIFY2(message.contains(QStringLiteral("%1 行目").arg(line)) && message.contains(loaded.error.reason)
+    QVERIFY2((line == 0 || message.contains(QStringLiteral("%1 行目").arg(line))) && message.contains(loaded.error.reason)
                  && message.contains(QStringLiteral("初期値")) && message.contains(QStringLiteral("バックアップ")),
              qPrintable(message));
 
@@ -471,7 +534,7 @@ void TestSettingsFile::backupNeverOverwrites()
     QCOMPARE(entries(dir.path()), after);
 }
 
-enum class Refusal { DirectoryInTheWay, NoSuchDirectory, LineEndInText, CharacterShiftJisLacks };
+enum class Refusal { DirectoryInTheWay, NoSuchDirectory, LineEndInText, CharacterShiftJisLacks, ReadBackAsUtf8 };
 
 void TestSettingsFile::saveRefused_data()
 {
@@ -482,6 +545,8 @@ void TestSettingsFile::saveRefused_data()
     QTest::newRow("line end in a text") << int(Refusal::LineEndInText) << "6 行目のテキストに改行";
     QTest::newRow("character Shift-JIS lacks")
         << int(Refusal::CharacterShiftJisLacks) << "7 行目のテキストに Shift-JIS で書けない文字";
+    QTest::newRow("Shift-JIS bytes of the texts would read back as UTF-8")
+        << int(Refusal::ReadBackAsUtf8) << "UTF-8 と読み違えられる";
 }
 
 // Nothing is written, nothing is lost, and no backup is made of a file that
@@ -511,6 +576,11 @@ void TestSettingsFile::saveRefused()
     case Refusal::CharacterShiftJisLacks:
         writeBytes(dir.filePath(SettingsFileName), old);
         state.message2 = QStringLiteral("café");
+        break;
+    case Refusal::ReadBackAsUtf8:
+        writeBytes(dir.filePath(SettingsFileName), old);
+        state.message1 = state.message2 = state.message3 = QStringLiteral("ASCII");
+        state.message4 = QStringLiteral("縺ア"); // E3 81 83 41, the UTF-8 of "ぃA"
         break;
     }
     const QStringList before = entries(dir.path());
