@@ -290,7 +290,11 @@ OptionalError Reader::readLine(TextLine &line)
     while (!atEnd() && !atLineEnd())
         ++m_pos;
     line = {m_bytes.mid(start, m_pos - start), m_line};
-    if (!atEnd())
+    // A line cut off by the end of the file still counts, so a line missing
+    // after it is blamed on the next number.
+    if (atEnd())
+        ++m_line;
+    else
         skipLineEnd();
     return std::nullopt;
 }

@@ -403,6 +403,10 @@ void TestSettingsFile::unreadable_data()
         cut += lines[complete] + '\n';
     }
     QTest::newRow("cut after the second comma") << QByteArray("8,2,") << 1 << "ここで終わって";
+    QTest::newRow("cut inside the countdown line: the texts are missing from line 3")
+        << QByteArray("8,2,1\r\n1") << 3 << "ここで終わって";
+    QTest::newRow("cut inside line 7: line 8 is missing")
+        << DefaultFile.left(DefaultFile.indexOf("\x93\xA2") + 4) << 8 << "ここで終わって";
     QTest::newRow("blanks only") << QByteArray("   ") << 1 << "ここで終わって";
     QTest::newRow("byte-order mark only") << Bom << 1 << "ファイルが空です";
 
