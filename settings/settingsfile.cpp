@@ -1,5 +1,7 @@
 #include "settingsfile.h"
 
+#include "savefile.h"
+
 #include <algorithm>
 #include <array>
 #include <optional>
@@ -7,7 +9,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -18,10 +19,6 @@ constexpr char Utf8Bom[] = "\xEF\xBB\xBF";
 constexpr qsizetype Utf8BomSize = 3;
 constexpr int NumberCount = 4;
 constexpr int TextCount = 7;
-// Far beyond any real settings file; keeps a stray huge file from being read
-// into memory at start-up.
-constexpr qint64 MaxFileBytes = 16 * 1024 * 1024;
-constexpr int MaxBackups = 1000;
 constexpr qsizetype MaxShownFieldBytes = 24;
 
 using OptionalError = std::optional<SettingsError>;
@@ -441,80 +438,11 @@ QByteArray numberLines(const TimerState &state)
          + "\r\n";
 }
 
-SaveResult saveFailure(const QString &reason)
+SaveResult saveFailure(SaveResult result, const QString &reason)
 {
-    SaveResult result;
+    result.ok = false;
     result.reason = reason;
     return result;
-}
-
-bool sameBytes(const QString &pathA, const QString &pathB)
-{
-    QFile a(pathA), b(pathB);
-    if (!a.open(QIODevice::ReadOnly) || !b.open(QIODevice::ReadOnly) || a.size() != b.size())
-        return false;
-    constexpr qint64 Chunk = 64 * 1024;
-    while (!a.atEnd()) {
-        if (a.read(Chunk) != b.read(Chunk))
-            return false;
-    }
-    return a.error() == QFileDevice::NoError && b.error() == QFileDevice::NoError;
-}
-
-QString backupName(const QString &path, int n)
-{
-    const QString first = path + QStringLiteral(".bak");
-    return n == 0 ? first : first + QLatin1Char('.') + QString::number(n);
-}
-
-// Copies the file at path to the first backup name that is free, or finds a
-// backup that already holds the same bytes. Never overwrites a backup.
-// Returns the backup's path, or an empty string when none could be made.
-QString keepBackup(const QString &path)
-{
-    for (int n = 0; n < MaxBackups; ++n) {
-        const QString candidate = backupName(path, n);
-        const QFileInfo info(candidate);
-        if (!info.exists() && !info.isSymLink())
-            return QFile::copy(path, candidate) ? candidate : QString();
-        if (info.isFile() && sameBytes(path, candidate))
-            return candidate;
-    }
-    return QString();
-}
-
-QString commitFailure(const QSaveFile &file)
-{
-    switch (file.error()) {
-    case QFileDevice::RenameError:
-        return QStringLiteral("書き込んだ内容で「%1」を置き換えられませんでした").arg(SettingsFileName);
-    case QFileDevice::WriteError:
-    case QFileDevice::ResourceError:
-        return QStringLiteral("「%1」を書き込めませんでした（ディスクの空きが足りない可能性があります）")
-            .arg(SettingsFileName);
-    default:
-        return QStringLiteral("「%1」を保存できませんでした").arg(SettingsFileName);
-    }
-}
-
-// Temporary file in the same directory, then a rename over the old file, so
-// the old file stays whole whatever fails. Returns an empty string on success.
-QString writeAtomically(const QString &path, const QByteArray &bytes)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return QStringLiteral("保存先のフォルダーにファイルを作れませんでした（書き込みが許可されていない可能性があります）");
-    // QSaveFile::commit() ignores a failure of the flush it does itself and
-    // then renames an empty file over the old one, so flush here and check.
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-        file.cancelWriting();
-        file.commit();
-        return QStringLiteral("「%1」を書き込めませんでした（ディスクの空きが足りない可能性があります）")
-            .arg(SettingsFileName);
-    }
-    if (!file.commit())
-        return commitFailure(file);
-    return QString();
 }
 
 } // namespace
@@ -540,10 +468,10 @@ LoadResult LoadSettings(TimerState &state, const QString &directory)
     QFile file(QDir(directory).filePath(SettingsFileName));
     if (!file.open(QIODevice::ReadOnly))
         return unreadable(state, {0, QStringLiteral("ファイルを開けません")});
-    const QByteArray bytes = file.read(MaxFileBytes + 1);
+    const QByteArray bytes = file.read(MaxSettingsFileBytes + 1);
     if (file.error() != QFileDevice::NoError)
         return unreadable(state, {0, QStringLiteral("ファイルを読み込めません")});
-    if (bytes.size() > MaxFileBytes)
+    if (bytes.size() > MaxSettingsFileBytes)
         return unreadable(state, {0, QStringLiteral("ファイルが大きすぎます（16 MiB を超えています）")});
     return parseSettings(bytes, state);
 }
@@ -591,22 +519,35 @@ FormatResult formatSettings(const TimerState &state, TextEncoding encoding)
 SaveResult SaveSettings(const TimerState &state, TextEncoding encoding, bool keepOldFile,
                         const QString &directory)
 {
+    const QString path = QDir(directory).filePath(SettingsFileName);
+    SaveResult result;
+    result.oldFileLeft = QFileInfo::exists(path) || QFileInfo(path).isSymLink();
     const FormatResult formatted = formatSettings(state, encoding);
     if (!formatted.ok)
-        return saveFailure(formatted.reason);
+        return saveFailure(result, formatted.reason);
     if (!QFileInfo(directory).isDir())
-        return saveFailure(QStringLiteral("保存先のフォルダー「%1」がありません").arg(directory));
-    const QString path = QDir(directory).filePath(SettingsFileName);
-    const QFileInfo target(path);
-    if (target.isDir())
-        return saveFailure(QStringLiteral("「%1」という名前のフォルダーがあるため、保存できません").arg(SettingsFileName));
-    SaveResult result;
-    if (keepOldFile && target.isFile()) {
-        result.backupPath = keepBackup(path);
-        if (result.backupPath.isEmpty())
-            return saveFailure(QStringLiteral("読めなかった元のファイルのバックアップを作れないため、保存を取りやめました"));
+        return saveFailure(result, QStringLiteral("保存先のフォルダー「%1」がありません").arg(directory));
+    const SaveTarget target = resolveSaveTarget(path);
+    if (!target.refusal.isEmpty())
+        return saveFailure(result, target.refusal);
+    Backup backup;
+    if (keepOldFile && target.exists) {
+        backup = keepBackup(target.path, path);
+        if (backup.path.isEmpty()) {
+            result.backupImpossible = true;
+            return saveFailure(result, QStringLiteral("読めなかった元のファイルのバックアップを作れません：%1")
+                                           .arg(backup.reason));
+        }
     }
-    result.reason = writeAtomically(path, formatted.bytes);
-    result.ok = result.reason.isEmpty();
+    removeLeftoverTemporaries(target.path);
+    const WriteOutcome written = writeDurably(target.path, formatted.bytes);
+    result.ok = written.reason.isEmpty();
+    result.reason = written.reason;
+    result.oldFileLeft = !written.replaced && result.oldFileLeft;
+    // A failed save leaves nothing of its own behind.
+    if (!written.replaced && backup.made)
+        QFile::remove(backup.path);
+    else
+        result.backupPath = backup.path;
     return result;
 }

@@ -51,6 +51,11 @@ struct SaveResult
     bool ok = false;
     QString reason;     // Japanese, when !ok
     QString backupPath; // where an unreadable file was kept, if one was
+    // Nothing but the backup of the unreadable file stood in the way: a save
+    // with keepOldFile false would go on.
+    bool backupImpossible = false;
+    // When !ok: an entry named "Tavrin.cfg" was there and is left as it was.
+    bool oldFileLeft = false;
 };
 
 struct FormatResult
@@ -65,9 +70,12 @@ struct FormatResult
 // a line end or a character the encoding lacks.
 FormatResult formatSettings(const TimerState &state, TextEncoding encoding);
 
-// Writes the eleven stored fields to "Tavrin.cfg" in directory, atomically:
-// on failure the old file is left exactly as it was. When keepOldFile is set
-// (the file was unreadable at load), the old file is first kept beside the new
-// one as a backup that never overwrites an earlier backup.
+// Writes the eleven stored fields to "Tavrin.cfg" in directory, atomically and
+// flushed to disk: on failure the old file is left exactly as it was. Only a
+// regular file is replaced; a symbolic link is written through to the regular
+// file it leads to and kept. When keepOldFile is set (the file was unreadable
+// at load), the old file is first kept beside the new one as a backup that
+// never overwrites an earlier backup; when that is impossible, nothing is
+// written and backupImpossible is set.
 SaveResult SaveSettings(const TimerState &state, TextEncoding encoding, bool keepOldFile,
                         const QString &directory = QStringLiteral("."));

@@ -1,7 +1,8 @@
 // Runs one load or save in a process of its own, so that a test can run it as
 // another user or inside a mount namespace (a full or busy file system).
 //   settings_tool load DIR        prints status, line, reason
-//   settings_tool save DIR [keep] saves the start-up values; prints ok, reason, backup
+//   settings_tool save DIR [keep] saves the start-up values; prints ok, failed
+//                                 or backup-impossible, then reason, backup
 #include "settingsfile.h"
 
 #include <cstdio>
@@ -29,7 +30,10 @@ int save(const QString &directory, bool keep)
     TimerState state;
     setStartupValues(state);
     const SaveResult result = SaveSettings(state, TextEncoding::ShiftJis, keep, directory);
-    print({result.ok ? QStringLiteral("ok") : QStringLiteral("failed"), result.reason, result.backupPath});
+    const QString outcome = result.ok ? QStringLiteral("ok")
+        : result.backupImpossible   ? QStringLiteral("backup-impossible")
+                                    : QStringLiteral("failed");
+    print({outcome, result.reason, result.backupPath});
     return 0;
 }
 

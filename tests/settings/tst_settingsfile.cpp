@@ -106,6 +106,12 @@ bool namespacesAvailable()
     return QProcess::execute(QStringLiteral("unshare"), {QStringLiteral("-rm"), QStringLiteral("true")}) == 0;
 }
 
+bool protectedHardLinks()
+{
+    QFile setting(QStringLiteral("/proc/sys/fs/protected_hardlinks"));
+    return setting.open(QIODevice::ReadOnly) && setting.readAll().trimmed() == "1";
+}
+
 bool canDropPrivileges()
 {
     return geteuid() != 0 || !QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty();
@@ -602,54 +608,79 @@ void TestSettingsFile::saveRefused()
         QCOMPARE(readBytes(dir.filePath(SettingsFileName)), old);
 }
 
+// What the unprivileged user may do with the work folder and the old file.
+enum class Access { Namespace, FolderReadOnly, FileReadOnly, FileUnreadable };
+
 void TestSettingsFile::isolatedSaveFailures_data()
 {
-    QTest::addColumn<bool>("inNamespace");
+    QTest::addColumn<int>("access");
     QTest::addColumn<QString>("script");
     QTest::addColumn<bool>("copiedOut");
+    QTest::addColumn<QString>("outcome");
     QTest::addColumn<QString>("reason");
 
     const QString fullDisk = QStringLiteral(
         "mount -t tmpfs -o size=64k tmpfs \"$1\" && printf '9,9,9\\r\\n' > \"$1/Tavrin.cfg\" && "
         "{ cat /dev/zero > \"$1/filler\" 2>/dev/null; "
         "\"$3\" save \"$1\" %1; rm \"$1/filler\"; cp -a \"$1/.\" \"$2/\"; }");
-    QTest::newRow("full file system") << true << fullDisk.arg(QString()) << true << "ディスクの空き";
-    QTest::newRow("full file system, no room for the backup")
-        << true << fullDisk.arg(QStringLiteral("keep")) << true << "バックアップを作れない";
+    const QString save = QStringLiteral("\"$3\" save \"$1\"");
+    const int inNamespace = int(Access::Namespace);
+    QTest::newRow("full file system") << inNamespace << fullDisk.arg(QString()) << true << "failed" << "ディスクの空き";
+    QTest::newRow("full file system: the backup link made for the save is taken back")
+        << inNamespace << fullDisk.arg(QStringLiteral("keep")) << true << "failed" << "ディスクの空き";
     QTest::newRow("rename blocked: Tavrin.cfg is a mount point")
-        << true
-        << QStringLiteral("mount --bind \"$1/Tavrin.cfg\" \"$1/Tavrin.cfg\" && \"$3\" save \"$1\"")
-        << false << "置き換えられません";
-    QTest::newRow("directory without write permission")
-        << false << QStringLiteral("\"$3\" save \"$1\"") << false << "ファイルを作れません";
+        << inNamespace << QStringLiteral("mount --bind \"$1/Tavrin.cfg\" \"$1/Tavrin.cfg\" && ") + save << false
+        << "failed" << "置き換えられません";
+    QTest::newRow("folder without write permission is blamed on the folder")
+        << int(Access::FolderReadOnly) << save << false << "failed" << "フォルダー「";
+    QTest::newRow("read-only file in a writable folder is blamed on the file")
+        << int(Access::FileReadOnly) << save << false << "failed" << "「Tavrin.cfg」が読み取り専用";
+    QTest::newRow("unreadable file that may not be linked: the backup is impossible, not the save")
+        << int(Access::FileUnreadable) << save + QStringLiteral(" keep") << false << "backup-impossible"
+        << "元のファイル「Tavrin.cfg」を読めません";
 }
 
 void TestSettingsFile::isolatedSaveFailures()
 {
-    QFETCH(bool, inNamespace);
+    QFETCH(int, access);
     QFETCH(QString, script);
     QFETCH(bool, copiedOut);
+    QFETCH(QString, outcome);
     QFETCH(QString, reason);
+    const bool inNamespace = Access(access) == Access::Namespace;
     if (inNamespace && !namespacesAvailable())
         QSKIP("user and mount namespaces (unshare -rm) are not available here");
     if (!inNamespace && !canDropPrivileges())
         QSKIP("running as root without setpriv: permissions cannot stop a write");
+    if (Access(access) == Access::FileUnreadable && (geteuid() != 0 || !protectedHardLinks()))
+        QSKIP("needs root and fs.protected_hardlinks = 1, so that the file's owner differs from the saving user "
+              "and the kernel refuses to link it");
 
     QTemporaryDir base;
     const QString work = base.filePath(QStringLiteral("work"));
     const QString out = base.filePath(QStringLiteral("out"));
     QVERIFY(QDir().mkpath(work) && QDir().mkpath(out));
     const QByteArray old = "9,9,9\r\n";
-    writeBytes(work + QStringLiteral("/") + SettingsFileName, old);
+    const QString file = work + QStringLiteral("/") + SettingsFileName;
+    writeBytes(file, old);
     QFile::setPermissions(base.path(), QFile::permissions(base.path()) | QFile::ExeOther | QFile::ReadOther);
-    if (!inNamespace)
+    const QFile::Permissions openFolder = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther
+                                        | QFile::WriteOther | QFile::ExeOther;
+    if (Access(access) == Access::FolderReadOnly)
         QFile::setPermissions(work, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
+    else if (Access(access) != Access::Namespace)
+        QFile::setPermissions(work, openFolder);
+    if (Access(access) == Access::FileReadOnly)
+        QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadOther);
+    else if (Access(access) == Access::FileUnreadable)
+        QFile::setPermissions(file, QFile::WriteOwner | QFile::WriteOther);
 
     const QStringList printed =
         runIsolated(inNamespace ? QStringList{"unshare", "-rm"} : asUnprivileged(), script, work, out);
     QFile::setPermissions(work, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
     QVERIFY2(printed.size() >= 3, qPrintable(printed.join(QLatin1Char('|'))));
-    QCOMPARE(printed[0], QStringLiteral("failed"));
+    QCOMPARE(printed[0], outcome);
     QVERIFY2(printed[1].contains(reason), qPrintable(printed[1]));
     QCOMPARE(printed[2], QString());
 
