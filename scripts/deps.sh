@@ -16,6 +16,7 @@ if [[ "${1:-}" == "--test" ]]; then
         clang libclang-rt-14-dev
         dbus desktop-file-utils appstream
         dpkg-dev file lintian
+        strace
     )
 fi
 

@@ -4,8 +4,10 @@
 #include <unistd.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -106,6 +108,26 @@ bool namespacesAvailable()
     return QProcess::execute(QStringLiteral("unshare"), {QStringLiteral("-rm"), QStringLiteral("true")}) == 0;
 }
 
+bool canTrace()
+{
+    return QProcess::execute(QStringLiteral("strace"), {QStringLiteral("-o"), QStringLiteral("/dev/null"),
+                                                        QStringLiteral("true")}) == 0;
+}
+
+// Runs settings_tool with args under strace; returns strace's log.
+QStringList traced(const QStringList &straceOptions, const QStringList &args)
+{
+    QTemporaryDir logDir;
+    const QString log = logDir.filePath(QStringLiteral("strace.log"));
+    QProcess process;
+    process.start(QStringLiteral("strace"),
+                  QStringList{QStringLiteral("-f"), QStringLiteral("-o"), log} + straceOptions
+                      + QStringList{QStringLiteral(SETTINGS_TOOL)} + args);
+    if (!process.waitForFinished(30000))
+        qWarning("strace did not finish");
+    return QString::fromUtf8(readBytes(log)).split(QLatin1Char('\n'));
+}
+
 bool protectedHardLinks()
 {
     QFile setting(QStringLiteral("/proc/sys/fs/protected_hardlinks"));
@@ -160,6 +182,13 @@ private slots:
     void unreadable();
     void backupNeverOverwrites_data();
     void backupNeverOverwrites();
+    void savingThroughLinks_data();
+    void savingThroughLinks();
+    void backupOfAHugeFileIsALink();
+    void backupOnAnotherFileSystem_data();
+    void backupOnAnotherFileSystem();
+    void newFileAndFolderReachTheDiskAroundTheRename();
+    void leftoversOfAKilledSaveAreRemoved();
     void saveRefused_data();
     void saveRefused();
     void isolatedSaveFailures_data();
@@ -492,7 +521,8 @@ void TestSettingsFile::unreadable()
 void TestSettingsFile::backupNeverOverwrites_data()
 {
     // Each existing entry is "name:what", what being "same" (the bytes of the
-    // file to keep), "other" (other bytes) or "dir".
+    // file to keep), "other" (other bytes), "dir", "dangling" (a link to
+    // nothing) or "link" (a hard link to the file to keep).
     QTest::addColumn<QStringList>("existing");
     QTest::addColumn<QString>("expected");
     QTest::newRow("first backup") << QStringList{} << "Tavrin.cfg.bak";
@@ -504,6 +534,10 @@ void TestSettingsFile::backupNeverOverwrites_data()
         << QStringList{"Tavrin.cfg.bak:other", "Tavrin.cfg.bak.1:same"} << "Tavrin.cfg.bak.1";
     QTest::newRow("directory in the way of the first name")
         << QStringList{"Tavrin.cfg.bak:dir"} << "Tavrin.cfg.bak.1";
+    QTest::newRow("dangling link at the first name is neither followed nor replaced")
+        << QStringList{"Tavrin.cfg.bak:dangling"} << "Tavrin.cfg.bak.1";
+    QTest::newRow("hard link to the file itself reused")
+        << QStringList{"Tavrin.cfg.bak:other", "Tavrin.cfg.bak.1:link"} << "Tavrin.cfg.bak.1";
 }
 
 void TestSettingsFile::backupNeverOverwrites()
@@ -519,6 +553,11 @@ void TestSettingsFile::backupNeverOverwrites()
         const QString what = entry.section(QLatin1Char(':'), 1);
         if (what == QLatin1String("dir"))
             QVERIFY(QDir(dir.path()).mkdir(name));
+        else if (what == QLatin1String("dangling"))
+            QVERIFY(QFile::link(dir.filePath(QStringLiteral("nowhere")), dir.filePath(name)));
+        else if (what == QLatin1String("link"))
+            QCOMPARE(::link(QFile::encodeName(dir.filePath(SettingsFileName)).constData(),
+                            QFile::encodeName(dir.filePath(name)).constData()), 0);
         else
             writeBytes(dir.filePath(name), what == QLatin1String("same") ? old : "older " + name.toUtf8());
     }
@@ -537,11 +576,226 @@ void TestSettingsFile::backupNeverOverwrites()
         if (what == QLatin1String("other"))
             QCOMPARE(readBytes(dir.filePath(name)), "older " + name.toUtf8());
     }
+    QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("nowhere"))));
     QStringList after = before;
     if (!after.contains(expected))
         after.append(expected);
     after.sort();
     QCOMPARE(entries(dir.path()), after);
+}
+
+// "Tavrin.cfg" in the settings folder is a link, or a FIFO, as kind says;
+// the thing it leads to is in a folder of its own.
+enum class LinkTo { File, LinkToFile, Nothing, Fifo, Folder, FifoItself };
+
+void TestSettingsFile::savingThroughLinks_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("keepOld");
+    QTest::addColumn<QString>("reason"); // empty when the save goes through
+    QTest::newRow("link to a regular file: written through, link kept") << int(LinkTo::File) << false << "";
+    QTest::newRow("link to an unreadable file: backup beside the link, then written through")
+        << int(LinkTo::File) << true << "";
+    QTest::newRow("link to a link to a regular file") << int(LinkTo::LinkToFile) << false << "";
+    QTest::newRow("dangling link: no target is created") << int(LinkTo::Nothing) << false << "リンク先がない";
+    QTest::newRow("link to a FIFO: the FIFO stays") << int(LinkTo::Fifo) << false << "普通のファイルではない";
+    QTest::newRow("link to a folder") << int(LinkTo::Folder) << false << "リンク先がフォルダー";
+    QTest::newRow("Tavrin.cfg is a FIFO") << int(LinkTo::FifoItself) << false << "普通のファイルではない";
+}
+
+void TestSettingsFile::savingThroughLinks()
+{
+    QFETCH(int, kind);
+    QFETCH(bool, keepOld);
+    QFETCH(QString, reason);
+
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("settings"));
+    const QString elsewhere = dir.filePath(QStringLiteral("elsewhere"));
+    QVERIFY(QDir().mkpath(folder) && QDir().mkpath(elsewhere));
+    const QString link = folder + QStringLiteral("/") + SettingsFileName;
+    const QString target = elsewhere + QStringLiteral("/real.cfg");
+    const QByteArray old = "9,9,9\r\n";
+    switch (LinkTo(kind)) {
+    case LinkTo::File:
+        writeBytes(target, old);
+        QVERIFY(QFile::link(target, link));
+        break;
+    case LinkTo::LinkToFile:
+        writeBytes(target, old);
+        QVERIFY(QFile::link(target, elsewhere + QStringLiteral("/middle.cfg")));
+        QVERIFY(QFile::link(elsewhere + QStringLiteral("/middle.cfg"), link));
+        break;
+    case LinkTo::Nothing:
+        QVERIFY(QFile::link(target, link));
+        break;
+    case LinkTo::Fifo:
+        QCOMPARE(::mkfifo(QFile::encodeName(target).constData(), 0644), 0);
+        QVERIFY(QFile::link(target, link));
+        break;
+    case LinkTo::Folder:
+        QVERIFY(QDir().mkpath(target));
+        QVERIFY(QFile::link(target, link));
+        break;
+    case LinkTo::FifoItself:
+        QCOMPARE(::mkfifo(QFile::encodeName(link).constData(), 0644), 0);
+        break;
+    }
+    const QStringList folderBefore = entries(folder), elsewhereBefore = entries(elsewhere);
+    const QString linkTarget = QFileInfo(link).symLinkTarget();
+
+    TimerState state;
+    setStartupValues(state);
+    const SaveResult saved = SaveSettings(state, TextEncoding::ShiftJis, keepOld, folder);
+    QCOMPARE(saved.ok, reason.isEmpty());
+    QVERIFY2(saved.reason.contains(reason), qPrintable(saved.reason));
+    QCOMPARE(QFileInfo(link).symLinkTarget(), linkTarget);
+    QCOMPARE(entries(elsewhere), elsewhereBefore);
+    if (!saved.ok) {
+        QVERIFY(saved.oldFileLeft);
+        QCOMPARE(entries(folder), folderBefore);
+        QCOMPARE(QFileInfo(target).isFile(), false);
+        return;
+    }
+    QCOMPARE(readBytes(target), DefaultFile);
+    QCOMPARE(saved.backupPath, keepOld ? link + QStringLiteral(".bak") : QString());
+    if (keepOld)
+        QCOMPARE(readBytes(saved.backupPath), old);
+    QCOMPARE(entries(folder).size(), folderBefore.size() + (keepOld ? 1 : 0));
+}
+
+// A 2 GiB sparse file stands for a stray huge file: the backup must not copy
+// it (which would take seconds and fill the disk) but give it a second name.
+void TestSettingsFile::backupOfAHugeFileIsALink()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(SettingsFileName);
+    {
+        QFile huge(path);
+        QVERIFY(huge.open(QIODevice::WriteOnly) && huge.resize(qint64(2) << 30));
+    }
+    TimerState state;
+    const LoadResult loaded = LoadSettings(state, dir.path());
+    QCOMPARE(loaded.status, LoadResult::Status::Unreadable);
+    QVERIFY2(loaded.error.reason.contains(QStringLiteral("16 MiB")), qPrintable(loaded.error.reason));
+
+    struct stat before;
+    QCOMPARE(::stat(QFile::encodeName(path).constData(), &before), 0);
+    QElapsedTimer timer;
+    timer.start();
+    const SaveResult saved = SaveSettings(state, loaded.encoding, true, dir.path());
+    QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
+    QVERIFY2(saved.ok, qPrintable(saved.reason));
+    struct stat backup;
+    QCOMPARE(::stat(QFile::encodeName(saved.backupPath).constData(), &backup), 0);
+    QCOMPARE(backup.st_ino, before.st_ino);
+    QCOMPARE(readBytes(path), DefaultFile);
+}
+
+void TestSettingsFile::backupOnAnotherFileSystem_data()
+{
+    QTest::addColumn<QString>("makeFile");
+    QTest::addColumn<QString>("outcome");
+    QTest::newRow("small file: copied") << QStringLiteral("printf 'broken\\r\\n' >") << "ok";
+    QTest::newRow("20 MiB file: neither linked nor copied") << QStringLiteral("truncate -s 20M") << "backup-impossible";
+}
+
+// Tavrin.cfg links to a file on another file system, where no hard link
+// can reach from the settings folder.
+void TestSettingsFile::backupOnAnotherFileSystem()
+{
+    QFETCH(QString, makeFile);
+    QFETCH(QString, outcome);
+    if (!namespacesAvailable())
+        QSKIP("user and mount namespaces (unshare -rm) are not available here");
+
+    QTemporaryDir base;
+    const QString work = base.filePath(QStringLiteral("work"));
+    const QString out = base.filePath(QStringLiteral("out"));
+    QVERIFY(QDir().mkpath(work) && QDir().mkpath(out));
+    const QString script = QStringLiteral(
+        "mkdir \"$2/mnt\" && mount -t tmpfs -o size=64m tmpfs \"$2/mnt\" && %1 \"$2/mnt/real.cfg\" && "
+        "ln -s \"$2/mnt/real.cfg\" \"$1/Tavrin.cfg\" && \"$3\" save \"$1\" keep && "
+        "head -c 200 \"$2/mnt/real.cfg\" > \"$2/after.cfg\"").arg(makeFile);
+    const QStringList printed = runIsolated({"unshare", "-rm"}, script, work, out);
+    QVERIFY2(printed.size() >= 3, qPrintable(printed.join(QLatin1Char('|'))));
+    QCOMPARE(printed[0], outcome);
+    const QString after = out + QStringLiteral("/after.cfg");
+    if (outcome == QLatin1String("ok")) {
+        QCOMPARE(printed[2], work + QStringLiteral("/Tavrin.cfg.bak"));
+        QCOMPARE(readBytes(printed[2]), QByteArray("broken\r\n"));
+        QCOMPARE(readBytes(after), DefaultFile);
+    } else {
+        QVERIFY2(printed[1].contains(QStringLiteral("16 MiB")), qPrintable(printed[1]));
+        QCOMPARE(entries(work), QStringList{SettingsFileName});
+        QCOMPARE(readBytes(after), QByteArray(200, '\0'));
+    }
+}
+
+// The order that keeps either the old or the new file after a power cut:
+// the new file reaches the disk before the rename, the folder after it.
+void TestSettingsFile::newFileAndFolderReachTheDiskAroundTheRename()
+{
+    if (!canTrace())
+        QSKIP("strace cannot trace here (not installed, or ptrace is not allowed)");
+    QTemporaryDir dir;
+    writeBytes(dir.filePath(SettingsFileName), "9,9,9\r\n");
+    const QStringList log =
+        traced({QStringLiteral("-y"), QStringLiteral("-e"), QStringLiteral("trace=fsync,fdatasync,rename,renameat,renameat2")},
+               {QStringLiteral("save"), dir.path()});
+    const QString folder = QDir(dir.path()).canonicalPath();
+    const QRegularExpression fileSync(QStringLiteral("f(data)?sync\\(\\d+<%1/[^>]+>").arg(QRegularExpression::escape(folder)));
+    const QRegularExpression folderSync(QStringLiteral("fsync\\(\\d+<%1>\\)").arg(QRegularExpression::escape(folder)));
+    const QRegularExpression rename(QStringLiteral("rename(at2?)?\\(.*\"%1/Tavrin.cfg\"").arg(QRegularExpression::escape(folder)));
+    const auto lineOf = [&log](const QRegularExpression &re) {
+        for (qsizetype i = 0; i < log.size(); ++i) {
+            if (re.match(log[i]).hasMatch())
+                return i;
+        }
+        return qsizetype(-1);
+    };
+    const qsizetype renamed = lineOf(rename), fileSynced = lineOf(fileSync), folderSynced = lineOf(folderSync);
+    QVERIFY2(fileSynced >= 0 && fileSynced < renamed && renamed < folderSynced, qPrintable(log.join(QLatin1Char('\n'))));
+    QCOMPARE(readBytes(dir.filePath(SettingsFileName)), DefaultFile);
+}
+
+void TestSettingsFile::leftoversOfAKilledSaveAreRemoved()
+{
+    if (!canTrace())
+        QSKIP("strace cannot trace here (not installed, or ptrace is not allowed)");
+    QTemporaryDir dir;
+    const QByteArray old = "9,9,9\r\n";
+    writeBytes(dir.filePath(SettingsFileName), old);
+    traced({QStringLiteral("-e"), QStringLiteral("inject=rename,renameat,renameat2:signal=KILL")},
+           {QStringLiteral("save"), dir.path()});
+    QCOMPARE(readBytes(dir.filePath(SettingsFileName)), old);
+    const QStringList left = entries(dir.path()).filter(QRegularExpression(QStringLiteral("^Tavrin\\.cfg\\.[A-Za-z]{6}$")));
+    QCOMPARE(left.size(), 1);
+
+    // Names a person may have given, and entries that are not this user's
+    // regular files, stay.
+    QStringList kept = {"Tavrin.cfg.backup", "Tavrin.cfg.Backup", "Tavrin.cfg.BACKUP", "Tavrin.cfg.201220",
+                        "Tavrin.cfg.AbCdE", "Tavrin.cfg.AbCdEfG"};
+    for (const QString &name : kept)
+        writeBytes(dir.filePath(name), old);
+    QVERIFY(QFile::link(dir.filePath("Tavrin.cfg.backup"), dir.filePath("Tavrin.cfg.LiNkED")));
+    QVERIFY(QDir(dir.path()).mkdir("Tavrin.cfg.FoLdEr"));
+    kept << "Tavrin.cfg.LiNkED" << "Tavrin.cfg.FoLdEr";
+    if (geteuid() == 0) {
+        writeBytes(dir.filePath("Tavrin.cfg.OtHeRs"), old);
+        QCOMPARE(::chown(QFile::encodeName(dir.filePath("Tavrin.cfg.OtHeRs")).constData(), 65534, 65534), 0);
+        kept << "Tavrin.cfg.OtHeRs";
+    }
+    writeBytes(dir.filePath("Tavrin.cfg.xYzAbC"), "9,9");
+
+    TimerState state;
+    setStartupValues(state);
+    const SaveResult saved = SaveSettings(state, TextEncoding::ShiftJis, false, dir.path());
+    QVERIFY2(saved.ok, qPrintable(saved.reason));
+    kept << SettingsFileName;
+    kept.sort();
+    QCOMPARE(entries(dir.path()), kept);
+    QCOMPARE(readBytes(dir.filePath(SettingsFileName)), DefaultFile);
 }
 
 enum class Refusal { DirectoryInTheWay, NoSuchDirectory, LineEndInText, CharacterShiftJisLacks, ReadBackAsUtf8 };
