@@ -12,6 +12,10 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#ifdef Q_OS_WIN
+#include <qt_windows.h>
+#endif
+
 namespace {
 
 constexpr char ShiftJisName[] = "windows-31j";
@@ -401,6 +405,21 @@ LoadResult unreadable(TimerState &state, const SettingsError &error,
     return result;
 }
 
+// On Windows a hidden or system file does not count, as the search for the
+// file there would not report it.
+bool isHiddenOrSystem(const QString &path)
+{
+#ifdef Q_OS_WIN
+    const DWORD attributes =
+        GetFileAttributesW(reinterpret_cast<LPCWSTR>(QDir::toNativeSeparators(path).utf16()));
+    return attributes != INVALID_FILE_ATTRIBUTES
+        && (attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) != 0;
+#else
+    Q_UNUSED(path);
+    return false;
+#endif
+}
+
 // Only an entry listed under exactly this name, letter case included, and
 // only a regular file (or a link to one): a directory or a FIFO named so is
 // not a settings file, and opening a FIFO would block start-up.
@@ -408,8 +427,9 @@ bool settingsFileListed(const QString &directory)
 {
     const QStringList names = QDir(directory).entryList(
         {SettingsFileName}, QDir::Files | QDir::Hidden | QDir::System | QDir::CaseSensitive);
-    return names.contains(SettingsFileName, Qt::CaseSensitive)
-        && QFileInfo(QDir(directory).filePath(SettingsFileName)).isFile();
+    const QString path = QDir(directory).filePath(SettingsFileName);
+    return names.contains(SettingsFileName, Qt::CaseSensitive) && QFileInfo(path).isFile()
+        && !isHiddenOrSystem(path);
 }
 
 std::optional<QByteArray> encodeExactly(const QString &text, TextEncoding encoding)

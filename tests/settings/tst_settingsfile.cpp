@@ -766,10 +766,23 @@ void TestSettingsFile::leftoversOfAKilledSaveAreRemoved()
     QTemporaryDir dir;
     const QByteArray old = "9,9,9\r\n";
     writeBytes(dir.filePath(SettingsFileName), old);
-    traced({QStringLiteral("-e"), QStringLiteral("inject=rename,renameat,renameat2:signal=KILL")},
-           {QStringLiteral("save"), dir.path()});
-    QCOMPARE(readBytes(dir.filePath(SettingsFileName)), old);
-    const QStringList left = entries(dir.path()).filter(QRegularExpression(QStringLiteral("^Tavrin\\.cfg\\.[A-Za-z]{6}$")));
+    // About one random name in twenty is in one letter case or a capitalised
+    // word, which the clean-up leaves alone as a name a person might give;
+    // such a leftover is put aside and the save killed once more.
+    const QRegularExpression generated(QStringLiteral("^Tavrin\\.cfg\\.[A-Za-z]{6}$"));
+    const QRegularExpression wordLike(QStringLiteral("^Tavrin\\.cfg\\.([A-Z]{6}|[A-Za-z][a-z]{5})$"));
+    QStringList left;
+    for (int attempt = 0; attempt < 20 && left.isEmpty(); ++attempt) {
+        traced({QStringLiteral("-e"), QStringLiteral("inject=rename,renameat,renameat2:signal=KILL")},
+               {QStringLiteral("save"), dir.path()});
+        QCOMPARE(readBytes(dir.filePath(SettingsFileName)), old);
+        left = entries(dir.path()).filter(generated);
+        QCOMPARE(left.size(), 1);
+        if (wordLike.match(left[0]).hasMatch()) {
+            QVERIFY(QFile::remove(dir.filePath(left[0])));
+            left.clear();
+        }
+    }
     QCOMPARE(left.size(), 1);
 
     // Names a person may have given, and entries that are not this user's
@@ -852,6 +865,8 @@ void TestSettingsFile::saveRefused()
     const SaveResult saved = SaveSettings(state, TextEncoding::ShiftJis, true, directory);
     QVERIFY(!saved.ok);
     QVERIFY2(saved.reason.contains(reason), qPrintable(saved.reason));
+    QVERIFY(!saved.backupImpossible);
+    QCOMPARE(saved.oldFileLeft, Refusal(refusal) != Refusal::NoSuchDirectory); // no file was ever there
     QVERIFY(saved.backupPath.isEmpty());
     QCOMPARE(entries(dir.path()), before);
     if (Refusal(refusal) == Refusal::DirectoryInTheWay)
