@@ -216,6 +216,18 @@ QString commitFailure(const QSaveFile &file)
 
 } // namespace
 
+bool folderExists(const QString &folder)
+{
+    if (!QFileInfo(folder).isDir())
+        return false;
+#ifdef Q_OS_UNIX
+    struct stat st;
+    return ::stat(QFile::encodeName(folder).constData(), &st) == 0 && st.st_nlink > 0;
+#else
+    return true;
+#endif
+}
+
 SaveTarget resolveSaveTarget(const QString &path)
 {
     const QFileInfo entry(path);

@@ -12,6 +12,9 @@
 // copied for a backup.
 constexpr qint64 MaxSettingsFileBytes = 16 * 1024 * 1024;
 
+// False also for a folder that was deleted while a program still works in it.
+bool folderExists(const QString &folder);
+
 // Where a save of the entry at path goes: the entry itself, or the regular
 // file a symbolic link there leads to, so that the link is kept. refusal says
 // why nothing may be written, for anything but a regular file or a new name.

@@ -545,8 +545,9 @@ SaveResult SaveSettings(const TimerState &state, TextEncoding encoding, bool kee
     const FormatResult formatted = formatSettings(state, encoding);
     if (!formatted.ok)
         return saveFailure(result, formatted.reason);
-    if (!QFileInfo(directory).isDir())
-        return saveFailure(result, QStringLiteral("保存先のフォルダー「%1」がありません").arg(directory));
+    if (!folderExists(directory))
+        return saveFailure(result, QStringLiteral("保存先のフォルダー「%1」がありません（削除されたか、移された可能性があります）")
+                                       .arg(QDir::toNativeSeparators(directory)));
     const SaveTarget target = resolveSaveTarget(path);
     if (!target.refusal.isEmpty())
         return saveFailure(result, target.refusal);

@@ -243,13 +243,31 @@ void Form1::Command4_Click()
         return;
     const bool keepOld = m_loaded.status == LoadResult::Status::Unreadable;
     const SaveResult saved = SaveSettings(m_state, m_loaded.encoding, keepOld);
+    const QString path = QDir(m_startDirectory).filePath(SettingsFileName);
+    if (saved.backupImpossible) {
+        // Only the backup stands in the way: the user may let the old file go.
+        showNotice(QStringLiteral("BackupQuestion"),
+                   QStringLiteral("%1。\n\nバックアップを作らずに保存しますか？\n"
+                                  "［はい］：読めなかった元の「%2」を新しい設定で置き換えて終了します。元の内容は戻せません。\n"
+                                  "［いいえ］：何も保存せず、このまま使い続けます。")
+                       .arg(saved.reason, path));
+        m_notice->setIcon(QMessageBox::Question);
+        m_notice->setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        m_notice->setDefaultButton(QMessageBox::No);
+        connect(m_notice->button(QMessageBox::Yes), &QAbstractButton::clicked, this, [this] {
+            m_loaded.status = LoadResult::Status::Loaded; // the user lets the unreadable file go
+            Command4_Click();
+        }, Qt::QueuedConnection);
+        return;
+    }
     if (!saved.ok) {
         // Stay in Ready with the bells open, so Exit can be tried again.
         showNotice(QStringLiteral("SaveNotice"),
-                   QStringLiteral("設定ファイル「%1」を保存できませんでした。\n%2\n\n"
-                                  "元のファイルはそのまま残っています。原因を取り除いてから、"
+                   QStringLiteral("設定ファイル「%1」を保存できませんでした。\n%2。\n\n%3原因を取り除いてから、"
                                   "もう一度［終了］を押してください。")
-                       .arg(QDir(m_startDirectory).filePath(SettingsFileName), saved.reason));
+                       .arg(path, saved.reason,
+                            saved.oldFileLeft ? QStringLiteral("元のファイルはそのまま残っています。")
+                                              : QStringLiteral("設定ファイルは作られていません。")));
         return;
     }
     m_loaded.status = LoadResult::Status::Loaded; // the unreadable file is kept now
