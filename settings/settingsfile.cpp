@@ -546,8 +546,7 @@ SaveResult SaveSettings(const TimerState &state, TextEncoding encoding, bool kee
     if (!formatted.ok)
         return saveFailure(result, formatted.reason);
     if (!folderExists(directory))
-        return saveFailure(result, QStringLiteral("保存先のフォルダー「%1」がありません（削除されたか、移された可能性があります）")
-                                       .arg(QDir::toNativeSeparators(directory)));
+        return saveFailure(result, QStringLiteral("保存先のフォルダーがありません（削除されたか、移された可能性があります）"));
     const SaveTarget target = resolveSaveTarget(path);
     if (!target.refusal.isEmpty())
         return saveFailure(result, target.refusal);

@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QMessageBox>
+#include <QPointer>
 #include <QSignalSpy>
 
 class TestStartup : public QObject
@@ -18,6 +19,8 @@ private slots:
     void exitSavesFieldsNotBoxes();
     void unreadableFileIsReportedAndKept();
     void failedSaveStaysOpenAndCanBeRetried();
+    void backupImpossibleAsksBeforeSavingWithoutIt();
+    void vanishedStartFolderClaimsNoOldFile();
 };
 
 namespace {
@@ -167,10 +170,59 @@ void TestStartup::failedSaveStaysOpenAndCanBeRetried()
     QCOMPARE(f.text("Command1"), QStringLiteral("開始"));
     QCOMPARE(f.find<MMControl>("MMControl3")->state(), MMControl::State::Open);
     QVERIFY(QFileInfo(f.dir() + "/Tavrin.cfg").isDir()); // left exactly as it was
+    QVERIFY(notice->text().contains(QStringLiteral("元のファイルはそのまま残っています")));
 
     QVERIFY(QDir(f.dir()).rmdir(QStringLiteral("Tavrin.cfg")));
     QVERIFY(exited(f));
     QCOMPARE(read(f.dir() + "/Tavrin.cfg"), settingsFile("8,2,1", "1"));
+}
+
+void TestStartup::backupImpossibleAsksBeforeSavingWithoutIt()
+{
+    FormFixture f;
+    const QByteArray broken = "8,2\r\n";
+    write(f.dir() + "/Tavrin.cfg", broken);
+    // Every backup name holds some other file.
+    for (int n = 0; n < 1000; ++n)
+        write(f.dir() + (n == 0 ? QStringLiteral("/Tavrin.cfg.bak") : QStringLiteral("/Tavrin.cfg.bak.%1").arg(n)),
+              QByteArray::number(n));
+    f.start();
+
+    for (const QMessageBox::StandardButton answer : {QMessageBox::No, QMessageBox::Yes}) {
+        QVERIFY(!exited(f));
+        QPointer<QMessageBox> question = f.form().findChild<QMessageBox *>(QStringLiteral("BackupQuestion"));
+        QVERIFY(question);
+        QTRY_VERIFY(question->isVisible());
+        QVERIFY(!question->isModal());
+        QVERIFY2(question->text().contains(QStringLiteral("バックアップを作らずに保存しますか")), qPrintable(question->text()));
+        QCOMPARE(read(f.dir() + "/Tavrin.cfg"), broken);
+        QSignalSpy ended(&f.form(), &Form1::programEnded);
+        QTest::mouseClick(question->button(answer), Qt::LeftButton);
+        QTRY_VERIFY(!question);
+        if (answer == QMessageBox::No) {
+            QCOMPARE(ended.count(), 0);
+            QCOMPARE(read(f.dir() + "/Tavrin.cfg"), broken);
+            QCOMPARE(f.text("Command1"), QStringLiteral("開始"));
+            QCOMPARE(f.find<MMControl>("MMControl3")->state(), MMControl::State::Open);
+        } else {
+            QTRY_COMPARE(ended.count(), 1);
+            QCOMPARE(read(f.dir() + "/Tavrin.cfg"), settingsFile("8,2,1", "1"));
+            QCOMPARE(read(f.dir() + "/Tavrin.cfg.bak"), QByteArray("0"));
+        }
+    }
+}
+
+void TestStartup::vanishedStartFolderClaimsNoOldFile()
+{
+    FormFixture f;
+    f.start();
+    QVERIFY(QDir(f.dir()).removeRecursively());
+    QVERIFY(!exited(f));
+    auto *notice = f.form().findChild<QMessageBox *>(QStringLiteral("SaveNotice"));
+    QVERIFY(notice);
+    QVERIFY2(notice->text().contains(QStringLiteral("フォルダー")) && notice->text().contains(QStringLiteral("ありません"))
+                 && !notice->text().contains(QStringLiteral("元のファイル")),
+             qPrintable(notice->text()));
 }
 
 QTEST_MAIN(TestStartup)
