@@ -22,7 +22,9 @@ void checkUnreadable(const LoadResult &result, const TimerState &state)
 {
     TimerState startup;
     setStartupValues(startup);
-    if (!sameFields(state, startup) || result.error.reason.isEmpty() || result.error.line < 1
+    // Bytes are tied to a line, except a UTF-16 file, which is refused whole.
+    const bool wholeFile = result.error.line == 0 && result.error.reason.contains(QStringLiteral("UTF-16"));
+    if (!sameFields(state, startup) || result.error.reason.isEmpty() || (result.error.line < 1 && !wholeFile)
         || result.error.line > 11 || unreadableMessage(result.error).isEmpty())
         std::abort();
 }
