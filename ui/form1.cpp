@@ -254,6 +254,8 @@ void Form1::Command4_Click()
         m_notice->setIcon(QMessageBox::Question);
         m_notice->setStandardButtons(QMessageBox::Yes | QMessageBox::No);
         m_notice->setDefaultButton(QMessageBox::No);
+        m_notice->adjustSize();
+        keepBesideClock(m_notice, this); // it grew by a button and an icon
         connect(m_notice->button(QMessageBox::Yes), &QAbstractButton::clicked, this, [this] {
             m_loaded.status = LoadResult::Status::Loaded; // the user lets the unreadable file go
             Command4_Click();

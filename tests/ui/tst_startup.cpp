@@ -195,6 +195,8 @@ void TestStartup::backupImpossibleAsksBeforeSavingWithoutIt()
         QTRY_VERIFY(question->isVisible());
         QVERIFY(!question->isModal());
         QVERIFY2(question->text().contains(QStringLiteral("バックアップを作らずに保存しますか")), qPrintable(question->text()));
+        QVERIFY(f.form().geometry().contains(question->frameGeometry().topRight() - QPoint(8, -8)));
+        QVERIFY(!question->frameGeometry().contains(f.form().mapToGlobal(f.find("Label3")->geometry().center())));
         QCOMPARE(read(f.dir() + "/Tavrin.cfg"), broken);
         QSignalSpy ended(&f.form(), &Form1::programEnded);
         QTest::mouseClick(question->button(answer), Qt::LeftButton);
