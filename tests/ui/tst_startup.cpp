@@ -195,7 +195,7 @@ void TestStartup::backupImpossibleAsksBeforeSavingWithoutIt()
         QTRY_VERIFY(question->isVisible());
         QVERIFY(!question->isModal());
         QVERIFY2(question->text().contains(QStringLiteral("バックアップを作らずに保存しますか")), qPrintable(question->text()));
-        QVERIFY(f.form().geometry().contains(question->frameGeometry().topRight() - QPoint(8, -8)));
+        QCOMPARE(question->frameGeometry().right(), f.form().geometry().right() - 8); // in the corner
         QVERIFY(!question->frameGeometry().contains(f.form().mapToGlobal(f.find("Label3")->geometry().center())));
         QCOMPARE(read(f.dir() + "/Tavrin.cfg"), broken);
         QSignalSpy ended(&f.form(), &Form1::programEnded);
