@@ -1,44 +1,9 @@
 #include "mmcontrol.h"
 
-#include <QFile>
-#include <QFileInfo>
-#include <QSoundEffect>
-#include <QtEndian>
+#include <QPromise>
+#include <QThreadPool>
 
-namespace {
-
-// Qt's sample loader waits for more data when a WAV file ends early (an empty
-// file, a cut-off header, data shorter than its chunk says). That load never
-// finishes, and while it hangs, every release of a sound blocks the GUI
-// thread for good, for instance at Close. So only a complete WAV file is
-// handed to QSoundEffect: RIFF/WAVE, a format chunk, then a data chunk that
-// lies wholly inside the file.
-bool isCompleteWav(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray riff = file.read(12);
-    if (riff.size() < 12 || !riff.startsWith("RIFF") || riff.mid(8, 4) != "WAVE")
-        return false;
-    bool haveFormat = false;
-    for (;;) {
-        const QByteArray header = file.read(8);
-        if (header.size() < 8)
-            return false;
-        const qint64 size = qFromLittleEndian<quint32>(header.constData() + 4);
-        const qint64 left = file.size() - file.pos();
-        if (header.startsWith("data"))
-            return haveFormat && size > 0 && size <= left;
-        if (size > left)
-            return false;
-        if (header.startsWith("fmt "))
-            haveFormat = size >= 16;
-        file.seek(file.pos() + size + (size & 1));
-    }
-}
-
-} // namespace
+#include "belloutput.h"
 
 MMControl::MMControl(QObject *parent)
     : QObject(parent)
@@ -77,7 +42,17 @@ MMControl::State MMControl::state() const
 
 bool MMControl::isLoaded() const
 {
-    return m_sound && m_sound->status() == QSoundEffect::Ready;
+    return m_output != nullptr;
+}
+
+bool MMControl::isSettled() const
+{
+    return m_state != State::NotOpen && !m_loading;
+}
+
+wav::Refusal MMControl::refusal() const
+{
+    return m_refusal;
 }
 
 void MMControl::open()
@@ -85,37 +60,41 @@ void MMControl::open()
     if (m_state == State::Open)
         return;
     m_state = State::Open;
-    const QFileInfo file(m_fileName);
-    // Anything but a complete WAV file leaves the channel open and silent,
-    // without a word.
-    if (m_fileName.isEmpty() || !file.isFile() || !isCompleteWav(file.absoluteFilePath()))
+    // A bell file can be large or hostile; reading it here would hold up the
+    // window's first frame, so a worker reads it.
+    auto promise = std::make_shared<QPromise<wav::Loaded>>();
+    m_loading = std::make_unique<QFutureWatcher<wav::Loaded>>();
+    connect(m_loading.get(), &QFutureWatcherBase::finished, this, &MMControl::loaded);
+    m_loading->setFuture(promise->future());
+    QThreadPool::globalInstance()->start([promise, path = m_fileName] {
+        promise->start();
+        promise->addResult(wav::load(path));
+        promise->finish();
+    });
+}
+
+void MMControl::loaded()
+{
+    const wav::Loaded result = m_loading->result();
+    m_loading.reset();
+    m_refusal = result.refusal;
+    if (!result.sound)
         return;
-    m_source = QUrl::fromLocalFile(file.absoluteFilePath());
-    m_sound = std::make_unique<QSoundEffect>();
-    m_sound->setSource(m_source);
+    m_output = std::make_unique<BellOutput>(result.sound);
+    if (m_ringWhenLoaded)
+        m_output->play();
+    m_ringWhenLoaded = false;
 }
 
 void MMControl::play()
 {
-    // A ring may come while the file is still loading (start-up can ring
-    // right after Open); the new player then starts as soon as it is loaded.
-    if (m_state != State::Open || !m_sound || m_sound->status() == QSoundEffect::Error)
+    if (m_state != State::Open)
         return;
-    // Rings this close together are one ring to the ear. Starting a stream
-    // for each of them only churns PulseAudio's client library, which was
-    // seen to abort at hundreds of new streams a second.
-    constexpr qint64 SameRingMs = 100;
-    if (m_voice && m_sinceRing.isValid() && m_sinceRing.elapsed() < SameRingMs)
-        return;
-    m_sinceRing.start();
-    // Every ring gets a fresh player. Restarting one QSoundEffect on
-    // PulseAudio shrinks its stream buffer each time until the sound drops
-    // out after a handful of rings. Replacing the player also cuts off the
-    // previous ring of this channel, so the bell always starts from its
-    // beginning.
-    m_voice = std::make_unique<QSoundEffect>();
-    m_voice->setSource(m_source);
-    m_voice->play();
+    emit rang();
+    if (m_loading)
+        m_ringWhenLoaded = true;
+    else if (m_output)
+        m_output->play();
 }
 
 void MMControl::close()
@@ -123,6 +102,7 @@ void MMControl::close()
     if (m_state != State::Open)
         return;
     m_state = State::Closed;
-    m_voice.reset();
-    m_sound.reset();
+    // The worker may still be reading; its result is dropped with the watcher.
+    m_loading.reset();
+    m_output.reset();
 }

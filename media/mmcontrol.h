@@ -2,19 +2,22 @@
 
 #include <memory>
 
-#include <QElapsedTimer>
+#include <QFutureWatcher>
 #include <QObject>
 #include <QString>
-#include <QUrl>
 
-class QSoundEffect;
+#include "wavfile.h"
+
+class BellOutput;
 
 // One bell channel, driven the way the timer drives it: set FileName, then the
-// commands "Open", "Play", "Prev" and "Close". Open loads the file once, so a
-// ring decodes nothing; "Play" starts the sound from its beginning and returns
-// at once, and the sound plays on by itself. A channel that is not open
-// ignores every command but "Open". A file that is missing or cannot be played
-// opens silently and stays silent.
+// commands "Open", "Play", "Prev" and "Close". Open returns at once: the file
+// is checked and decoded on a worker thread, and a ring that comes before
+// that is done sounds as soon as it is. From then to Close the channel keeps
+// one audio output, and "Play" starts the sound in it from its beginning and
+// returns at once; the sound plays on by itself. A channel that is not open
+// ignores every command but "Open". A file that is missing or is not a bell
+// the channel can play (see wav::load) opens silently and stays silent.
 class MMControl : public QObject
 {
     Q_OBJECT
@@ -32,19 +35,25 @@ public:
     State state() const;
     // True once the file has been decoded and the channel can sound.
     bool isLoaded() const;
+    // False while the file is still being read after Open.
+    bool isSettled() const;
+    // Why the file was refused, once settled; wav::Refusal::None otherwise.
+    wav::Refusal refusal() const;
+
+signals:
+    // An open channel was asked to ring, whether or not it can sound.
+    void rang();
 
 private:
     void open();
     void play();
     void close();
+    void loaded();
 
     QString m_fileName;
     State m_state = State::NotOpen;
-    QUrl m_source;
-    // Decoded once at Open; while it lives Qt's sample cache keeps the
-    // samples, so a new player for the same file is ready at once.
-    std::unique_ptr<QSoundEffect> m_sound;
-    // The player of the latest ring.
-    std::unique_ptr<QSoundEffect> m_voice;
-    QElapsedTimer m_sinceRing;
+    std::unique_ptr<QFutureWatcher<wav::Loaded>> m_loading;
+    wav::Refusal m_refusal = wav::Refusal::None;
+    bool m_ringWhenLoaded = false;
+    std::unique_ptr<BellOutput> m_output;
 };

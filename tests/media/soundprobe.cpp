@@ -38,6 +38,33 @@ QByteArray wavHeader(qsizetype sampleCount)
 
 } // namespace
 
+QString soundServerProblem()
+{
+    if (qEnvironmentVariableIsEmpty("PULSE_SERVER"))
+        return QStringLiteral("PULSE_SERVER is not set");
+    QProcess pactl;
+    pactl.start(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("short"),
+                                          QStringLiteral("sinks")});
+    if (!pactl.waitForFinished(5000) || pactl.exitStatus() != QProcess::NormalExit
+        || pactl.exitCode() != 0) {
+        pactl.kill();
+        pactl.waitForFinished(1000);
+        return QStringLiteral("no sound server answers at ") + qEnvironmentVariable("PULSE_SERVER");
+    }
+    const QString sink = qEnvironmentVariable("PULSE_SINK", QStringLiteral("bells"));
+    const QStringList sinks = QString::fromLocal8Bit(pactl.readAllStandardOutput()).split(u'\n');
+    for (const QString &line : sinks) {
+        if (line.section(u'\t', 1, 1) == sink)
+            return QString();
+    }
+    return QStringLiteral("the sound server has no sink \"%1\"").arg(sink);
+}
+
+bool soundRequired()
+{
+    return qEnvironmentVariableIntValue("TAVRIN_REQUIRE_SOUND") == 1;
+}
+
 QVector<qint16> sine(double frequency, double seconds, double amplitude)
 {
     const auto count = static_cast<qsizetype>(seconds * SampleRate);
@@ -124,9 +151,10 @@ MonitorRecorder::~MonitorRecorder()
     stop();
 }
 
-bool MonitorRecorder::start(int timeoutMs)
+bool MonitorRecorder::start(int timeoutMs, const QString &sinkName)
 {
-    const QString sink = qEnvironmentVariable("PULSE_SINK", QStringLiteral("bells"));
+    const QString sink = !sinkName.isEmpty()
+        ? sinkName : qEnvironmentVariable("PULSE_SINK", QStringLiteral("bells"));
     m_clock.start();
     // A short fragment keeps each block's arrival close to the moment the
     // sink played it, which is what the timing relies on.
@@ -246,6 +274,18 @@ double medianOf(QVector<double> values)
     std::sort(values.begin(), values.end());
     const qsizetype mid = values.size() / 2;
     return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
+}
+
+long residentKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    }
+    return -1;
 }
 
 } // namespace soundprobe

@@ -13,6 +13,13 @@
 // monitor, and a few measures on the recorded samples.
 namespace soundprobe {
 
+// Why the sound tests cannot run here (no PULSE_SERVER, or no server with a
+// "bells" sink answers there), or an empty string when they can.
+QString soundServerProblem();
+// True when the caller promised a sound server (scripts/test.sh sets
+// TAVRIN_REQUIRE_SOUND=1): a missing one is then a failure, not a skip.
+bool soundRequired();
+
 constexpr int SampleRate = 44100;
 
 // A sine of the given frequency; amplitude 1.0 is full scale.
@@ -42,8 +49,9 @@ public:
     explicit MonitorRecorder(QObject *parent = nullptr);
     ~MonitorRecorder() override;
 
-    // Starts parec and waits until the first samples arrive.
-    bool start(int timeoutMs = 5000);
+    // Starts parec on `sink`'s monitor (by default the sink named in
+    // PULSE_SINK, or "bells") and waits until the first samples arrive.
+    bool start(int timeoutMs = 5000, const QString &sink = QString());
     void stop();
     QString errorString() const;
 
@@ -80,4 +88,21 @@ QVector<double> ringLatencies(MonitorRecorder &recorder, const std::function<voi
                               int rings, int gapMs = 300, int threshold = 300);
 double medianOf(QVector<double> values);
 
+// The resident memory of this process in kilobytes (VmRSS), or -1.
+long residentKb();
+
 } // namespace soundprobe
+
+// In a test function: fails when a sound server was promised and is not
+// there, and otherwise skips, loudly, since a skip counts as a pass.
+#define TAVRIN_REQUIRE_SOUND_SERVER()                                                   \
+    do {                                                                               \
+        const QString problem_ = soundprobe::soundServerProblem();                    \
+        if (!problem_.isEmpty()) {                                                     \
+            if (soundprobe::soundRequired())                                          \
+                QFAIL(qPrintable(problem_ + QStringLiteral(" (TAVRIN_REQUIRE_SOUND is set)"))); \
+            qWarning("*** SOUND TESTS SKIPPED: %s. Nothing was checked; run them "      \
+                     "through scripts/test.sh. ***", qPrintable(problem_));            \
+            QSKIP("no sound server");                                                  \
+        }                                                                              \
+    } while (false)

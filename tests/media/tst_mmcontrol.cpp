@@ -1,12 +1,17 @@
 #include "mmcontrol.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <memory>
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 #include "soundprobe.h"
 
@@ -44,6 +49,123 @@ int strikeCount(const QVector<qint16> &rec)
     return strikes;
 }
 
+void putLe(QByteArray &out, quint64 value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        out.append(char((value >> (8 * i)) & 0xFF));
+}
+
+// A chunk as it stands in a file; `claimed` is the size its header gives
+// when that is not the size of the body.
+QByteArray chunk(const char *id, const QByteArray &body, qint64 claimed = -1)
+{
+    QByteArray out(id, 4);
+    putLe(out, quint64(claimed < 0 ? body.size() : claimed), 4);
+    out += body;
+    if (claimed < 0 && body.size() % 2)
+        out += '\0';
+    return out;
+}
+
+QByteArray riff(const QByteArray &chunks)
+{
+    QByteArray out("RIFF");
+    putLe(out, quint64(4 + chunks.size()), 4);
+    return out + "WAVE" + chunks;
+}
+
+struct Encoding
+{
+    quint16 tag = 1;
+    quint32 channels = 1;
+    quint32 rate = 44100;
+    quint16 bits = 16;
+};
+
+QByteArray fmt(const Encoding &e, int blockAlign = -1)
+{
+    const int align = blockAlign >= 0 ? blockAlign : int(e.channels * e.bits / 8);
+    QByteArray body;
+    putLe(body, e.tag, 2);
+    putLe(body, e.channels, 2);
+    putLe(body, e.rate, 4);
+    putLe(body, quint64(e.rate) * quint64(align), 4);
+    putLe(body, quint64(align), 2);
+    putLe(body, e.bits, 2);
+    return chunk("fmt ", body);
+}
+
+// WAVE_FORMAT_EXTENSIBLE for the encoding `e.tag`, or with a GUID of no
+// known encoding.
+QByteArray extensibleFmt(const Encoding &e, bool knownGuid = true)
+{
+    QByteArray body = fmt({0xFFFE, e.channels, e.rate, e.bits}).mid(8);
+    putLe(body, 22, 2);
+    putLe(body, e.bits, 2);
+    putLe(body, e.channels == 1 ? 0x4 : 0x3, 4);
+    putLe(body, e.tag, 2);
+    body += QByteArray("\x00\x00\x00\x00\x10\x00\x80\x00\x00\xAA\x00\x38\x9B\x71", 14);
+    if (!knownGuid)
+        body[body.size() - 1] = 0x72;
+    return chunk("fmt ", body);
+}
+
+// A 1000 Hz sine at half scale in the samples of `e`; an unknown encoding
+// gets 16-bit samples.
+QByteArray toneSamples(const Encoding &e, double seconds)
+{
+    QByteArray out;
+    const auto frames = qint64(seconds * e.rate);
+    const int channels = std::clamp(int(e.channels), 1, 2);
+    for (qint64 i = 0; i < frames; ++i) {
+        const double v = 0.5 * std::sin(2 * M_PI * 1000 * double(i) / e.rate);
+        for (int c = 0; c < channels; ++c) {
+            if (e.tag == 3 && e.bits == 32) {
+                const float f = float(v);
+                quint32 bits;
+                std::memcpy(&bits, &f, 4);
+                putLe(out, bits, 4);
+            } else if (e.bits == 8) {
+                putLe(out, quint64(std::lround(128 + 127 * v)), 1);
+            } else if (e.bits == 24) {
+                putLe(out, quint64(qint64(std::lround(8388607 * v))), 3);
+            } else {
+                putLe(out, quint64(qint64(std::lround(32767 * v))), 2);
+            }
+        }
+    }
+    return out;
+}
+
+QByteArray bell(const Encoding &e, double seconds = 0.4)
+{
+    return riff(fmt(e) + chunk("data", toneSamples(e, seconds)));
+}
+
+// The ticks of a fast timer, standing in for the window's clock: the gap
+// between two ticks shows whether anything held up the event loop.
+class TickWatch
+{
+public:
+    TickWatch()
+    {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            if (m_last.isValid())
+                m_longestGapMs = std::max(m_longestGapMs, m_last.restart());
+            else
+                m_last.start();
+        });
+        m_timer.start(20);
+    }
+    qint64 longestGapMs() const { return m_longestGapMs; }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_last;
+    qint64 m_longestGapMs = 0;
+};
+
 } // namespace
 
 class TestMMControl : public QObject
@@ -62,6 +184,11 @@ private slots:
     void everyRingSoundsPromptly();
     void defaultBells_data();
     void defaultBells();
+    void playsEveryFormatOfABell_data();
+    void playsEveryFormatOfABell();
+    void refusesHostileFiles_data();
+    void refusesHostileFiles();
+    void hundredThousandRingsKeepMemoryFlat();
 
 private:
     QString tone(const QString &name) const;
@@ -76,9 +203,7 @@ private:
 
 void TestMMControl::initTestCase()
 {
-    if (qEnvironmentVariableIsEmpty("PULSE_SERVER"))
-        QSKIP("PULSE_SERVER is not set: the sound tests need the private PulseAudio "
-              "server with the null sink \"bells\" that scripts/test.sh starts");
+    TAVRIN_REQUIRE_SOUND_SERVER();
     QVERIFY(m_dir.isValid());
     // Loud for 100 ms, then quiet but still sounding, so each start shows.
     QVERIFY(writeWav(tone("burst.wav"), sine(1000, 0.1, 0.8) + sine(1000, 1.4, 0.05)));
@@ -276,6 +401,176 @@ void TestMMControl::defaultBells()
     QVERIFY2(start >= 0, "nothing was heard");
     QCOMPARE(strikeCount(rec), strikes);
     QVERIFY2(firstAbove(rec, start + 3000 * Ms, SoundLevel) < 0, "still sounding after 3 s");
+}
+
+void TestMMControl::playsEveryFormatOfABell_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("8-bit mono at 8000 Hz") << bell({1, 1, 8000, 8});
+    QTest::newRow("16-bit stereo at 48000 Hz") << bell({1, 2, 48000, 16});
+    QTest::newRow("24-bit mono at 96000 Hz") << bell({1, 1, 96000, 24});
+    QTest::newRow("32-bit float stereo at 192000 Hz") << bell({3, 2, 192000, 32});
+    const Encoding wide{1, 2, 44100, 24};
+    QTest::newRow("24-bit stereo in an extensible header")
+        << riff(extensibleFmt(wide) + chunk("data", toneSamples(wide, 0.4)));
+    const Encoding plain{1, 1, 22050, 16};
+    QTest::newRow("odd-sized chunks before and between")
+        << riff(chunk("LIST", "abc") + fmt(plain) + chunk("fact", "x")
+                + chunk("data", toneSamples(plain, 0.4)));
+}
+
+// Each format a bell can be comes out as the tone it holds: a decoding
+// fault (bytes out of order, 8-bit samples taken as signed, a wrong rate)
+// would give noise or another pitch.
+void TestMMControl::playsEveryFormatOfABell()
+{
+    QFETCH(QByteArray, bytes);
+    QFile file(tone(QStringLiteral("format.wav")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+    file.close();
+    auto channel = openChannel(QStringLiteral("format.wav"));
+    QTRY_VERIFY(channel->isSettled());
+    QCOMPARE(channel->refusal(), wav::Refusal::None);
+    ring(*channel);
+    QTest::qWait(600);
+    const QVector<qint16> rec = recorded();
+    const qsizetype start = firstAbove(rec, 0, SoundLevel);
+    QVERIFY2(start >= 0, "nothing was heard");
+    const double pitch = goertzel(rec, start + 50 * Ms, 200 * Ms, 1000);
+    const double off = goertzel(rec, start + 50 * Ms, 200 * Ms, 1370);
+    QVERIFY2(pitch > 0.02 && pitch > 100 * off,
+             qPrintable(QStringLiteral("1000 Hz %1, 1370 Hz %2").arg(pitch).arg(off)));
+}
+
+void TestMMControl::refusesHostileFiles_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<qint64>("sparseSize"); // the file is grown to this with zeros
+    QTest::addColumn<wav::Refusal>("refusal");
+    using R = wav::Refusal;
+    const Encoding ok;
+    const QByteArray data = chunk("data", toneSamples(ok, 0.2));
+    auto withRate = [&](quint32 rate) { return riff(fmt({1, 1, rate, 16}) + data); };
+    QTest::newRow("rate 0 Hz") << withRate(0) << qint64(0) << R::Rate;
+    QTest::newRow("rate 1 Hz") << withRate(1) << qint64(0) << R::Rate;
+    QTest::newRow("rate 49 Hz") << withRate(49) << qint64(0) << R::Rate;
+    QTest::newRow("rate 7999 Hz") << withRate(7999) << qint64(0) << R::Rate;
+    QTest::newRow("rate 192001 Hz") << withRate(192001) << qint64(0) << R::Rate;
+    QTest::newRow("rate 4294967295 Hz") << withRate(0xFFFFFFFF) << qint64(0) << R::Rate;
+    auto withChannels = [&](quint32 channels) { return riff(fmt({1, channels, 44100, 16}) + data); };
+    QTest::newRow("no channels") << withChannels(0) << qint64(0) << R::Channels;
+    QTest::newRow("3 channels") << withChannels(3) << qint64(0) << R::Channels;
+    QTest::newRow("65535 channels") << withChannels(65535) << qint64(0) << R::Channels;
+    auto withBits = [&](quint16 tag, quint16 bits) { return riff(fmt({tag, 1, 44100, bits}) + data); };
+    QTest::newRow("0 bits") << withBits(1, 0) << qint64(0) << R::Bits;
+    QTest::newRow("12 bits") << withBits(1, 12) << qint64(0) << R::Bits;
+    QTest::newRow("32-bit integers") << withBits(1, 32) << qint64(0) << R::Bits;
+    QTest::newRow("64 bits") << withBits(1, 64) << qint64(0) << R::Bits;
+    QTest::newRow("64-bit float") << withBits(3, 64) << qint64(0) << R::Bits;
+    QTest::newRow("frame size not channels times sample size")
+        << riff(fmt(ok, 3) + data) << qint64(0) << R::Bits;
+    QTest::newRow("format tag 0") << withBits(0, 16) << qint64(0) << R::Encoding;
+    QTest::newRow("ADPCM") << withBits(2, 4) << qint64(0) << R::Encoding;
+    QTest::newRow("MPEG layer 3") << withBits(0x55, 0) << qint64(0) << R::Encoding;
+    QTest::newRow("extensible with an unknown sub-format")
+        << riff(extensibleFmt(ok, false) + data) << qint64(0) << R::Encoding;
+    QTest::newRow("format chunk of 14 bytes")
+        << riff(chunk("fmt ", fmt(ok).mid(8, 14)) + data) << qint64(0) << R::NoFormat;
+    QTest::newRow("format chunk claiming 4 GiB")
+        << riff(chunk("fmt ", fmt(ok).mid(8), 0xFFFFFFFF) + data) << qint64(0) << R::BadChunks;
+    QTest::newRow("data before the format") << riff(data + fmt(ok)) << qint64(0) << R::NoFormat;
+    QTest::newRow("no format chunk") << riff(data) << qint64(0) << R::NoFormat;
+    QTest::newRow("no data chunk") << riff(fmt(ok)) << qint64(0) << R::NoData;
+    QTest::newRow("empty data chunk") << riff(fmt(ok) + chunk("data", {})) << qint64(0) << R::NoData;
+    QTest::newRow("data shorter than one frame")
+        << riff(fmt({1, 2, 44100, 16}) + chunk("data", "abc")) << qint64(0) << R::NoData;
+    QTest::newRow("data chunk claiming 4 GiB")
+        << riff(fmt(ok) + chunk("data", toneSamples(ok, 0.2), 0xFFFFFFFF)) << qint64(0) << R::BadChunks;
+    QTest::newRow("data cut to half its size")
+        << riff(fmt(ok) + chunk("data", toneSamples(ok, 0.1), 2 * 8820)) << qint64(0) << R::BadChunks;
+    QTest::newRow("a chunk before the data claiming more than the file")
+        << riff(fmt(ok) + chunk("LIST", "ab", 1000000) + data) << qint64(0) << R::BadChunks;
+    QTest::newRow("a hundred empty chunks before the data")
+        << riff(fmt(ok) + chunk("JUNK", {}).repeated(100) + data) << qint64(0) << R::BadChunks;
+    QTest::newRow("more than ten minutes")
+        << riff(fmt({1, 1, 8000, 8}) + chunk("data", {}, 8000 * 600 + 1)) << qint64(8000 * 600 + 1 + 44)
+        << R::TooLong;
+    QTest::newRow("49 MiB of empty chunks") << riff(fmt(ok)) << qint64(49) * 1024 * 1024 << R::BadChunks;
+    QTest::newRow("100 MB of empty chunks") << riff(fmt(ok)) << qint64(100'000'000) << R::TooLarge;
+    QTest::newRow("RIFF of another kind") << QByteArray("RIFF\x04\0\0\0AVI ") + fmt(ok) + data
+                                          << qint64(0) << R::NotWave;
+    QTest::newRow("only the word RIFF") << QByteArray("RIFF") << qint64(0) << R::NotWave;
+    QTest::newRow("a FIFO named .wav") << QByteArray() << qint64(-1) << R::NotAFile;
+}
+
+// Hostile files are refused before any of their sound is decoded, and
+// neither opening nor ringing holds up the caller or the event loop.
+void TestMMControl::refusesHostileFiles()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(qint64, sparseSize);
+    QFETCH(wav::Refusal, refusal);
+    const QString path = tone(QStringLiteral("hostile.wav"));
+    QFile::remove(path);
+    if (sparseSize < 0) {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(bytes), bytes.size());
+        if (sparseSize > bytes.size())
+            QVERIFY(file.resize(sparseSize));
+    }
+    TickWatch clock;
+    QElapsedTimer calls;
+    calls.start();
+    auto channel = openChannel(QStringLiteral("hostile.wav"));
+    ring(*channel);
+    QVERIFY2(calls.elapsed() < 50, qPrintable(QString::number(calls.elapsed())));
+    QTRY_VERIFY_WITH_TIMEOUT(channel->isSettled(), 3000);
+    QCOMPARE(channel->refusal(), refusal);
+    QVERIFY(!channel->isLoaded());
+    ring(*channel);
+    QTest::qWait(300);
+    QVERIFY2(firstAbove(recorded(), 0, SoundLevel) < 0, "the channel made a sound");
+    channel->setCommand(QStringLiteral("Close"));
+    QVERIFY2(clock.longestGapMs() < 80, qPrintable(QString::number(clock.longestGapMs())));
+    QFile::remove(path);
+}
+
+// Rings as fast as the channel takes them: no abort in the sound library,
+// no memory that stays, and the channel still sounds afterwards.
+void TestMMControl::hundredThousandRingsKeepMemoryFlat()
+{
+    auto channel = openChannel(QStringLiteral("click.wav"));
+    QTRY_VERIFY(channel->isLoaded());
+    // A QSignalSpy would keep a record of every ring: count them instead.
+    int rang = 0;
+    connect(channel.get(), &MMControl::rang, this, [&rang] { ++rang; });
+    long warmedUpKb = 0;
+    QElapsedTimer took;
+    took.start();
+    for (int i = 1; i <= 100'000; ++i) {
+        ring(*channel);
+        // The event loop runs now and then, as between the window's ticks,
+        // so the output keeps reading.
+        if (i % 500 == 0)
+            QCoreApplication::processEvents();
+        if (i == 1000)
+            warmedUpKb = residentKb();
+    }
+    const long endKb = residentKb();
+    qInfo("100000 rings in %lld ms; resident memory after 1000 rings %ld kB, after 100000 %ld kB",
+          took.elapsed(), warmedUpKb, endKb);
+    QCOMPARE(rang, 100'000);
+    QVERIFY(warmedUpKb > 0);
+    QVERIFY2(endKb - warmedUpKb <= 64, qPrintable(QString::number(endKb - warmedUpKb)));
+    QTRY_VERIFY_WITH_TIMEOUT(endsQuiet(m_recorder->samples()), 2000);
+    m_mark = m_recorder->mark();
+    ring(*channel);
+    QTest::qWait(400);
+    QVERIFY2(firstAbove(recorded(), 0, BurstLevel) >= 0, "the ring after the storm was not heard");
 }
 
 QTEST_GUILESS_MAIN(TestMMControl)
