@@ -29,19 +29,7 @@ BellVoice::BellVoice(std::shared_ptr<const wav::Sound> sound, QObject *parent)
 
 void BellVoice::restart()
 {
-    m_quiet.store(0);
     m_position.store(0);
-}
-
-void BellVoice::watchForQuiet(qint64 limit)
-{
-    m_quiet.store(0);
-    m_quietLimit.store(limit);
-}
-
-bool BellVoice::isQuiet() const
-{
-    return m_quiet.load() >= m_quietLimit.load();
 }
 
 bool BellVoice::isSequential() const
@@ -64,14 +52,6 @@ qint64 BellVoice::readData(char *data, qint64 maxSize)
         m_position.compare_exchange_strong(position, position + sound);
     }
     std::memset(data + sound, m_silence, size_t(wanted - sound));
-    if (sound > 0) {
-        m_quiet.store(wanted - sound);
-    } else {
-        const qint64 limit = m_quietLimit.load();
-        const qint64 quiet = m_quiet.fetch_add(wanted) + wanted;
-        if (limit > 0 && quiet >= limit && quiet - wanted < limit)
-            QMetaObject::invokeMethod(this, &BellVoice::quiet, Qt::QueuedConnection);
-    }
     return wanted;
 }
 
@@ -88,7 +68,6 @@ BellOutput::BellOutput(std::shared_ptr<const wav::Sound> sound, QObject *parent)
     // Unbuffered: QIODevice would otherwise read 16 kB ahead, and a ring
     // would wait until the stream had played all of that.
     m_voice.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
-    connect(&m_voice, &BellVoice::quiet, this, &BellOutput::sleepIfQuiet);
     connect(&m_devices, &QMediaDevices::audioOutputsChanged, this, [this] {
         if (!canSound())
             connectSink();
@@ -102,9 +81,9 @@ BellOutput::~BellOutput()
         m_sink->stop();
 }
 
-// Finds out whether the default output changed by asking at each ring: Qt
-// 6.4 keeps track of the default PulseAudio sink but does not signal when it
-// changes.
+// Asks at each ring whether the default output changed, for back ends that
+// report the change without a signal. PulseAudio itself moves a running
+// stream to the new default sink, which Qt 6.4 neither signals nor reports.
 void BellOutput::play()
 {
     if (!canSound())
@@ -112,8 +91,6 @@ void BellOutput::play()
     if (!m_sink)
         return;
     m_voice.restart();
-    if (m_sink->state() == QAudio::SuspendedState)
-        m_sink->resume();
 }
 
 bool BellOutput::canSound() const
@@ -137,14 +114,4 @@ void BellOutput::connectSink()
     m_sink = std::make_unique<QAudioSink>(m_device, m_sound->format);
     m_sink->setBufferSize(m_sound->format.bytesForDuration(BufferUs));
     m_sink->start(&m_voice);
-    // Twice the stream's buffer of silence: by then all the server holds of
-    // this bell is silence, and a ring after waking the stream starts clean.
-    m_voice.watchForQuiet(2 * m_sink->bufferSize());
-}
-
-void BellOutput::sleepIfQuiet()
-{
-    if (m_sink && m_voice.isQuiet()
-        && (m_sink->state() == QAudio::ActiveState || m_sink->state() == QAudio::IdleState))
-        m_sink->suspend();
 }

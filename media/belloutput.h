@@ -24,16 +24,8 @@ public:
 
     // Starts the sound from its beginning at the next read.
     void restart();
-    // Counts silence afresh from here and signals quiet() once `limit`
-    // bytes of it have been read since the sound last ended.
-    void watchForQuiet(qint64 limit);
-    bool isQuiet() const;
 
     bool isSequential() const override;
-
-signals:
-    // Queued, so that no one acts on the output from inside its own read.
-    void quiet();
 
 protected:
     qint64 readData(char *data, qint64 maxSize) override;
@@ -44,17 +36,17 @@ private:
     const int m_frameBytes;
     const char m_silence;
     std::atomic<qint64> m_position;
-    std::atomic<qint64> m_quiet{0};
-    std::atomic<qint64> m_quietLimit{0};
 };
 
 // One audio output for a bell, kept from the moment its sound is loaded to
-// Close. Every ring plays through the same stream: it moves the voice back to
-// the start and wakes the stream if it sleeps. The stream sleeps (is
-// suspended, not closed) once the sound has ended and the server's buffer
-// holds only silence, so an idle bell costs no wake-ups. A new stream is made
-// only when the old one can no longer sound: it failed (the sound server went
-// away), or the system's default output is another device now.
+// Close. Every ring plays through the same stream, which runs on silence
+// between rings: a ring only moves the voice back to the start. A new stream
+// is made only when the old one can no longer sound: it failed (the sound
+// server went away), or the system's default output is another device now.
+//
+// The stream is never suspended while idle: Qt 6.4 on PulseAudio aborts the
+// process when a suspend or resume meets a server that has just gone away,
+// while a running stream that loses its server merely fails.
 class BellOutput : public QObject
 {
     Q_OBJECT
@@ -68,7 +60,6 @@ public:
 private:
     bool canSound() const;
     void connectSink();
-    void sleepIfQuiet();
 
     std::shared_ptr<const wav::Sound> m_sound;
     BellVoice m_voice;

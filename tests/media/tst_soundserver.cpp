@@ -1,0 +1,174 @@
+#include <memory>
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include "mmcontrol.h"
+#include "soundprobe.h"
+
+using namespace soundprobe;
+
+namespace {
+
+constexpr int Loud = 8000;
+
+// A PulseAudio server of this test's own, with the null sink "bells", that
+// the test may kill and start again. The process's PULSE_SERVER points at it
+// before anything in the process talks to a sound server.
+class PrivateServer
+{
+public:
+    bool start()
+    {
+        m_daemon.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_daemon.start(QStringLiteral("pulseaudio"),
+                       {QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"),
+                        QStringLiteral("-n"), QStringLiteral("--log-level=error"),
+                        QStringLiteral("--load=module-null-sink sink_name=bells"),
+                        QStringLiteral("--load=module-native-protocol-unix")});
+        if (!m_daemon.waitForStarted(5000))
+            return false;
+        for (int i = 0; i < 100; ++i) {
+            if (pactl({QStringLiteral("info")}))
+                return true;
+            QTest::qWait(50);
+        }
+        return false;
+    }
+
+    void kill()
+    {
+        m_daemon.kill();
+        m_daemon.waitForFinished(5000);
+    }
+
+    static bool pactl(const QStringList &args)
+    {
+        QProcess p;
+        p.start(QStringLiteral("pactl"), args);
+        if (!p.waitForFinished(5000)) {
+            p.kill();
+            p.waitForFinished(1000);
+            return false;
+        }
+        return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    }
+
+    QString path() const { return m_dir.path(); }
+
+private:
+    QTemporaryDir m_dir;
+    QProcess m_daemon;
+};
+
+} // namespace
+
+// The bell channel across what happens to a conference laptop's sound during
+// a day: the default output changes, the sound server goes away and comes
+// back. Each time, the next ring must sound where the system now plays.
+class TestSoundServer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void followsTheNewDefaultOutput();
+    void soundsAgainOnceTheServerIsBack();
+
+private:
+    // Rings once and tells whether `sink` sounded it loudly.
+    bool heardAt(const QString &sink);
+
+    std::unique_ptr<PrivateServer> m_server;
+    QTemporaryDir m_files;
+    std::unique_ptr<MMControl> m_channel;
+};
+
+void TestSoundServer::initTestCase()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pulseaudio")).isEmpty()
+        || QStandardPaths::findExecutable(QStringLiteral("parec")).isEmpty()) {
+        if (soundRequired())
+            QFAIL("pulseaudio and parec are needed (TAVRIN_REQUIRE_SOUND is set)");
+        qWarning("*** SOUND SERVER TESTS SKIPPED: pulseaudio or parec is missing. ***");
+        QSKIP("no pulseaudio");
+    }
+    m_server = std::make_unique<PrivateServer>();
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_server->path()));
+    qputenv("PULSE_SERVER", "unix:" + QFile::encodeName(m_server->path()) + "/pulse/native");
+    qputenv("PULSE_SINK", "bells");
+    QVERIFY(m_server->start());
+
+    const QString tone = m_files.filePath(QStringLiteral("tone.wav"));
+    QVERIFY(writeWav(tone, sine(1000, 0.3, 0.8)));
+    m_channel = std::make_unique<MMControl>();
+    m_channel->setFileName(tone);
+    m_channel->setCommand(QStringLiteral("Open"));
+    QTRY_VERIFY(m_channel->isLoaded());
+    QVERIFY(heardAt(QStringLiteral("bells")));
+}
+
+void TestSoundServer::cleanupTestCase()
+{
+    m_channel.reset();
+    if (m_server)
+        m_server->kill();
+}
+
+bool TestSoundServer::heardAt(const QString &sink)
+{
+    MonitorRecorder recorder;
+    if (!recorder.start(5000, sink)) {
+        qWarning("%s", qPrintable(recorder.errorString()));
+        return false;
+    }
+    QTest::qWait(100);
+    const qsizetype mark = recorder.mark();
+    m_channel->setCommand(QStringLiteral("Play"));
+    m_channel->setCommand(QStringLiteral("Prev"));
+    QTest::qWait(600);
+    recorder.mark();
+    return firstAbove(recorder.since(mark), 0, Loud) >= 0;
+}
+
+void TestSoundServer::followsTheNewDefaultOutput()
+{
+    QVERIFY(PrivateServer::pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
+                                  QStringLiteral("sink_name=projector")}));
+    QVERIFY(PrivateServer::pactl({QStringLiteral("set-default-sink"), QStringLiteral("projector")}));
+    QVERIFY2(heardAt(QStringLiteral("projector")), "the ring was not heard at the new default");
+    QVERIFY2(!heardAt(QStringLiteral("bells")), "the ring still went to the old output");
+}
+
+void TestSoundServer::soundsAgainOnceTheServerIsBack()
+{
+    m_server->kill();
+    int ticks = 0;
+    QTimer clock;
+    clock.setTimerType(Qt::PreciseTimer);
+    connect(&clock, &QTimer::timeout, this, [&ticks] { ++ticks; });
+    clock.start(100);
+    QElapsedTimer away;
+    away.start();
+    for (int ring = 0; ring < 3; ++ring) {
+        QElapsedTimer call;
+        call.start();
+        m_channel->setCommand(QStringLiteral("Play"));
+        m_channel->setCommand(QStringLiteral("Prev"));
+        QVERIFY2(call.elapsed() < 50, qPrintable(QString::number(call.elapsed())));
+        QTest::qWait(400);
+    }
+    // While the server was away the clock kept its ticks.
+    QVERIFY2(ticks >= away.elapsed() / 100 - 2, qPrintable(QString::number(ticks)));
+
+    QVERIFY(m_server->start());
+    QVERIFY2(heardAt(QStringLiteral("bells")), "the first ring after the server came back was not heard");
+}
+
+QTEST_GUILESS_MAIN(TestSoundServer)
+#include "tst_soundserver.moc"
