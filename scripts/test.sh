@@ -10,5 +10,7 @@ scripts/build.sh -DTAVRIN_BUILD_TESTS=ON
 source scripts/sound-server.sh
 trap stop_sound_server EXIT
 start_sound_server
+# The server is there, so a sound test that cannot reach it fails instead of skipping.
+export TAVRIN_REQUIRE_SOUND=1
 
 ctest --test-dir build --output-on-failure --timeout 300 -j "$(nproc)"

@@ -2,19 +2,24 @@
 #include "formfixture.h"
 #include "soundprobe.h"
 
+#include "mmcontrol.h"
+
 #include <QFile>
 #include <QMessageBox>
 
 using namespace soundprobe;
 
-// The window's bells reach the sound server: each cue second of a run rings
-// its own channel, heard at the null sink, and a missing file is silent.
+// The window's bells: each cue second of a run asks its own channel to ring
+// (seen on the channels, with or without a sound server), and the rings
+// reach the sound server, heard at the null sink, with a missing file silent.
 class TestBells : public QObject
 {
     Q_OBJECT
 
 private slots:
     void initTestCase();
+    void cueSecondsAskTheirChannels_data();
+    void cueSecondsAskTheirChannels();
     void cueSecondsRingTheirChannels_data();
     void cueSecondsRingTheirChannels();
 
@@ -36,11 +41,41 @@ const Tone Tones[] = {{"low.wav", 440}, {"mid.wav", 880}, {"high.wav", 1760}};
 
 void TestBells::initTestCase()
 {
-    if (qEnvironmentVariableIsEmpty("PULSE_SERVER"))
-        QSKIP("PULSE_SERVER is not set: run through scripts/test.sh, which starts the sound server");
     installFontSubstitutions();
-    m_recorder = std::make_unique<MonitorRecorder>();
-    QVERIFY2(m_recorder->start(), qPrintable(m_recorder->errorString()));
+}
+
+void TestBells::cueSecondsAskTheirChannels_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QVector<int>>("channels");
+    QTest::newRow("419 s: none") << 419 << QVector<int>{};
+    QTest::newRow("420 s (7:00): bell 1, the warning") << 420 << QVector<int>{1};
+    QTest::newRow("480 s (8:00): bell 2, end of the talk") << 480 << QVector<int>{2};
+    QTest::newRow("481 s: none") << 481 << QVector<int>{};
+    QTest::newRow("600 s (10:00): bell 3, end of the total") << 600 << QVector<int>{3};
+    QTest::newRow("660 s (11:00): bell 3 again") << 660 << QVector<int>{3};
+    QTest::newRow("661 s: none") << 661 << QVector<int>{};
+}
+
+// With the start-up values, the tick that shows `count` rings exactly the
+// channels given, once each.
+void TestBells::cueSecondsAskTheirChannels()
+{
+    QFETCH(int, count);
+    QFETCH(QVector<int>, channels);
+    FormFixture f;
+    f.start();
+    f.click("Command1");
+    f.ticks(count);
+    QVector<int> rang;
+    const char *names[] = {"MMControl1", "MMControl2", "MMControl3"};
+    for (int n = 1; n <= 3; ++n) {
+        auto *channel = f.find<MMControl>(names[n - 1]);
+        QCOMPARE(channel->state(), MMControl::State::Open);
+        connect(channel, &MMControl::rang, this, [&rang, n] { rang.append(n); });
+    }
+    f.ticks(1);
+    QCOMPARE(rang, channels);
 }
 
 // Ticks once and names the tone the sink played in the next half second.
@@ -67,6 +102,11 @@ void TestBells::cueSecondsRingTheirChannels_data()
 
 void TestBells::cueSecondsRingTheirChannels()
 {
+    TAVRIN_REQUIRE_SOUND_SERVER();
+    if (!m_recorder) {
+        m_recorder = std::make_unique<MonitorRecorder>();
+        QVERIFY2(m_recorder->start(), qPrintable(m_recorder->errorString()));
+    }
     QFETCH(QByteArray, file2);
     QFETCH(QString, talkEnd);
     FormFixture f;
