@@ -1,6 +1,8 @@
 // Bells: time from a ring to the first loud sample at the "bells" null sink,
 // for a bell channel of the timer and then for one plain QSoundEffect that is
-// played again and again.
+// played again and again; and the resident memory that 100 000 rings as fast
+// as the channel takes them leave behind, against as many rings of a channel
+// whose file is missing.
 
 #include "benchutil.h"
 
@@ -20,6 +22,7 @@
 namespace {
 
 constexpr int Threshold = 300;
+constexpr int StormRings = 100'000;
 
 // Rings once and gives the delay until the sink sounded it, or -1 when it
 // was not heard within `gapMs`.
@@ -88,10 +91,28 @@ int main(int argc, char *argv[])
         if (latency >= 0)
             baseline.append(latency);
     }
+    // Before the plain QSoundEffect, whose breakdown disturbs every player in
+    // the process.
+    const auto ring = [](MMControl &c) {
+        c.setCommand(QStringLiteral("Play"));
+        c.setCommand(QStringLiteral("Prev"));
+    };
+    MMControl silent;
+    silent.setFileName(QDir(dir.path()).filePath(QStringLiteral("missing.wav")));
+    silent.setCommand(QStringLiteral("Open"));
+    waitUntil([&] { return silent.isSettled(); });
+    const soundprobe::StormMemory quiet = soundprobe::ringStorm([&] { ring(silent); }, StormRings);
+    const soundprobe::StormMemory storm = soundprobe::ringStorm([&] { ring(channel); }, StormRings);
+    std::fprintf(stderr, "bench_bells: %d rings in %lld ms, resident %ld kB after 1000, %ld kB after all\n",
+                 StormRings, storm.ms, storm.warmKb, storm.endKb);
+
     bench::report(QStringLiteral("bells.mmcontrol_ms"), bench::median(timer));
     bench::report(QStringLiteral("bells.mmcontrol_heard"), timer.size());
     bench::report(QStringLiteral("bells.plain_ms"), bench::median(baseline));
     bench::report(QStringLiteral("bells.plain_heard"), baseline.size());
     bench::report(QStringLiteral("bells.rings"), rings);
+    bench::report(QStringLiteral("bells.storm.rings"), StormRings);
+    bench::report(QStringLiteral("bells.storm.mmcontrol_growth_kb"), double(storm.endKb - storm.warmKb));
+    bench::report(QStringLiteral("bells.storm.silent_growth_kb"), double(quiet.endKb - quiet.warmKb));
     return timer.isEmpty() ? 1 : 0;
 }

@@ -89,6 +89,8 @@ QVector<Row> rows()
         {"Peak resident memory after the ticks", "memory.form.end_VmHWM_kb", "memory.label.end_VmHWM_kb", "kB", "≤ 1.5× baseline", ratio(1.5)},
         {"Resident memory growth over the ticks", "memory.form.rss_growth_kb", "memory.label.rss_growth_kb", "kB", "no growth", none},
         {"Ring to first sound at the sink (median)", "bells.mmcontrol_ms", "bells.plain_ms", "ms", "< 30 ms", below(30)},
+        {"Resident memory growth over 100 000 rings", "bells.storm.mmcontrol_growth_kb", "bells.storm.silent_growth_kb", "kB", "≤ 8 kB (2 pages) after the first 1000",
+         [](double m, double) { return m <= 8; }},
     };
     return r;
 }
@@ -150,14 +152,17 @@ QString conditions(const Values &v)
                "ticks in which the process settles, and after %4 further running ticks driven from the event loop; "
                "the growth is over those %4 ticks. Bells: %5 rings of a 0.1 s tone through a bell channel, then as many "
                "of a plain QSoundEffect played again, timed to the first sample of magnitude ≥ 300 on the monitor of "
-               "the PulseAudio null sink \"bells\" (%6 and %7 of the rings heard).\n")
+               "the PulseAudio null sink \"bells\" (%6 and %7 of the rings heard); then %8 rings as fast as the channel "
+               "takes them, the event loop running every 500, with the growth of VmRSS from the 1000th ring to the "
+               "last, against as many rings of a channel whose file is missing.\n")
         .arg(v.value(QStringLiteral("clock.idle.ticks")))
         .arg(v.value(QStringLiteral("paint.ticks"), 0) > 0 ? v.value(QStringLiteral("paint.ticks")) : 0)
         .arg(v.value(QStringLiteral("startup.runs")))
         .arg(v.value(QStringLiteral("memory.ticks")))
         .arg(v.value(QStringLiteral("bells.rings")))
         .arg(v.value(QStringLiteral("bells.mmcontrol_heard")))
-        .arg(v.value(QStringLiteral("bells.plain_heard")));
+        .arg(v.value(QStringLiteral("bells.plain_heard")))
+        .arg(v.value(QStringLiteral("bells.storm.rings")));
 }
 
 struct Series

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QTest>
 #include <QtEndian>
@@ -286,6 +287,23 @@ long residentKb()
             return line.mid(6).trimmed().split(' ').value(0).toLong();
     }
     return -1;
+}
+
+StormMemory ringStorm(const std::function<void()> &ring, int rings, int warmUp)
+{
+    StormMemory memory;
+    QElapsedTimer took;
+    took.start();
+    for (int i = 1; i <= rings; ++i) {
+        ring();
+        if (i % 500 == 0)
+            QCoreApplication::processEvents();
+        if (i == warmUp)
+            memory.warmKb = residentKb();
+    }
+    memory.endKb = residentKb();
+    memory.ms = took.elapsed();
+    return memory;
 }
 
 } // namespace soundprobe

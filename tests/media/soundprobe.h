@@ -91,6 +91,19 @@ double medianOf(QVector<double> values);
 // The resident memory of this process in kilobytes (VmRSS), or -1.
 long residentKb();
 
+// Resident memory around a storm of rings: after the first `warmUp` rings
+// and after all of them.
+struct StormMemory
+{
+    long warmKb = -1;
+    long endKb = -1;
+    qint64 ms = 0;
+};
+// Rings `rings` times as fast as `ring` returns, letting the event loop run
+// every 500 rings as it would between the window's ticks, so that audio
+// outputs keep reading.
+StormMemory ringStorm(const std::function<void()> &ring, int rings, int warmUp = 1000);
+
 } // namespace soundprobe
 
 // In a test function: fails when a sound server was promised and is not

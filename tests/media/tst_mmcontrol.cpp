@@ -548,24 +548,12 @@ void TestMMControl::hundredThousandRingsKeepMemoryFlat()
     // A QSignalSpy would keep a record of every ring: count them instead.
     int rang = 0;
     connect(channel.get(), &MMControl::rang, this, [&rang] { ++rang; });
-    long warmedUpKb = 0;
-    QElapsedTimer took;
-    took.start();
-    for (int i = 1; i <= 100'000; ++i) {
-        ring(*channel);
-        // The event loop runs now and then, as between the window's ticks,
-        // so the output keeps reading.
-        if (i % 500 == 0)
-            QCoreApplication::processEvents();
-        if (i == 1000)
-            warmedUpKb = residentKb();
-    }
-    const long endKb = residentKb();
+    const StormMemory memory = ringStorm([&] { ring(*channel); }, 100'000);
     qInfo("100000 rings in %lld ms; resident memory after 1000 rings %ld kB, after 100000 %ld kB",
-          took.elapsed(), warmedUpKb, endKb);
+          memory.ms, memory.warmKb, memory.endKb);
     QCOMPARE(rang, 100'000);
-    QVERIFY(warmedUpKb > 0);
-    QVERIFY2(endKb - warmedUpKb <= 64, qPrintable(QString::number(endKb - warmedUpKb)));
+    QVERIFY(memory.warmKb > 0);
+    QVERIFY2(memory.endKb - memory.warmKb <= 64, qPrintable(QString::number(memory.endKb - memory.warmKb)));
     QTRY_VERIFY_WITH_TIMEOUT(endsQuiet(m_recorder->samples()), 2000);
     m_mark = m_recorder->mark();
     ring(*channel);

@@ -4,8 +4,12 @@
 
 #include "mmcontrol.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMessageBox>
+
+#include <algorithm>
+#include <utility>
 
 using namespace soundprobe;
 
@@ -22,6 +26,7 @@ private slots:
     void cueSecondsAskTheirChannels();
     void cueSecondsRingTheirChannels_data();
     void cueSecondsRingTheirChannels();
+    void hostileBellFilesHoldNothingUp();
 
 private:
     QString heardAtNextTick(FormFixture &f);
@@ -130,6 +135,53 @@ void TestBells::cueSecondsRingTheirChannels()
     f.ticks(59);
     QCOMPARE(heardAtNextTick(f), QStringLiteral("high.wav")); // 11:00, and every minute on
     QCOMPARE(f.text("Label15"), QStringLiteral(" 1D"));
+    QVERIFY(!f.form().findChild<QMessageBox *>());
+}
+
+// Bell files that once froze the window at start-up for many seconds (a huge
+// file of empty chunks) or killed it at the first ring (a rate under 50 Hz):
+// the window is up at once, the channels refuse them, and the run goes on.
+void TestBells::hostileBellFilesHoldNothingUp()
+{
+    FormFixture f;
+    auto write = [&f](const char *name, const QByteArray &bytes, qint64 size) {
+        QFile file(f.dir() + '/' + name);
+        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size()
+            && file.resize(std::max<qint64>(size, bytes.size()));
+    };
+    // RIFF/WAVE and a 16-bit mono format chunk at `rate`; zeros after it
+    // read as empty chunks.
+    auto header = [](quint32 rate) {
+        QByteArray h("RIFF\0\0\0\0WAVEfmt \x10\0\0\0\x01\0\x01\0", 24);
+        for (quint32 v : {rate, rate * 2})
+            for (int i = 0; i < 4; ++i)
+                h.append(char((v >> (8 * i)) & 0xFF));
+        h.append("\x02\0\x10\0data\x10\0\0\0", 12);
+        return h;
+    };
+    QVERIFY(write("rate49.wav", header(49) + QByteArray(16, '\x40'), 0));
+    QVERIFY(write("chunks.wav", header(44100).left(36), 49 * 1024 * 1024));
+    QVERIFY(write("huge.wav", header(44100).left(36), 100'000'000));
+    QFile settings(f.dir() + "/Tavrin.cfg");
+    QVERIFY(settings.open(QIODevice::WriteOnly));
+    settings.write("8,2,1\r\n0\r\nrate49.wav\r\nchunks.wav\r\nhuge.wav\r\nA\r\nB\r\nC\r\nD\r\n");
+    settings.close();
+
+    QElapsedTimer started;
+    started.start();
+    f.start();
+    QVERIFY2(started.elapsed() < 1000, qPrintable(QString::number(started.elapsed())));
+    const std::pair<const char *, wav::Refusal> refused[] = {{"MMControl1", wav::Refusal::Rate},
+                                                             {"MMControl2", wav::Refusal::BadChunks},
+                                                             {"MMControl3", wav::Refusal::TooLarge}};
+    for (const auto &[name, refusal] : refused) {
+        auto *channel = f.find<MMControl>(name);
+        QTRY_VERIFY(channel->isSettled());
+        QCOMPARE(channel->refusal(), refusal);
+    }
+    f.click("Command1");
+    f.ticks(661); // rings bells 1, 2 and 3 on the way
+    QCOMPARE(f.text("Label3"), QStringLiteral("11:00"));
     QVERIFY(!f.form().findChild<QMessageBox *>());
 }
 
