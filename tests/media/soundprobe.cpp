@@ -289,6 +289,29 @@ long residentKb()
     return -1;
 }
 
+TickWatch::TickWatch(int intervalMs)
+{
+    m_timer.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&m_timer, &QTimer::timeout, [this] {
+        ++m_ticks;
+        if (m_last.isValid())
+            m_longestGapMs = std::max(m_longestGapMs, m_last.restart());
+        else
+            m_last.start();
+    });
+    m_timer.start(intervalMs);
+}
+
+int TickWatch::ticks() const
+{
+    return m_ticks;
+}
+
+qint64 TickWatch::longestGapMs() const
+{
+    return m_longestGapMs;
+}
+
 StormMemory ringStorm(const std::function<void()> &ring, int rings, int warmUp)
 {
     StormMemory memory;

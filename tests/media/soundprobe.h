@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QProcess>
+#include <QTimer>
 #include <QString>
 #include <QVector>
 
@@ -90,6 +91,23 @@ double medianOf(QVector<double> values);
 
 // The resident memory of this process in kilobytes (VmRSS), or -1.
 long residentKb();
+
+// A precise timer standing in for the window's clock while a test runs: its
+// ticks and the longest gap between two of them show whether anything held
+// up the event loop.
+class TickWatch
+{
+public:
+    explicit TickWatch(int intervalMs);
+    int ticks() const;
+    qint64 longestGapMs() const;
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_last;
+    int m_ticks = 0;
+    qint64 m_longestGapMs = 0;
+};
 
 // Resident memory around a storm of rings: after the first `warmUp` rings
 // and after all of them.

@@ -2,7 +2,6 @@
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QtTest>
 
 #include "mmcontrol.h"
@@ -25,11 +24,7 @@ void TestNoServer::channelNeitherBlocksNorFails()
     const QString file = dir.filePath(QStringLiteral("tone.wav"));
     QVERIFY(soundprobe::writeWav(file, soundprobe::sine(880, 0.3, 0.5)));
 
-    int ticks = 0;
-    QTimer clock;
-    clock.setTimerType(Qt::PreciseTimer);
-    connect(&clock, &QTimer::timeout, this, [&ticks] { ++ticks; });
-    clock.start(100);
+    soundprobe::TickWatch clock(100);
 
     QElapsedTimer calls;
     calls.start();
@@ -50,7 +45,7 @@ void TestNoServer::channelNeitherBlocksNorFails()
     QVERIFY2(calls.elapsed() < 50, qPrintable(QString::number(calls.elapsed())));
     QCOMPARE(channel.state(), MMControl::State::Closed);
     // 1.2 s of waiting: a blocked event loop would have lost most ticks.
-    QVERIFY2(ticks >= 9, qPrintable(QString::number(ticks)));
+    QVERIFY2(clock.ticks() >= 9, qPrintable(QString::number(clock.ticks())));
 }
 
 QTEST_GUILESS_MAIN(TestNoServer)

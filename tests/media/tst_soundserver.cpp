@@ -4,7 +4,6 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QtTest>
 
 #include "mmcontrol.h"
@@ -148,11 +147,7 @@ void TestSoundServer::followsTheNewDefaultOutput()
 void TestSoundServer::soundsAgainOnceTheServerIsBack()
 {
     m_server->kill();
-    int ticks = 0;
-    QTimer clock;
-    clock.setTimerType(Qt::PreciseTimer);
-    connect(&clock, &QTimer::timeout, this, [&ticks] { ++ticks; });
-    clock.start(100);
+    TickWatch clock(100);
     QElapsedTimer away;
     away.start();
     for (int ring = 0; ring < 3; ++ring) {
@@ -164,7 +159,8 @@ void TestSoundServer::soundsAgainOnceTheServerIsBack()
         QTest::qWait(400);
     }
     // While the server was away the clock kept its ticks.
-    QVERIFY2(ticks >= away.elapsed() / 100 - 2, qPrintable(QString::number(ticks)));
+    QVERIFY2(clock.ticks() >= away.elapsed() / 100 - 2, qPrintable(QString::number(clock.ticks())));
+    QVERIFY2(clock.longestGapMs() < 200, qPrintable(QString::number(clock.longestGapMs())));
 
     QVERIFY(m_server->start());
     QVERIFY2(heardAt(QStringLiteral("bells")), "the first ring after the server came back was not heard");
