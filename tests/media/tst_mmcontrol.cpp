@@ -10,7 +10,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#ifdef Q_OS_UNIX
 #include <sys/stat.h>
+#endif
 
 #include "soundprobe.h"
 
@@ -476,7 +478,9 @@ void TestMMControl::refusesHostileFiles_data()
     QTest::newRow("RIFF of another kind") << QByteArray("RIFF\x04\0\0\0AVI ") + fmt(ok) + data
                                           << qint64(0) << R::NotWave;
     QTest::newRow("only the word RIFF") << QByteArray("RIFF") << qint64(0) << R::NotWave;
+#ifdef Q_OS_UNIX
     QTest::newRow("a FIFO named .wav") << QByteArray() << qint64(-1) << R::NotAFile;
+#endif
 }
 
 // Hostile files are refused before any of their sound is decoded, and
@@ -489,7 +493,9 @@ void TestMMControl::refusesHostileFiles()
     const QString path = tone(QStringLiteral("hostile.wav"));
     QFile::remove(path);
     if (sparseSize < 0) {
+#ifdef Q_OS_UNIX
         QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+#endif
     } else {
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
