@@ -1,9 +1,11 @@
 #include "fonts.h"
 #include "formfixture.h"
+#include "mmcontrol.h"
 #include "toolkit.h"
 
 #include <QFile>
 #include <QRandomGenerator>
+#include <QSignalSpy>
 
 class TestEntry : public QObject
 {
@@ -119,8 +121,12 @@ void TestEntry::talkOfOneMinuteUnticksWarning()
     f.click("Check1"); // accepted whatever the talk time
     QCOMPARE(int(f.state().time3), 1);
     // Warning second 0: the refresh of the countdown box at count 0 takes the
-    // warning rule before the rule of count 0, so the banners stay hidden.
+    // warning rule before the rule of count 0: bell 1, the banners stay hidden.
+    QSignalSpy warning(f.find<MMControl>("MMControl1"), &MMControl::rang);
+    QSignalSpy talkEnd(f.find<MMControl>("MMControl2"), &MMControl::rang);
     f.click("Check2");
+    QCOMPARE(warning.count(), 1);
+    QCOMPARE(talkEnd.count(), 0);
     QCOMPARE(f.banners(), QStringLiteral("---"));
     f.typeInto("Text2", QStringLiteral("3"), true);
     QVERIFY(!f.find<QCheckBox>("Check1")->isChecked()); // time1 is still 1
