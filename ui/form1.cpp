@@ -1,5 +1,6 @@
 #include "form1.h"
 
+#include "clocklayout.h"
 #include "commondialog.h"
 #include "fonts.h"
 #include "mmcontrol.h"
@@ -14,9 +15,6 @@
 #include <QResizeEvent>
 #include <QTimer>
 
-#include <algorithm>
-#include <cmath>
-
 namespace {
 
 const QString WindowCaption = QStringLiteral("学会タイマー　Tavrin   ver. 1.3");
@@ -24,16 +22,6 @@ const QString HelpFileName = QStringLiteral("Tavrin.HLP");
 const QString RangeHint = QStringLiteral("入力できるのは -546〜546 分です");
 const QString TotalHint = QStringLiteral("口演時間と討論時間の合計は -546〜546 分にしてください");
 const QString WarningHint = QStringLiteral("予鈴の時刻（口演時間 − 予鈴）が -546〜546 分を外れます");
-
-// Font sizes the toolkit can realise; the layout asks for W / 4 and D / 3
-// points, which a minimised or enormous window would push outside this.
-constexpr float MinFontPoints = 1.0f;
-constexpr float MaxFontPoints = 4000.0f;
-
-float drawableSize(float points)
-{
-    return std::isfinite(points) ? std::clamp(points, MinFontPoints, MaxFontPoints) : MinFontPoints;
-}
 
 template<typename W>
 W *place(W *widget, const char *name, int x, int y, int w, int h)
@@ -572,21 +560,8 @@ void Form1::moveEvent(QMoveEvent *event)
 
 void Form1::Form_Resize()
 {
-    const float W = float(width());
     const float H = float(height());
-
-    Label3->setFontSize(drawableSize(W / 4));
-    Label3->move(Label3->x(), qRound(H / 6));
-    Label3->move(qRound((W - float(Label3->width())) / 2), Label3->y());
-    Label3->show();
-    const float B = float(Label3->height()) + float(Label3->y());
-    const float D = H - B;
-
-    for (Label *b : {Label17, Label9, Label15}) {
-        b->move(b->x(), qRound(B));
-        b->setFontSize(drawableSize(D / 3));
-        b->move(qRound((W - float(b->width())) / 2), b->y());
-    }
+    layOutClock(Label3, {Label17, Label9, Label15}, float(width()), H);
     Check1->move(Check1->x(), qRound(H - 70));
     Check2->move(Check2->x(), qRound(H - 40));
 }

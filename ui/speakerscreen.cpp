@@ -1,0 +1,125 @@
+#include "speakerscreen.h"
+
+#include "clocklayout.h"
+#include "fonts.h"
+#include "toolkit.h"
+
+#include <QResizeEvent>
+#include <QScreen>
+
+namespace {
+
+const QString Caption = QStringLiteral("学会タイマー Tavrin　話者用画面");
+const QSize WindowSize(640, 400);
+
+Label *banner(QWidget *parent, const char *name, BgrColour back)
+{
+    auto *label = new Label(QString(), Label::Sizing::ToText, parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setFont(designFont(Face::PGothic, 48));
+    label->setBackColour(back);
+    label->hide();
+    return label;
+}
+
+} // namespace
+
+SpeakerScreen::SpeakerScreen(const ClockSource *source, QWidget *parent)
+    : QWidget(parent, Qt::Window)
+{
+    setObjectName(QStringLiteral("SpeakerScreen"));
+    setWindowTitle(Caption);
+    setAutoFillBackground(true);
+    QPalette p = palette();
+    p.setColor(QPalette::Window, Qt::black);
+    setPalette(p);
+    setFocusPolicy(Qt::NoFocus);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    // The main window alone decides when the program ends.
+    setAttribute(Qt::WA_QuitOnClose, false);
+    setFrameless(false);
+
+    // Created in the main window's order, so the same banner lies on top
+    // where more than one is shown.
+    m_over = banner(this, "Label15", OverBannerColour);
+    m_talk = banner(this, "Label17", TalkBannerColour);
+    m_discussion = banner(this, "Label9", DiscussionBannerColour);
+    m_clock = new Label(QString(), Label::Sizing::ToText, this);
+    m_clock->setObjectName(QStringLiteral("Label3"));
+    m_clock->setFont(designFont(Face::Gothic, 159.75));
+    m_clock->setForeColour(m_face.colour);
+    for (QWidget *w : findChildren<QWidget *>())
+        w->setFocusPolicy(Qt::NoFocus);
+
+    resize(WindowSize);
+    showFace(source->face());
+    layOut();
+    connect(source, &ClockSource::changed, this, &SpeakerScreen::showFace);
+}
+
+void SpeakerScreen::setFrameless(bool frameless)
+{
+    Qt::WindowFlags flags = Qt::Window | Qt::WindowDoesNotAcceptFocus;
+    if (frameless)
+        flags |= Qt::FramelessWindowHint;
+    setWindowFlags(flags);
+}
+
+void SpeakerScreen::showFullScreenOn(QScreen *screen)
+{
+    // A window moves between screens most reliably while it is not mapped.
+    hide();
+    setFrameless(true);
+    m_fullScreen = true;
+    setScreen(screen);
+    setGeometry(screen->geometry());
+    // Not showFullScreen(), which would also ask for the focus.
+    setWindowState(Qt::WindowFullScreen);
+    show();
+}
+
+void SpeakerScreen::showAsWindow()
+{
+    hide();
+    setFrameless(false);
+    m_fullScreen = false;
+    setWindowState(Qt::WindowNoState);
+    resize(WindowSize);
+    show();
+}
+
+void SpeakerScreen::showFace(const ClockFace &face)
+{
+    const bool relayout = captionsDiffer(face);
+    if (face.colour != m_face.colour)
+        m_clock->setForeColour(face.colour);
+    m_clock->setCaption(face.text);
+    m_talk->setCaption(face.talkCaption);
+    m_discussion->setCaption(face.discussionCaption);
+    m_over->setCaption(face.overCaption);
+    m_talk->setVisible(face.banners.talk);
+    m_discussion->setVisible(face.banners.discussion);
+    m_over->setVisible(face.banners.over);
+    m_face = face;
+    // A new caption is centred at once: this screen has no presses that
+    // would lay it out again.
+    if (relayout)
+        layOut();
+}
+
+bool SpeakerScreen::captionsDiffer(const ClockFace &face) const
+{
+    return face.talkCaption != m_face.talkCaption || face.discussionCaption != m_face.discussionCaption
+        || face.overCaption != m_face.overCaption;
+}
+
+void SpeakerScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    layOut();
+}
+
+void SpeakerScreen::layOut()
+{
+    layOutClock(m_clock, {m_talk, m_discussion, m_over}, float(width()), float(height()));
+}
