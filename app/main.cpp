@@ -1,13 +1,17 @@
 #include "application.h"
+#include "conferenceroom.h"
 #include "form1.h"
 
 #include <QApplication>
+#include <QDir>
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     prepareApplication();
+    const QString startDirectory = QDir::currentPath();
     Form1 form;
-    form.showMaximized();
+    ConferenceRoom room(&form, startDirectory);
+    room.showWindow();
     return app.exec();
 }

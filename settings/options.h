@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+inline const QString OptionsFileName = QStringLiteral("Tavrin-options.ini");
+
+// The choices that live beside "Tavrin.cfg", which keeps its own nine lines.
+// Each feature has a group of its own in the file.
+struct Options
+{
+    bool speakerOpen = false;   // [speaker] open
+    QString speakerScreen;      // [speaker] screen; empty: the first one clear of the window
+    bool speakerAlways = false; // [speaker] always: back by itself when that screen is
+    bool fullScreen = false;    // [window] fullscreen: the window opens full screen
+    bool logTalks = false;      // [log] enabled
+};
+
+namespace OptionKey {
+inline const QString SpeakerOpen = QStringLiteral("speaker/open");
+inline const QString SpeakerScreen = QStringLiteral("speaker/screen");
+inline const QString SpeakerAlways = QStringLiteral("speaker/always");
+inline const QString FullScreen = QStringLiteral("window/fullscreen");
+inline const QString LogTalks = QStringLiteral("log/enabled");
+} // namespace OptionKey
+
+struct OptionsLoad
+{
+    Options options;
+    // Empty when every choice was read or the file is simply not there;
+    // otherwise, in Japanese, what was taken at its default and why.
+    QString problem;
+};
+
+struct OptionWrite
+{
+    bool ok = false;
+    QString reason; // Japanese, when !ok
+};
+
+// "Tavrin-options.ini" in the start folder, an INI file read and written
+// through QSettings. Reading never fails: a missing, unreadable or garbled
+// file, or a value out of place, gives that choice its default. A write
+// changes one key and keeps every other one, also those of features this
+// class does not know, and replaces the file atomically.
+class OptionsFile
+{
+public:
+    explicit OptionsFile(const QString &directory);
+
+    QString path() const { return m_path; }
+    OptionsLoad load() const;
+    OptionWrite write(const QString &key, const QVariant &value) const;
+
+private:
+    QString m_path;
+};

@@ -1,0 +1,142 @@
+#include "talklog.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+
+#include <algorithm>
+
+namespace {
+
+const QByteArray Bom("\xEF\xBB\xBF");
+const QByteArray LineEnd("\r\n");
+
+QByteArray csv(const QStringList &fields)
+{
+    return fields.join(QLatin1Char(',')).toUtf8() + LineEnd;
+}
+
+bool endsWithLineEnd(QFile &file)
+{
+    if (file.size() == 0)
+        return true;
+    QFile reader(file.fileName());
+    if (!reader.open(QIODevice::ReadOnly) || !reader.seek(reader.size() - 1))
+        return true; // nothing known to mend
+    return reader.read(1) == "\n";
+}
+
+} // namespace
+
+QByteArray talkLogHeader()
+{
+    return Bom
+        + csv({QStringLiteral("日付"), QStringLiteral("開始時刻"), QStringLiteral("口演時間（分）"),
+               QStringLiteral("討論時間（分）"), QStringLiteral("最後の停止までの秒数"),
+               QStringLiteral("合計時間の超過秒数"), QStringLiteral("停止回数"), QStringLiteral("終わり方")});
+}
+
+QByteArray talkLogLine(const TalkRecord &r)
+{
+    return csv({r.start.toString(QStringLiteral("yyyy-MM-dd")), r.start.toString(QStringLiteral("HH:mm:ss")),
+                QString::number(r.talkMinutes), QString::number(r.discussionMinutes),
+                QString::number(r.runningSeconds), QString::number(r.overSeconds), QString::number(r.stops),
+                r.reset ? QStringLiteral("リセット") : QStringLiteral("リセットせずに終了")});
+}
+
+AppendResult appendTalk(const QString &path, const TalkRecord &record)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+        return {false, file.errorString()};
+    QByteArray bytes;
+    if (file.size() == 0)
+        bytes = talkLogHeader();
+    else if (!endsWithLineEnd(file))
+        bytes = LineEnd; // a file edited by hand may end without one
+    bytes += talkLogLine(record);
+    if (file.write(bytes) != bytes.size() || !file.flush())
+        return {false, file.errorString()};
+    file.close();
+    if (file.error() != QFileDevice::NoError)
+        return {false, file.errorString()};
+    return {true, QString()};
+}
+
+TalkLog::TalkLog(const ClockSource *source, const TimerState *state, const QString &directory, QObject *parent)
+    : QObject(parent)
+    , m_state(state)
+    , m_path(QDir(directory).filePath(TalkLogFileName))
+{
+    auto timer = std::make_shared<QElapsedTimer>();
+    timer->start();
+    setClocks([timer] { return timer->elapsed(); }, [] { return QDateTime::currentDateTime(); });
+    m_run = source->face().run;
+    connect(source, &ClockSource::changed, this, &TalkLog::follow);
+}
+
+void TalkLog::setClocks(MonotonicMs monotonic, LocalNow now)
+{
+    m_monotonic = std::move(monotonic);
+    m_now = std::move(now);
+}
+
+void TalkLog::follow(const ClockFace &face)
+{
+    const RunState was = m_run;
+    m_run = face.run;
+    if (was == m_run)
+        return;
+    if (was == RunState::Ready && m_run == RunState::Running) {
+        m_inRun = true;
+        m_start = m_now();
+        m_runningMs = 0;
+        m_stops = 0;
+        m_runningSince = m_monotonic();
+    } else if (was == RunState::Running && m_run == RunState::Paused) {
+        stopRunning();
+        ++m_stops;
+    } else if (was == RunState::Paused && m_run == RunState::Running) {
+        m_runningSince = m_monotonic();
+    } else if (was == RunState::Paused && m_run == RunState::Ready) {
+        endRun(true);
+    }
+}
+
+void TalkLog::stopRunning()
+{
+    m_runningMs += m_monotonic() - m_runningSince;
+}
+
+void TalkLog::windowClosing()
+{
+    if (!m_inRun)
+        return;
+    // Closing a running clock stops it: the talk ran up to this moment.
+    if (m_run == RunState::Running)
+        stopRunning();
+    endRun(false);
+}
+
+void TalkLog::endRun(bool reset)
+{
+    if (!m_inRun)
+        return;
+    m_inRun = false;
+    if (!m_enabled)
+        return;
+    TalkRecord r;
+    r.start = m_start;
+    r.talkMinutes = m_state->time1;
+    r.discussionMinutes = m_state->time2;
+    r.runningSeconds = m_runningMs / 1000;
+    r.overSeconds = std::max<qint64>(0, r.runningSeconds - qint64(m_state->timesum) * 60);
+    r.stops = m_stops;
+    r.reset = reset;
+    const AppendResult written = appendTalk(m_path, r);
+    if (!written.ok) {
+        emit failed(QStringLiteral("講演の記録を「%1」に書き込めませんでした。\n%2\n\n"
+                                   "時計はそのまま動いています。この講演の行は記録されていません。")
+                        .arg(QDir::toNativeSeparators(m_path), written.reason));
+    }
+}

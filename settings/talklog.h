@@ -1,0 +1,88 @@
+#pragma once
+
+#include "clockface.h"
+#include "timerstate.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+inline const QString TalkLogFileName = QStringLiteral("Tavrin-log.csv");
+
+// One run of the clock, from Start to Reset.
+struct TalkRecord
+{
+    QDateTime start;           // local date and time of Start
+    int talkMinutes = 0;       // as planned when the run ended
+    int discussionMinutes = 0;
+    qint64 runningSeconds = 0; // running time up to the last Stop, whole seconds
+    qint64 overSeconds = 0;    // running seconds past the total, 0 when within it
+    int stops = 0;
+    bool reset = true;         // false: the window was closed before Reset
+};
+
+// The first bytes of a new log: a UTF-8 byte-order mark, so that spreadsheet
+// programs read the Japanese headers as UTF-8, and the header line.
+QByteArray talkLogHeader();
+// One CSV line, CR LF at the end.
+QByteArray talkLogLine(const TalkRecord &record);
+
+struct AppendResult
+{
+    bool ok = false;
+    QString reason; // Japanese, when !ok
+};
+
+// Adds one line at the end of the log at path, which is created with its
+// header when it does not exist or is empty. Bytes already in the file are
+// never rewritten.
+AppendResult appendTalk(const QString &path, const TalkRecord &record);
+
+// Follows the run state the clock source publishes and writes one line per
+// run to "Tavrin-log.csv" while switched on: at Reset, and when the window is
+// closed on a run that was never reset. Runs are followed also while it is
+// off, so switching it on during a talk logs that talk.
+class TalkLog : public QObject
+{
+    Q_OBJECT
+
+public:
+    using MonotonicMs = std::function<qint64()>;
+    using LocalNow = std::function<QDateTime()>;
+
+    TalkLog(const ClockSource *source, const TimerState *state, const QString &directory,
+            QObject *parent = nullptr);
+
+    QString path() const { return m_path; }
+    bool isEnabled() const { return m_enabled; }
+    void setEnabled(bool enabled) { m_enabled = enabled; }
+    // Where the time comes from; the system's clocks unless a test sets its own.
+    void setClocks(MonotonicMs monotonic, LocalNow now);
+
+    // The window is closing: a run in progress ends here, marked as not reset.
+    void windowClosing();
+
+signals:
+    // A line could not be written; the message is in Japanese, for the user.
+    void failed(const QString &message);
+
+private:
+    void follow(const ClockFace &face);
+    void endRun(bool reset);
+    void stopRunning();
+
+    const TimerState *m_state;
+    QString m_path;
+    MonotonicMs m_monotonic;
+    LocalNow m_now;
+    bool m_enabled = false;
+    RunState m_run = RunState::Ready;
+    bool m_inRun = false;
+    QDateTime m_start;
+    qint64 m_runningMs = 0;   // up to the last Stop
+    qint64 m_runningSince = 0;
+    int m_stops = 0;
+};
