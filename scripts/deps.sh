@@ -13,6 +13,7 @@ if [[ "${1:-}" == "--test" ]]; then
     packages+=(
         pulseaudio pulseaudio-utils sox
         xvfb xauth openbox xdotool x11-utils imagemagick
+        xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
         clang libclang-rt-14-dev
         dbus desktop-file-utils appstream
         dpkg-dev file lintian

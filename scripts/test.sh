@@ -13,4 +13,6 @@ start_sound_server
 # The server is there, so a sound test that cannot reach it fails instead of skipping.
 export TAVRIN_REQUIRE_SOUND=1
 
+# Here the two-monitor tests must run, not be skipped.
+export TAVRIN_REQUIRE_XORG=1
 ctest --test-dir build --output-on-failure --timeout 300 -j "$(nproc)"

@@ -1,0 +1,298 @@
+// The speaker screen on a real X server with two monitors, run by
+// with-xorg.sh: DUMMY0 (1920x1080 at 0,0), where the main window is, and
+// "Right" (1280x800 at 1920,0), which xrandr unplugs and plugs back.
+
+#include "conferenceroom.h"
+#include "fonts.h"
+#include "formfixture.h"
+#include "speakercontrol.h"
+#include "speakerscreen.h"
+#include "toolkit.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QScreen>
+
+class TestSpeakerScreen : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+    void opensFullScreenOnTheOtherScreenWithoutTheFocus();
+    void showsTheMainClockOnEveryTickOfARun();
+    void followsAMonitorUnpluggedAndPluggedBack_data();
+    void followsAMonitorUnpluggedAndPluggedBack();
+    void movesToAnotherScreenWhenItsOwnGoes();
+    void withOneScreenItIsAnOrdinaryWindow();
+};
+
+namespace {
+
+const QRect RightGeometry(1920, 0, 1280, 800);
+
+bool xrandr(const QStringList &args)
+{
+    return QProcess::execute(QStringLiteral("xrandr"), args) == 0;
+}
+
+bool plug(const char *name, const char *geometry)
+{
+    return xrandr({QStringLiteral("--setmonitor"), QString::fromLatin1(name), QString::fromLatin1(geometry),
+                   QStringLiteral("none")});
+}
+
+bool unplug(const char *name)
+{
+    return xrandr({QStringLiteral("--delmonitor"), QString::fromLatin1(name)});
+}
+
+bool connected(const char *name)
+{
+    const QList<QScreen *> screens = QGuiApplication::screens();
+    return std::any_of(screens.begin(), screens.end(),
+                       [&](QScreen *s) { return s->name() == QLatin1String(name); });
+}
+
+BgrColour colourOf(const QWidget *label)
+{
+    const QColor c = label->palette().color(QPalette::WindowText);
+    return BgrColour(c.red() | c.green() << 8 | c.blue() << 16);
+}
+
+// What a window shows of the clock: text, colour, and each banner with its
+// caption when shown.
+QString shownClock(QWidget *window)
+{
+    const auto *clock = window->findChild<QLabel *>(QStringLiteral("Label3"));
+    QString s = clock->text() + QLatin1Char(' ') + QString::number(colourOf(clock), 16);
+    for (const char *name : {"Label17", "Label9", "Label15"}) {
+        const auto *b = window->findChild<QLabel *>(QString::fromLatin1(name));
+        s += QLatin1Char(' ') + (b->isHidden() ? QStringLiteral("-") : b->text());
+    }
+    return s;
+}
+
+// The share of the clock's pixels, as the X server holds them, in the colour.
+double shareOfColour(QWidget *window, BgrColour colour)
+{
+    const QWidget *clock = window->findChild<QWidget *>(QStringLiteral("Label3"));
+    const QRect r = clock->geometry();
+    const QImage shot = window->screen()->grabWindow(window->winId(), r.x(), r.y(), r.width(), r.height()).toImage();
+    int lit = 0;
+    int ofColour = 0;
+    for (int y = 0; y < shot.height(); y += 4) {
+        for (int x = 0; x < shot.width(); x += 4) {
+            const QColor c = shot.pixelColor(x, y);
+            if (c.value() < 64)
+                continue;
+            ++lit;
+            ofColour += c == toQColor(colour);
+        }
+    }
+    return lit == 0 ? 0.0 : double(ofColour) / lit;
+}
+
+struct Room
+{
+    FormFixture fixture;
+    std::unique_ptr<ConferenceRoom> room;
+
+    Form1 &start()
+    {
+        Form1 &form = fixture.start();
+        room = std::make_unique<ConferenceRoom>(&form, fixture.dir());
+        form.activateWindow();
+        if (!QTest::qWaitForWindowActive(&form))
+            qWarning("the main window did not become active");
+        return form;
+    }
+    SpeakerControl *speaker() { return room->speaker(); }
+    SpeakerScreen *view() { return room->speaker()->view(); }
+    void key(Qt::Key k) { QTest::keyClick(QApplication::focusWidget(), k); }
+};
+
+} // namespace
+
+void TestSpeakerScreen::initTestCase()
+{
+    installFontSubstitutions();
+    QVERIFY2(connected("Right"), "with-xorg.sh plugs in the monitor Right");
+}
+
+void TestSpeakerScreen::cleanup()
+{
+    if (!connected("Right"))
+        plug("Right", "1280/338x800/211+1920+0");
+    QTRY_VERIFY(connected("Right"));
+}
+
+void TestSpeakerScreen::opensFullScreenOnTheOtherScreenWithoutTheFocus()
+{
+    Room r;
+    Form1 &form = r.start();
+    QCOMPARE(form.screen()->name(), QStringLiteral("DUMMY0"));
+    r.key(Qt::Key_F2);
+    QVERIFY(r.speaker()->isOpen());
+    SpeakerScreen *view = r.view();
+    QVERIFY(QTest::qWaitForWindowExposed(view));
+    QCOMPARE(view->screen()->name(), QStringLiteral("Right"));
+    QTRY_COMPARE(view->geometry(), RightGeometry);
+    QVERIFY(view->isFullScreen());
+    QVERIFY(view->windowFlags() & Qt::FramelessWindowHint);
+    QVERIFY(view->findChildren<QAbstractButton *>().isEmpty());
+    QTest::qWait(200);
+    QCOMPARE(QApplication::activeWindow(), &form);
+    QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("Command1"));
+
+    // The main window's layout, applied to the speaker screen's own size.
+    QWidget *clock = view->findChild<QWidget *>(QStringLiteral("Label3"));
+    QCOMPARE(clock->font().pointSizeF(), 1280 / 4.0);
+    QCOMPARE(clock->y(), qRound(800 / 6.0));
+    QVERIFY(qAbs(clock->x() - (1280 - clock->x() - clock->width())) <= 1);
+    const int bottom = clock->y() + clock->height();
+    QWidget *talk = view->findChild<QWidget *>(QStringLiteral("Label17"));
+    QVERIFY(talk->isVisible());
+    QCOMPARE(talk->y(), bottom);
+    QCOMPARE(talk->font().pointSizeF(), double(float(800 - bottom) / 3.0f));
+    QVERIFY(qAbs(talk->x() - (1280 - talk->x() - talk->width())) <= 1);
+    QTRY_VERIFY(shareOfColour(view, Green) > 0.9);
+
+    r.key(Qt::Key_F2);
+    QVERIFY(!r.speaker()->isOpen());
+    QVERIFY(!view->isVisible());
+}
+
+void TestSpeakerScreen::showsTheMainClockOnEveryTickOfARun()
+{
+    Room r;
+    Form1 &form = r.start();
+    r.fixture.typeInto("Text1", QStringLiteral("1"), false);
+    r.fixture.typeInto("Text2", QStringLiteral("1"), true);
+    QCOMPARE(r.fixture.text("Text4"), QStringLiteral("2"));
+    r.speaker()->setOpen(true);
+    SpeakerScreen *view = r.view();
+    QVERIFY(QTest::qWaitForWindowExposed(view));
+    r.fixture.click("Command1");
+
+    QStringList behind;
+    QVector<BgrColour> phases;
+    for (int count = 0; count <= 185; ++count) {
+        form.Timer1_Timer();
+        // Compared before any event is handled: the same tick, not the next.
+        if (shownClock(view) != shownClock(&form))
+            behind << QStringLiteral("%1: %2 / %3").arg(count).arg(shownClock(view), shownClock(&form));
+        const BgrColour colour = colourOf(view->findChild<QWidget *>(QStringLiteral("Label3")));
+        if (phases.isEmpty() || phases.last() != colour) {
+            phases << colour;
+            QTRY_VERIFY2(shareOfColour(view, colour) > 0.9, qPrintable(QString::number(count)));
+        }
+    }
+    QVERIFY2(behind.isEmpty(), qPrintable(behind.join(QLatin1Char('\n'))));
+    QCOMPARE(phases, QVector<BgrColour>({Green, Yellow, Red}));
+    QVERIFY(shownClock(view).endsWith(QStringLiteral(" 1分超過")));
+}
+
+void TestSpeakerScreen::followsAMonitorUnpluggedAndPluggedBack_data()
+{
+    QTest::addColumn<bool>("always");
+    QTest::newRow("comes back only when asked") << false;
+    QTest::newRow("always on Right: comes back by itself") << true;
+}
+
+void TestSpeakerScreen::followsAMonitorUnpluggedAndPluggedBack()
+{
+    QFETCH(bool, always);
+    Room r;
+    Form1 &form = r.start();
+    if (always) {
+        r.speaker()->chooseScreen(QStringLiteral("Right"));
+        r.speaker()->setAlways(true);
+    }
+    r.speaker()->setOpen(true);
+    QVERIFY(QTest::qWaitForWindowExposed(r.view()));
+
+    // The main clock runs on its own timer meanwhile; every second counts.
+    // (Its first tick draws the count 0 that Start left on show.)
+    r.fixture.click("Command1");
+    QVector<int> counts;
+    QVector<qint64> times;
+    QElapsedTimer clock;
+    clock.start();
+    connect(form.clockSource(), &ClockSource::changed, this, [&] {
+        counts << form.state().t;
+        times << clock.elapsed();
+    });
+
+    QVERIFY(unplug("Right"));
+    QTRY_VERIFY(!connected("Right"));
+    QTRY_VERIFY(!r.speaker()->isOpen());
+    QVERIFY(form.isVisible());
+    QCOMPARE(form.screen()->name(), QStringLiteral("DUMMY0"));
+
+    QVERIFY(plug("Right", "1280/338x800/211+1920+0"));
+    QTRY_VERIFY(connected("Right"));
+    if (always) {
+        QTRY_VERIFY(r.speaker()->isOpen());
+        QTRY_COMPARE(r.view()->geometry(), RightGeometry);
+        QCOMPARE(r.view()->screen()->name(), QStringLiteral("Right"));
+    } else {
+        QTest::qWait(1000);
+        QVERIFY(!r.speaker()->isOpen());
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(counts.size() >= 5, 7000);
+    for (int i = 1; i < counts.size(); ++i) {
+        QCOMPARE(counts[i], counts[i - 1] + 1);
+        QVERIFY2(qAbs(times[i] - times[i - 1] - 1000) < 200, qPrintable(QString::number(times[i] - times[i - 1])));
+    }
+}
+
+void TestSpeakerScreen::movesToAnotherScreenWhenItsOwnGoes()
+{
+    QVERIFY(xrandr({QStringLiteral("--fb"), QStringLiteral("3200x1880")}));
+    QVERIFY(plug("Below", "1280/338x800/211+1920+1080"));
+    QTRY_VERIFY(connected("Below"));
+    Room r;
+    r.start();
+    r.speaker()->setOpen(true);
+    QVERIFY(QTest::qWaitForWindowExposed(r.view()));
+    QCOMPARE(r.view()->screen()->name(), QStringLiteral("Right"));
+
+    QVERIFY(unplug("Right"));
+    QTRY_VERIFY(!connected("Right"));
+    QVERIFY(r.speaker()->isOpen());
+    QTRY_COMPARE(r.view()->geometry(), QRect(1920, 1080, 1280, 800));
+    QCOMPARE(r.view()->screen()->name(), QStringLiteral("Below"));
+
+    QVERIFY(unplug("Below"));
+    QTRY_VERIFY(!r.speaker()->isOpen());
+    QVERIFY(xrandr({QStringLiteral("--fb"), QStringLiteral("3200x1080")}));
+}
+
+void TestSpeakerScreen::withOneScreenItIsAnOrdinaryWindow()
+{
+    QVERIFY(unplug("Right"));
+    QTRY_VERIFY(!connected("Right"));
+    Room r;
+    Form1 &form = r.start();
+    r.key(Qt::Key_F2);
+    SpeakerScreen *view = r.view();
+    QVERIFY(QTest::qWaitForWindowExposed(view));
+    QVERIFY(!view->isFullScreen());
+    QVERIFY(!(view->windowFlags() & Qt::FramelessWindowHint));
+    QCOMPARE(QApplication::activeWindow(), &form);
+    view->resize(800, 450);
+    QTRY_COMPARE(view->findChild<QWidget *>(QStringLiteral("Label3"))->font().pointSizeF(), 200.0);
+
+    // Plugging a monitor in does not move a window the user placed.
+    QVERIFY(plug("Right", "1280/338x800/211+1920+0"));
+    QTRY_VERIFY(connected("Right"));
+    QTest::qWait(300);
+    QVERIFY(!view->isFullScreen());
+    QVERIFY(r.speaker()->isOpen());
+}
+
+QTEST_MAIN(TestSpeakerScreen)
+#include "tst_speakerscreen.moc"
