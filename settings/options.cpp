@@ -112,6 +112,9 @@ OptionWrite OptionsFile::write(const QString &key, const QVariant &value) const
     const QFileInfo info(m_path);
     if (info.exists() && !info.isFile())
         return {false, QStringLiteral("同じ名前のフォルダーなどがあり、ファイルとして書けません")};
+    // QSettings would make a removed start folder again, somewhere nobody looks.
+    if (!info.dir().exists())
+        return {false, QStringLiteral("起動したフォルダーがもうありません")};
     QSettings file(m_path, QSettings::IniFormat);
     file.setValue(key, value);
     file.sync();

@@ -25,6 +25,11 @@ SpeakerControl::~SpeakerControl()
     delete m_view;
 }
 
+SpeakerScreen *SpeakerControl::view() const
+{
+    return m_view;
+}
+
 bool SpeakerControl::isOpen() const
 {
     return m_view && m_view->isVisible();

@@ -34,7 +34,7 @@ public:
     void setAlways(bool always);
 
     // The view while it exists, for the menu and for tests.
-    SpeakerScreen *view() const { return m_view; }
+    SpeakerScreen *view() const;
 
 signals:
     void viewCreated(SpeakerScreen *view);

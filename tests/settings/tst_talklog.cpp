@@ -1,0 +1,96 @@
+#include "talklog.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestTalkLog : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void newLogStartsWithBomAndHeader();
+    void appendingKeepsEveryEarlierByte_data();
+    void appendingKeepsEveryEarlierByte();
+    void failureCarriesTheReason();
+};
+
+namespace {
+
+TalkRecord record()
+{
+    TalkRecord r;
+    r.start = QDateTime(QDate(2026, 3, 9), QTime(14, 5, 7));
+    r.talkMinutes = 12;
+    r.discussionMinutes = 3;
+    r.runningSeconds = 905;
+    r.overSeconds = 5;
+    r.stops = 1;
+    return r;
+}
+
+QByteArray read(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+void TestTalkLog::newLogStartsWithBomAndHeader()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(TalkLogFileName);
+    QVERIFY(appendTalk(path, record()).ok);
+    const QByteArray expected = QByteArray("\xEF\xBB\xBF")
+        + QStringLiteral("日付,開始時刻,口演時間（分）,討論時間（分）,最後の停止までの秒数,合計時間の超過秒数,停止回数,終わり方\r\n"
+                         "2026-03-09,14:05:07,12,3,905,5,1,リセット\r\n").toUtf8();
+    QCOMPARE(read(path), expected);
+}
+
+void TestTalkLog::appendingKeepsEveryEarlierByte_data()
+{
+    QTest::addColumn<QByteArray>("earlier");
+    QTest::addColumn<QByteArray>("between"); // what the append puts before its line
+    QTest::addColumn<QByteArray>("header");  // ahead of everything, for an empty file
+    const QByteArray header = talkLogHeader();
+    QTest::newRow("a log of ours") << header + talkLogLine(record()) << QByteArray() << QByteArray();
+    QTest::newRow("edited by hand, no line end at the end")
+        << QByteArray("\xEF\xBB\xBFnotes,\xE3\x81\x82\r\nlast line") << QByteArray("\r\n") << QByteArray();
+    QTest::newRow("not even text") << QByteArray("\x00\x01\x02\n", 4) << QByteArray() << QByteArray();
+    QTest::newRow("empty: gets the header") << QByteArray() << QByteArray() << header;
+}
+
+void TestTalkLog::appendingKeepsEveryEarlierByte()
+{
+    QFETCH(QByteArray, earlier);
+    QFETCH(QByteArray, between);
+    QFETCH(QByteArray, header);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(TalkLogFileName);
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(earlier);
+    f.close();
+    TalkRecord r = record();
+    r.reset = false;
+    QVERIFY(appendTalk(path, r).ok);
+    QCOMPARE(read(path), header + earlier + between + "2026-03-09,14:05:07,12,3,905,5,1,"
+                             + QStringLiteral("リセットせずに終了").toUtf8() + "\r\n");
+}
+
+void TestTalkLog::failureCarriesTheReason()
+{
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir(TalkLogFileName));
+    const AppendResult folder = appendTalk(dir.filePath(TalkLogFileName), record());
+    QVERIFY(!folder.ok);
+    QVERIFY(!folder.reason.isEmpty());
+    const AppendResult gone = appendTalk(dir.filePath("no such folder/" + TalkLogFileName), record());
+    QVERIFY(!gone.ok);
+    QVERIFY(!gone.reason.isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestTalkLog)
+#include "tst_talklog.moc"

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "conferenceroom.h"
+#include "formfixture.h"
+#include "roommenu.h"
+#include "speakercontrol.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+
+#include <memory>
+
+// A Form1 in its own folder with the room's features attached, active, with
+// the keyboard focus where the window puts it.
+class RoomFixture : public FormFixture
+{
+public:
+    Form1 &startRoom()
+    {
+        Form1 &form = start();
+        m_room = std::make_unique<ConferenceRoom>(&form, dir());
+        QApplication::setActiveWindow(&form);
+        if (!QTest::qWaitForWindowActive(&form))
+            qFatal("the window did not become active");
+        return form;
+    }
+    ~RoomFixture() { m_room.reset(); }
+
+    ConferenceRoom &room() { return *m_room; }
+
+    QAction *action(const char *name)
+    {
+        auto *a = m_room->menu()->menu()->findChild<QAction *>(QString::fromLatin1(name));
+        if (!a)
+            qFatal("no menu entry %s", name);
+        return a;
+    }
+
+    // Presses from Ready: "1" Command1, "3" Command3, "." one tick.
+    void run(const QString &presses)
+    {
+        for (const QChar c : presses) {
+            if (c == QLatin1Char('.'))
+                ticks(1);
+            else
+                click(c == QLatin1Char('1') ? "Command1" : "Command3");
+        }
+    }
+
+private:
+    std::unique_ptr<ConferenceRoom> m_room;
+};

@@ -1,0 +1,157 @@
+#include "fonts.h"
+#include "options.h"
+#include "roomfixture.h"
+#include "talklog.h"
+
+#include <QContextMenuEvent>
+#include <QFile>
+#include <QMessageBox>
+#include <QSettings>
+
+class TestRoomMenu : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { installFontSubstitutions(); }
+    void cleanup();
+    void opensOnTheBlackAreaOnly_data();
+    void opensOnTheBlackAreaOnly();
+    void untouchedOptionsWriteNoFile();
+    void choicesAreKeptForTheNextStart();
+    void badOptionsFileStartsWithDefaults_data();
+    void badOptionsFileStartsWithDefaults();
+};
+
+namespace {
+
+QMenu *openMenu()
+{
+    return qobject_cast<QMenu *>(QApplication::activePopupWidget());
+}
+
+void rightClick(QWidget *w, QPoint pos)
+{
+    QContextMenuEvent e(QContextMenuEvent::Mouse, pos, w->mapToGlobal(pos));
+    QApplication::sendEvent(w, &e);
+}
+
+} // namespace
+
+void TestRoomMenu::cleanup()
+{
+    if (QMenu *m = openMenu())
+        m->close();
+}
+
+void TestRoomMenu::opensOnTheBlackAreaOnly_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("black area of the window") << "Form1" << true;
+    QTest::newRow("the clock") << "Label3" << true;
+    QTest::newRow("the talk banner") << "Label17" << true;
+    QTest::newRow("a button") << "Command1" << false;
+    QTest::newRow("a check box") << "Check2" << false;
+}
+
+void TestRoomMenu::opensOnTheBlackAreaOnly()
+{
+    QFETCH(QString, target);
+    QFETCH(bool, opens);
+    RoomFixture f;
+    Form1 &form = f.startRoom();
+    QWidget *w = target == QLatin1String("Form1") ? &form : f.find(target.toLatin1().constData());
+    const QPoint pos = w == &form ? QPoint(form.width() - 20, form.height() / 2) : w->rect().center();
+    rightClick(w, pos);
+    QCOMPARE(openMenu() != nullptr, opens);
+    if (opens) {
+        QStringList entries;
+        for (QAction *a : openMenu()->actions())
+            if (!a->isSeparator())
+                entries << a->text();
+        QCOMPARE(entries, QStringList({"話者用画面を表示", "話者用画面の表示先", "全画面表示", "起動時に全画面表示",
+                                       "講演の記録を Tavrin-log.csv に残す"}));
+    }
+    QCOMPARE(f.find("Command1")->geometry(), QRect(315, 30, 73, 33)); // the top strip stays
+}
+
+void TestRoomMenu::untouchedOptionsWriteNoFile()
+{
+    RoomFixture f;
+    Form1 &form = f.startRoom();
+    rightClick(&form, QPoint(form.width() - 20, form.height() / 2));
+    QVERIFY(openMenu());
+    openMenu()->close();
+    f.run(QStringLiteral("1...3.1"));
+    form.close();
+    QVERIFY(!QFile::exists(f.dir() + "/" + OptionsFileName));
+    QVERIFY(!QFile::exists(f.dir() + "/" + TalkLogFileName));
+}
+
+void TestRoomMenu::choicesAreKeptForTheNextStart()
+{
+    RoomFixture f;
+    f.startRoom();
+    f.action("TalkLogAction")->trigger();
+    f.action("FullScreenAtStartAction")->trigger();
+    f.action("SpeakerScreenAction")->trigger();
+    QVERIFY(f.room().speaker()->isOpen());
+    const QString ini = f.dir() + "/" + OptionsFileName;
+    QSettings written(ini, QSettings::IniFormat);
+    QCOMPARE(written.childGroups(), QStringList({"log", "speaker", "window"}));
+
+    // Another feature's group, written by its own code, survives our writes.
+    written.setValue("web/port", 8080);
+    written.sync();
+    f.action("TalkLogAction")->trigger();
+
+    const OptionsLoad next = OptionsFile(f.dir()).load();
+    QVERIFY(next.problem.isEmpty());
+    QVERIFY(!next.options.logTalks);
+    QVERIFY(next.options.fullScreen);
+    QVERIFY(next.options.speakerOpen);
+    QCOMPARE(QSettings(ini, QSettings::IniFormat).value("web/port").toInt(), 8080);
+}
+
+void TestRoomMenu::badOptionsFileStartsWithDefaults_data()
+{
+    QTest::addColumn<QByteArray>("bytes"); // empty: a folder stands in its place
+    QTest::addColumn<bool>("reported");
+    QTest::newRow("unreadable: a folder of that name") << QByteArray() << true;
+    QTest::newRow("values that are no choice")
+        << QByteArray("[window]\nfullscreen=perhaps\n[log]\nenabled=2\n") << true;
+    QTest::newRow("binary garbage") << QByteArray("\x00\xff\xfe[[\x01=\x02\n\x80\x81", 12) << false;
+}
+
+void TestRoomMenu::badOptionsFileStartsWithDefaults()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, reported);
+    RoomFixture f;
+    const QString ini = f.dir() + "/" + OptionsFileName;
+    if (bytes.isEmpty()) {
+        QVERIFY(QDir(f.dir()).mkdir(OptionsFileName));
+    } else {
+        QFile file(ini);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    Form1 &form = f.startRoom();
+    f.room().showWindow();
+    QVERIFY(form.isVisible());
+    QVERIFY(!form.isFullScreen());
+    QVERIFY(!f.room().speaker()->isOpen());
+    QVERIFY(!f.room().talkLog()->isEnabled());
+    auto *notice = form.findChild<QMessageBox *>(QStringLiteral("OptionsNotice"));
+    QCOMPARE(notice != nullptr, reported);
+    if (notice) {
+        QVERIFY(notice->text().contains(OptionsFileName));
+        QVERIFY(!notice->isModal());
+    }
+    f.run(QStringLiteral("1..")); // the clock runs
+    QCOMPARE(f.form().clockSource()->face().run, RunState::Running);
+}
+
+QTEST_MAIN(TestRoomMenu)
+#include "tst_roommenu.moc"
