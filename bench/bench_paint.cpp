@@ -1,12 +1,15 @@
 // Cost of a tick: thread CPU time of one running refresh of the real window
 // plus the repaint, through the window's backing store, of the clock and of
 // the banner under it, at three window sizes, interleaved
-// with a plain QLabel window that shows the same text in the same font. Also the cost of a resize layout at the largest size.
+// with a plain QLabel window that shows the same text in the same font. Also the cost of a resize layout at the largest size,
+// and at 1920x1080 the tick with the speaker screen open beside the window at
+// the same size, both repainted, interleaved with the window alone.
 
 #include "benchutil.h"
 
 #include "application.h"
 #include "form1.h"
+#include "speakerscreen.h"
 
 #include <cstdio>
 #include <functional>
@@ -18,6 +21,7 @@
 #include <QEventLoop>
 #include <QLabel>
 #include <QPushButton>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -29,25 +33,27 @@ QString shownText(int n)
     return QString::asprintf("%02d:%02d", (n % 3600) / 60, n % 60);
 }
 
-// Waits until the window has painted and flushed its next frame, which the
-// event loop does for whatever the widgets marked dirty.
+// Waits until every watched window has painted and flushed its next frame,
+// which the event loop does for whatever the widgets marked dirty.
 class FrameWatch : public QObject
 {
 public:
-    explicit FrameWatch(QWidget *window)
+    explicit FrameWatch(const QList<QWidget *> &windows)
+        : m_windows(windows)
     {
-        window->installEventFilter(this);
+        for (QWidget *w : windows)
+            w->installEventFilter(this);
     }
 
     bool waitForFrame()
     {
-        m_framed = false;
+        m_framed.clear();
         QEventLoop loop;
         m_loop = &loop;
         QTimer::singleShot(1000, &loop, &QEventLoop::quit);
         loop.exec();
         m_loop = nullptr;
-        return m_framed;
+        return m_framed.size() == m_windows.size();
     }
 
 protected:
@@ -56,14 +62,16 @@ protected:
         if (event->type() != QEvent::UpdateRequest || !m_loop)
             return false;
         watched->event(event);
-        m_framed = true;
-        m_loop->quit();
+        m_framed.insert(watched);
+        if (m_framed.size() == m_windows.size())
+            m_loop->quit();
         return true;
     }
 
 private:
+    QList<QWidget *> m_windows;
+    QSet<QObject *> m_framed;
     QEventLoop *m_loop = nullptr;
-    bool m_framed = false;
 };
 
 // The baseline: one label window, green digits on black, sized to its text.
@@ -85,7 +93,7 @@ public:
         m_label.show();
         if (!QTest::qWaitForWindowExposed(&m_label))
             qFatal("the baseline label was never shown");
-        m_frames = std::make_unique<FrameWatch>(&m_label);
+        m_frames = std::make_unique<FrameWatch>(QList<QWidget *>{&m_label});
     }
 
     bool tick(int n)
@@ -115,7 +123,7 @@ double elapsedUs(const std::function<void()> &work)
 Costs measureTicks(Form1 &form, int ticks)
 {
     auto *banner = form.findChild<QWidget *>(QStringLiteral("Label17"));
-    FrameWatch frames(&form);
+    FrameWatch frames({&form});
     PlainClock plain(form.width());
     Costs costs;
     bool painted = true;
@@ -126,6 +134,49 @@ Costs measureTicks(Form1 &form, int ticks)
             painted &= frames.waitForFrame();
         }));
         costs.plain.append(elapsedUs([&] { painted &= plain.tick(i + 1); }));
+    }
+    if (!painted)
+        qFatal("a tick was never painted");
+    return costs;
+}
+
+void pressStart(Form1 &form)
+{
+    QTest::mouseClick(form.findChild<QPushButton *>(QStringLiteral("Command1")), Qt::LeftButton);
+}
+
+// One tick of the window alone against one of a second window with the
+// speaker screen beside it, all three at the same size, interleaved; a frame
+// ends when every window of the tick has painted.
+Costs measureSpeakerTicks(Form1 &alone, int ticks)
+{
+    Form1 form;
+    form.resize(alone.size());
+    form.show();
+    SpeakerScreen speaker(form.clockSource());
+    speaker.showAsWindow();
+    speaker.resize(alone.size());
+    if (!QTest::qWaitForWindowExposed(&form) || !QTest::qWaitForWindowExposed(&speaker)
+        || form.size() != alone.size() || speaker.size() != alone.size())
+        qFatal("the second window or the speaker screen was never shown at the size");
+    pressStart(form);
+    const auto banner = [](QWidget *w) { return w->findChild<QWidget *>(QStringLiteral("Label17")); };
+    FrameWatch one({&alone});
+    FrameWatch both({&form, &speaker});
+    Costs costs; // form: with the speaker screen; plain: the window alone
+    bool painted = true;
+    for (int i = 0; i < ticks; ++i) {
+        costs.form.append(elapsedUs([&] {
+            form.Timer1_Timer();
+            banner(&form)->update();
+            banner(&speaker)->update();
+            painted &= both.waitForFrame();
+        }));
+        costs.plain.append(elapsedUs([&] {
+            alone.Timer1_Timer();
+            banner(&alone)->update();
+            painted &= one.waitForFrame();
+        }));
     }
     if (!painted)
         qFatal("a tick was never painted");
@@ -152,11 +203,6 @@ Costs measureLayouts(Form1 &form, QSize size, int layouts)
             qFatal("the resize did not lay out the window at once");
     }
     return costs;
-}
-
-void pressStart(Form1 &form)
-{
-    QTest::mouseClick(form.findChild<QPushButton *>(QStringLiteral("Command1")), Qt::LeftButton);
 }
 
 } // namespace
@@ -192,6 +238,11 @@ int main(int argc, char *argv[])
         const QString suffix = QStringLiteral("_us.%1").arg(size.width());
         bench::report(QStringLiteral("paint.form") + suffix, bench::median(c.form));
         bench::report(QStringLiteral("paint.plain") + suffix, bench::median(c.plain));
+        if (size.width() == 1920) {
+            const Costs two = measureSpeakerTicks(form, ticks);
+            bench::report(QStringLiteral("paint.speaker_us.1920"), bench::median(two.form));
+            bench::report(QStringLiteral("paint.alone_us.1920"), bench::median(two.plain));
+        }
         if (size.width() == 3840) {
             const Costs l = measureLayouts(form, size, 21);
             bench::report(QStringLiteral("layout.form_us.3840"), bench::median(l.form));

@@ -83,6 +83,8 @@ QVector<Row> rows()
         {"Tick + repaint at 1920×1080", "paint.form_us.1920", "paint.plain_us.1920", "µs", "≤ 1.2× baseline", ratio(1.2)},
         {"Tick + repaint at 3840×2160", "paint.form_us.3840", "paint.plain_us.3840", "µs", "≤ 1.2× baseline and < 3000 µs",
          [](double m, double b) { return b > 0 && m / b <= 1.2 && m < 3000; }},
+        {"Tick + repaint with the speaker screen, both 1920×1080", "paint.speaker_us.1920", "paint.alone_us.1920", "µs",
+         "≤ 2× the window alone and < 16700 µs", [](double m, double b) { return b > 0 && m / b <= 2 && m < 16700; }},
         {"Resize layout at 3840×2160", "layout.form_us.3840", "layout.plain_us.3840", "µs", "< 5000 µs", below(5000)},
         {"Start-up to the first painted clock", "startup.form_ms", "startup.label_ms", "ms", "≤ 1.5× baseline", ratio(1.5)},
         {"Peak resident memory after start-up", "memory.form.start_VmHWM_kb", "memory.label.start_VmHWM_kb", "kB", "≤ 1.5× baseline", ratio(1.5)},
@@ -146,7 +148,10 @@ QString conditions(const Values &v)
                "Tick cost is thread CPU time of Timer1_Timer and of the frame the event loop then paints through "
                "the window's backing store (the clock, and the banner marked for repaint), median of %2 ticks, "
                "against a plain QLabel window in IPAGothic at W/4 points with the same text, interleaved; the "
-               "layout is a resize of the shown window to a size not seen before. Start-up is from starting the process to the "
+               "layout is a resize of the shown window to a size not seen before. With the speaker screen: a second "
+               "window at 1920×1080 with the speaker screen beside it at the same size, both repainted (the clock, "
+               "and the banner marked for repaint, in each), against the window alone, ticks interleaved. "
+               "Start-up is from starting the process to the "
                "end of the first paint of the clock label, median of %3 starts each, against a program that "
                "links only Qt Widgets and shows one QLabel. Memory is read from /proc/self/status after start-up, after a first simulated hour of running "
                "ticks in which the process settles, and after %4 further running ticks driven from the event loop; "
