@@ -4,6 +4,10 @@
 #include "fonts.h"
 #include "toolkit.h"
 
+#include <QHash>
+#include <QPainter>
+#include <QPaintEvent>
+#include <QPixmap>
 #include <QResizeEvent>
 #include <QScreen>
 
@@ -21,6 +25,68 @@ Label *banner(QWidget *parent, const char *name, BgrColour back)
     label->hide();
     return label;
 }
+
+// The clock label drawing each character from a picture of it made once per
+// font and colour: the main window has just drawn the same glyphs, and
+// filling their outlines again at this size would cost as much once more.
+class CachedClock : public Label
+{
+public:
+    explicit CachedClock(QWidget *parent)
+        : Label(QString(), Label::Sizing::ToText, parent)
+    {
+    }
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        const QString s = text();
+        const QFontMetrics fm(font());
+        QPainter p(this);
+        int x = (width() - fm.horizontalAdvance(s)) / 2;
+        for (const QChar c : s) {
+            const int advance = fm.horizontalAdvance(c);
+            const QPixmap &g = glyph(c, fm);
+            const QSize size = g.deviceIndependentSize().toSize();
+            const int slack = (size.width() - advance) / 2;
+            if (event->rect().intersects(QRect(x - slack, 0, size.width(), height())))
+                p.drawPixmap(x - slack, (height() - size.height()) / 2, g);
+            x += advance;
+        }
+    }
+
+private:
+    const QPixmap &glyph(QChar c, const QFontMetrics &fm)
+    {
+        const QColor colour = palette().color(QPalette::WindowText);
+        const qreal ratio = devicePixelRatioF();
+        if (font() != m_font || colour != m_colour || ratio != m_ratio) {
+            m_glyphs.clear();
+            m_font = font();
+            m_colour = colour;
+            m_ratio = ratio;
+        }
+        auto it = m_glyphs.find(c);
+        if (it != m_glyphs.end())
+            return *it;
+        const int advance = fm.horizontalAdvance(c);
+        const int slack = fm.height() / 8; // glyphs may reach past their advance
+        QPixmap pm(QSize(advance + 2 * slack, fm.height()) * ratio);
+        pm.setDevicePixelRatio(ratio);
+        pm.fill(Qt::transparent);
+        QPainter p(&pm);
+        p.setFont(m_font);
+        p.setPen(m_colour);
+        p.drawText(QRect(slack, 0, advance, fm.height()), Qt::AlignCenter, QString(c));
+        p.end();
+        return *m_glyphs.insert(c, pm);
+    }
+
+    QFont m_font;
+    QColor m_colour;
+    qreal m_ratio = 1;
+    QHash<QChar, QPixmap> m_glyphs;
+};
 
 } // namespace
 
@@ -44,7 +110,7 @@ SpeakerScreen::SpeakerScreen(const ClockSource *source, QWidget *parent)
     m_over = banner(this, "Label15", OverBannerColour);
     m_talk = banner(this, "Label17", TalkBannerColour);
     m_discussion = banner(this, "Label9", DiscussionBannerColour);
-    m_clock = new Label(QString(), Label::Sizing::ToText, this);
+    m_clock = new CachedClock(this);
     m_clock->setObjectName(QStringLiteral("Label3"));
     m_clock->setFont(designFont(Face::Gothic, 159.75));
     m_clock->setForeColour(m_face.colour);
