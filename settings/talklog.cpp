@@ -26,6 +26,14 @@ bool endsWithLineEnd(QFile &file)
     return reader.read(1) == "\n";
 }
 
+AppendResult failureOf(const QFile &file)
+{
+    const QString what = file.error() == QFileDevice::OpenError
+        ? QStringLiteral("ファイルを開けません（フォルダーが書き込み禁止か、同じ名前のフォルダーがあります）")
+        : QStringLiteral("書き込みが途中で失敗しました（ディスクがいっぱいかもしれません）");
+    return {false, QStringLiteral("%1: %2").arg(what, file.errorString())};
+}
+
 } // namespace
 
 QByteArray talkLogHeader()
@@ -48,7 +56,7 @@ AppendResult appendTalk(const QString &path, const TalkRecord &record)
 {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
-        return {false, file.errorString()};
+        return failureOf(file);
     QByteArray bytes;
     if (file.size() == 0)
         bytes = talkLogHeader();
@@ -56,10 +64,10 @@ AppendResult appendTalk(const QString &path, const TalkRecord &record)
         bytes = LineEnd; // a file edited by hand may end without one
     bytes += talkLogLine(record);
     if (file.write(bytes) != bytes.size() || !file.flush())
-        return {false, file.errorString()};
+        return failureOf(file);
     file.close();
     if (file.error() != QFileDevice::NoError)
-        return {false, file.errorString()};
+        return failureOf(file);
     return {true, QString()};
 }
 

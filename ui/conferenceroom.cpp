@@ -61,8 +61,7 @@ ConferenceRoom::ConferenceRoom(Form1 *form, const QString &startDirectory, QObje
     });
     form->installEventFilter(this);
     buildMenu();
-    if (!loaded.problem.isEmpty())
-        showNotice(QStringLiteral("OptionsNotice"), loaded.problem);
+    m_loadProblem = loaded.problem;
 }
 
 ConferenceRoom::~ConferenceRoom() = default;
@@ -75,6 +74,9 @@ void ConferenceRoom::showWindow()
         m_form->showMaximized();
     if (m_options.speakerOpen)
         m_speaker->setOpen(true);
+    // Told once the window stands where the notice must keep clear of.
+    if (!m_loadProblem.isEmpty())
+        showNotice(QStringLiteral("OptionsNotice"), m_loadProblem);
 }
 
 void ConferenceRoom::buildMenu()

@@ -64,5 +64,6 @@ private:
     QAction *m_logAction = nullptr;
     QMenu *m_screenMenu = nullptr;
     QPointer<QMessageBox> m_notice;
+    QString m_loadProblem;
     bool m_closing = false;
 };

@@ -90,6 +90,11 @@ void TestTalkLog::failureCarriesTheReason()
     const AppendResult gone = appendTalk(dir.filePath("no such folder/" + TalkLogFileName), record());
     QVERIFY(!gone.ok);
     QVERIFY(!gone.reason.isEmpty());
+    if (QFile::exists(QStringLiteral("/dev/full"))) { // a disk that is full
+        const AppendResult full = appendTalk(QStringLiteral("/dev/full"), record());
+        QVERIFY(!full.ok);
+        QVERIFY2(full.reason.contains(QStringLiteral("ディスク")), qPrintable(full.reason));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestTalkLog)
