@@ -2,6 +2,7 @@
 
 #include "chairkeys.h"
 #include "form1.h"
+#include "notice.h"
 #include "roommenu.h"
 #include "speakercontrol.h"
 #include "speakerscreen.h"
@@ -185,24 +186,24 @@ void ConferenceRoom::remember(const QString &key, const QVariant &value)
 void ConferenceRoom::showNotice(const QString &objectName, const QString &text)
 {
     // Never modal and never taking the keys: the clock and the chair's keys
-    // go on working. It stands in the top right corner, clear of the clock.
+    // go on working.
     if (m_notice)
         m_notice->close();
     m_notice = new QMessageBox(QMessageBox::Warning, NoticeTitle, text, QMessageBox::Ok, m_form);
     m_notice->setObjectName(objectName);
     m_notice->setAttribute(Qt::WA_DeleteOnClose);
-    m_notice->setAttribute(Qt::WA_ShowWithoutActivating);
     m_notice->setWindowModality(Qt::NonModal);
-    m_notice->adjustSize();
-    const QPoint corner = m_form->mapToGlobal(QPoint(m_form->width() - m_notice->width() - 8, 8));
-    m_notice->move(corner);
-    m_notice->show();
+    showBesideClock(m_notice, m_form);
 }
 
 bool ConferenceRoom::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_form && event->type() == QEvent::Close)
+    if (watched != m_form)
+        return false;
+    if (event->type() == QEvent::Close)
         windowClosing();
+    else if (event->type() == QEvent::Resize || event->type() == QEvent::Move)
+        keepBesideClock(m_notice, m_form);
     return false;
 }
 

@@ -8,6 +8,7 @@
 set -euo pipefail
 tavrin=$(readlink -f "$1")
 shot=${2:-}
+source "$(dirname "$(readlink -f "$0")")/x11.sh"
 work=$(mktemp -d)
 pids=()
 cleanup() {
@@ -22,7 +23,6 @@ wait_for() { # wait_for SECONDS COMMAND...: until the command succeeds
     for _ in $(seq "$tries"); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done
     return 1
 }
-window_of() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1; }
 geometry_of() { xdotool getwindowgeometry --shell "$1" | grep -E '^(X|Y|WIDTH|HEIGHT)=' | cut -d= -f2 | tr '\n' ' '; }
 mapped() { xwininfo -id "$1" | grep -q 'IsViewable'; }
 
@@ -37,26 +37,31 @@ printf '\x8e\x9e\x8a\xd4\x92\xb4\x89\xdf\r\n\x95\xaa\x92\xb4\x89\xdf\r\n' >>"$wo
 app=$!
 pids+=($app)
 
-wait_for 10 window_of "Tavrin   ver. 1.3" || fail "the window did not appear"
-main=$(window_of "Tavrin   ver. 1.3")
-sleep 1
+main=$(window_id "Tavrin   ver. 1.3")
+wait_settled "$main"
 xdotool windowactivate --sync "$main"
 xdotool key F2
-wait_for 5 window_of "話者用画面" || fail "F2 opened no speaker screen"
-speaker=$(window_of "話者用画面")
-wait_for 5 test "$(geometry_of "$speaker")" = "1920 0 1280 800 " \
-    || fail "the speaker screen is at $(geometry_of "$speaker"), not full screen on Right"
+speaker=$(window_id "話者用画面") || fail "F2 opened no speaker screen"
+on_right() { [[ "$(geometry_of "$speaker")" == "1920 0 1280 800 " ]]; }
+wait_for 5 on_right || fail "the speaker screen is at $(geometry_of "$speaker"), not full screen on Right"
 [[ "$(xdotool getactivewindow)" == "$main" ]] || fail "the speaker screen took the focus"
 grep -q '^open=true' "$work/Tavrin-options.ini" || fail "the open speaker screen was not remembered"
 
 xdotool key Next # PageDown: Start
-sleep 2.5
+sleep 1.5
+# The speaker screen counts: two pictures of it a second and a bit apart differ.
+import -window "$speaker" "$work/a.png"
+sleep 1.2
+import -window "$speaker" "$work/b.png"
+changed=$(compare -metric AE "$work/a.png" "$work/b.png" null: 2>&1 || true)
+[[ "$changed" =~ ^[0-9]+$ && "$changed" -gt 0 ]] || fail "PageDown did not start the clock (changed pixels: $changed)"
 if [[ -n "$shot" ]]; then
     import -window root -crop 3200x1080+0+0 -resize 50% "$shot"
 fi
 
 xrandr --delmonitor Right
-wait_for 5 bash -c "! xwininfo -id $speaker | grep -q IsViewable" || fail "the speaker screen stayed after its monitor went"
+gone() { ! mapped "$speaker"; }
+wait_for 5 gone || fail "the speaker screen stayed after its monitor went"
 kill -0 "$app" || fail "the program ended when the monitor went"
 xrandr --setmonitor Right 1280/338x800/211+1920+0 none
 sleep 1
