@@ -2,14 +2,14 @@
 // with-xorg.sh: DUMMY0 (1920x1080 at 0,0), where the main window is, and
 // "Right" (1280x800 at 1920,0), which xrandr unplugs and plugs back.
 
-#include "conferenceroom.h"
 #include "fonts.h"
-#include "formfixture.h"
+#include "roomfixture.h"
 #include "speakercontrol.h"
 #include "speakerscreen.h"
 #include "toolkit.h"
 
 #include <QApplication>
+#include <QMenu>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QScreen>
@@ -25,7 +25,7 @@ private slots:
     void showsTheMainClockOnEveryTickOfARun();
     void followsAMonitorUnpluggedAndPluggedBack_data();
     void followsAMonitorUnpluggedAndPluggedBack();
-    void movesToAnotherScreenWhenItsOwnGoes();
+    void goesToTheChosenScreenAndMovesWhenItGoes();
     void withOneScreenItIsAnOrdinaryWindow();
 };
 
@@ -95,24 +95,10 @@ double shareOfColour(QWidget *window, BgrColour colour)
     return lit == 0 ? 0.0 : double(ofColour) / lit;
 }
 
-struct Room
+void key(Qt::Key k)
 {
-    FormFixture fixture;
-    std::unique_ptr<ConferenceRoom> room;
-
-    Form1 &start()
-    {
-        Form1 &form = fixture.start();
-        room = std::make_unique<ConferenceRoom>(&form, fixture.dir());
-        form.activateWindow();
-        if (!QTest::qWaitForWindowActive(&form))
-            qWarning("the main window did not become active");
-        return form;
-    }
-    SpeakerControl *speaker() { return room->speaker(); }
-    SpeakerScreen *view() { return room->speaker()->view(); }
-    void key(Qt::Key k) { QTest::keyClick(QApplication::focusWidget(), k); }
-};
+    QTest::keyClick(QApplication::focusWidget(), k);
+}
 
 } // namespace
 
@@ -124,6 +110,10 @@ void TestSpeakerScreen::initTestCase()
 
 void TestSpeakerScreen::cleanup()
 {
+    // Whatever a failed test left behind: the two monitors of the start.
+    if (connected("Below"))
+        unplug("Below");
+    xrandr({QStringLiteral("--fb"), QStringLiteral("3200x1080")});
     if (!connected("Right"))
         plug("Right", "1280/338x800/211+1920+0");
     QTRY_VERIFY(connected("Right"));
@@ -131,12 +121,12 @@ void TestSpeakerScreen::cleanup()
 
 void TestSpeakerScreen::opensFullScreenOnTheOtherScreenWithoutTheFocus()
 {
-    Room r;
-    Form1 &form = r.start();
+    RoomFixture r;
+    Form1 &form = r.startRoom();
     QCOMPARE(form.screen()->name(), QStringLiteral("DUMMY0"));
-    r.key(Qt::Key_F2);
-    QVERIFY(r.speaker()->isOpen());
-    SpeakerScreen *view = r.view();
+    key(Qt::Key_F2);
+    QVERIFY(r.room().speaker()->isOpen());
+    SpeakerScreen *view = r.room().speaker()->view();
     QVERIFY(QTest::qWaitForWindowExposed(view));
     QCOMPARE(view->screen()->name(), QStringLiteral("Right"));
     QTRY_COMPARE(view->geometry(), RightGeometry);
@@ -160,22 +150,22 @@ void TestSpeakerScreen::opensFullScreenOnTheOtherScreenWithoutTheFocus()
     QVERIFY(qAbs(talk->x() - (1280 - talk->x() - talk->width())) <= 1);
     QTRY_VERIFY(shareOfColour(view, Green) > 0.9);
 
-    r.key(Qt::Key_F2);
-    QVERIFY(!r.speaker()->isOpen());
+    key(Qt::Key_F2);
+    QVERIFY(!r.room().speaker()->isOpen());
     QVERIFY(!view->isVisible());
 }
 
 void TestSpeakerScreen::showsTheMainClockOnEveryTickOfARun()
 {
-    Room r;
-    Form1 &form = r.start();
-    r.fixture.typeInto("Text1", QStringLiteral("1"), false);
-    r.fixture.typeInto("Text2", QStringLiteral("1"), true);
-    QCOMPARE(r.fixture.text("Text4"), QStringLiteral("2"));
-    r.speaker()->setOpen(true);
-    SpeakerScreen *view = r.view();
+    RoomFixture r;
+    Form1 &form = r.startRoom();
+    r.typeInto("Text1", QStringLiteral("1"), false);
+    r.typeInto("Text2", QStringLiteral("1"), true);
+    QCOMPARE(r.text("Text4"), QStringLiteral("2"));
+    r.room().speaker()->setOpen(true);
+    SpeakerScreen *view = r.room().speaker()->view();
     QVERIFY(QTest::qWaitForWindowExposed(view));
-    r.fixture.click("Command1");
+    r.click("Command1");
 
     QStringList behind;
     QVector<BgrColour> phases;
@@ -205,18 +195,18 @@ void TestSpeakerScreen::followsAMonitorUnpluggedAndPluggedBack_data()
 void TestSpeakerScreen::followsAMonitorUnpluggedAndPluggedBack()
 {
     QFETCH(bool, always);
-    Room r;
-    Form1 &form = r.start();
+    RoomFixture r;
+    Form1 &form = r.startRoom();
     if (always) {
-        r.speaker()->chooseScreen(QStringLiteral("Right"));
-        r.speaker()->setAlways(true);
+        r.room().speaker()->chooseScreen(QStringLiteral("Right"));
+        r.room().speaker()->setAlways(true);
     }
-    r.speaker()->setOpen(true);
-    QVERIFY(QTest::qWaitForWindowExposed(r.view()));
+    r.room().speaker()->setOpen(true);
+    QVERIFY(QTest::qWaitForWindowExposed(r.room().speaker()->view()));
 
     // The main clock runs on its own timer meanwhile; every second counts.
     // (Its first tick draws the count 0 that Start left on show.)
-    r.fixture.click("Command1");
+    r.click("Command1");
     QVector<int> counts;
     QVector<qint64> times;
     QElapsedTimer clock;
@@ -228,19 +218,19 @@ void TestSpeakerScreen::followsAMonitorUnpluggedAndPluggedBack()
 
     QVERIFY(unplug("Right"));
     QTRY_VERIFY(!connected("Right"));
-    QTRY_VERIFY(!r.speaker()->isOpen());
+    QTRY_VERIFY(!r.room().speaker()->isOpen());
     QVERIFY(form.isVisible());
     QCOMPARE(form.screen()->name(), QStringLiteral("DUMMY0"));
 
     QVERIFY(plug("Right", "1280/338x800/211+1920+0"));
     QTRY_VERIFY(connected("Right"));
     if (always) {
-        QTRY_VERIFY(r.speaker()->isOpen());
-        QTRY_COMPARE(r.view()->geometry(), RightGeometry);
-        QCOMPARE(r.view()->screen()->name(), QStringLiteral("Right"));
+        QTRY_VERIFY(r.room().speaker()->isOpen());
+        QTRY_COMPARE(r.room().speaker()->view()->geometry(), RightGeometry);
+        QCOMPARE(r.room().speaker()->view()->screen()->name(), QStringLiteral("Right"));
     } else {
         QTest::qWait(1000);
-        QVERIFY(!r.speaker()->isOpen());
+        QVERIFY(!r.room().speaker()->isOpen());
     }
     QTRY_VERIFY_WITH_TIMEOUT(counts.size() >= 5, 7000);
     for (int i = 1; i < counts.size(); ++i) {
@@ -249,25 +239,36 @@ void TestSpeakerScreen::followsAMonitorUnpluggedAndPluggedBack()
     }
 }
 
-void TestSpeakerScreen::movesToAnotherScreenWhenItsOwnGoes()
+void TestSpeakerScreen::goesToTheChosenScreenAndMovesWhenItGoes()
 {
     QVERIFY(xrandr({QStringLiteral("--fb"), QStringLiteral("3200x1880")}));
     QVERIFY(plug("Below", "1280/338x800/211+1920+1080"));
     QTRY_VERIFY(connected("Below"));
-    Room r;
-    r.start();
-    r.speaker()->setOpen(true);
-    QVERIFY(QTest::qWaitForWindowExposed(r.view()));
-    QCOMPARE(r.view()->screen()->name(), QStringLiteral("Right"));
+    RoomFixture r;
+    r.startRoom();
+    r.room().speaker()->setOpen(true);
+    QVERIFY(QTest::qWaitForWindowExposed(r.room().speaker()->view()));
+    QCOMPARE(r.room().speaker()->view()->screen()->name(), QStringLiteral("Right"));
 
-    QVERIFY(unplug("Right"));
-    QTRY_VERIFY(!connected("Right"));
-    QVERIFY(r.speaker()->isOpen());
-    QTRY_COMPARE(r.view()->geometry(), QRect(1920, 1080, 1280, 800));
-    QCOMPARE(r.view()->screen()->name(), QStringLiteral("Below"));
+    // Chosen in the context menu, which lists the screens as it opens.
+    QMenu *screens = r.room().menu()->menu()->findChild<QMenu *>(QStringLiteral("SpeakerScreenMenu"));
+    emit r.room().menu()->menu()->aboutToShow();
+    const QList<QAction *> entries = screens->actions();
+    const auto below = std::find_if(entries.begin(), entries.end(),
+                                    [](QAction *a) { return a->text().startsWith(QLatin1String("Below")); });
+    QVERIFY(below != entries.end());
+    (*below)->trigger();
+    QTRY_COMPARE(r.room().speaker()->view()->geometry(), QRect(1920, 1080, 1280, 800));
+    QCOMPARE(r.room().speaker()->view()->screen()->name(), QStringLiteral("Below"));
+    QCOMPARE(OptionsFile(r.dir()).load().options.speakerScreen, QStringLiteral("Below"));
 
     QVERIFY(unplug("Below"));
-    QTRY_VERIFY(!r.speaker()->isOpen());
+    QTRY_VERIFY(!connected("Below"));
+    QVERIFY(r.room().speaker()->isOpen());
+    QTRY_COMPARE(r.room().speaker()->view()->geometry(), RightGeometry);
+
+    QVERIFY(unplug("Right"));
+    QTRY_VERIFY(!r.room().speaker()->isOpen());
     QVERIFY(xrandr({QStringLiteral("--fb"), QStringLiteral("3200x1080")}));
 }
 
@@ -275,10 +276,10 @@ void TestSpeakerScreen::withOneScreenItIsAnOrdinaryWindow()
 {
     QVERIFY(unplug("Right"));
     QTRY_VERIFY(!connected("Right"));
-    Room r;
-    Form1 &form = r.start();
-    r.key(Qt::Key_F2);
-    SpeakerScreen *view = r.view();
+    RoomFixture r;
+    Form1 &form = r.startRoom();
+    key(Qt::Key_F2);
+    SpeakerScreen *view = r.room().speaker()->view();
     QVERIFY(QTest::qWaitForWindowExposed(view));
     QVERIFY(!view->isFullScreen());
     QVERIFY(!(view->windowFlags() & Qt::FramelessWindowHint));
@@ -291,7 +292,7 @@ void TestSpeakerScreen::withOneScreenItIsAnOrdinaryWindow()
     QTRY_VERIFY(connected("Right"));
     QTest::qWait(300);
     QVERIFY(!view->isFullScreen());
-    QVERIFY(r.speaker()->isOpen());
+    QVERIFY(r.room().speaker()->isOpen());
 }
 
 QTEST_MAIN(TestSpeakerScreen)

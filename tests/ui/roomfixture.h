@@ -20,7 +20,7 @@ public:
     {
         Form1 &form = start();
         m_room = std::make_unique<ConferenceRoom>(&form, dir());
-        QApplication::setActiveWindow(&form);
+        form.activateWindow();
         if (!QTest::qWaitForWindowActive(&form))
             qFatal("the window did not become active");
         return form;
