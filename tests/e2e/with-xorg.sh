@@ -7,9 +7,10 @@
 #
 #   with-xorg.sh COMMAND [ARGS...]
 #
-# Xorg runs headless only as root. Elsewhere the test is skipped (exit 77)
-# with a loud message, unless TAVRIN_REQUIRE_XORG is set, as scripts/test.sh
-# does: there a server that does not start is a failure.
+# Where Xorg cannot start for a user other than root (it is not installed, or
+# the system lets only root start it), the test is skipped (exit 77) with a
+# loud message. As root, or with TAVRIN_REQUIRE_XORG set as scripts/test.sh
+# sets it, a server that does not start is a failure.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
@@ -28,7 +29,7 @@ cannot_start() {
     [[ -f "$work/Xorg.log" ]] && grep -E '\(EE\)' "$work/Xorg.log" >&2 || true
     if [[ $(id -u) -ne 0 && -z "${TAVRIN_REQUIRE_XORG:-}" ]]; then
         echo "************************************************************************" >&2
-        echo "SKIPPED: the two-monitor tests need a headless Xorg, which runs as root." >&2
+        echo "SKIPPED: the two-monitor tests need a headless Xorg, which did not start." >&2
         echo "************************************************************************" >&2
         exit 77
     fi
