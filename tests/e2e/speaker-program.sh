@@ -26,9 +26,7 @@ wait_for() { # wait_for SECONDS COMMAND...: until the command succeeds
 geometry_of() { xdotool getwindowgeometry --shell "$1" | grep -E '^(X|Y|WIDTH|HEIGHT)=' | cut -d= -f2 | tr '\n' ' '; }
 mapped() { xwininfo -id "$1" | grep -q 'IsViewable'; }
 
-openbox >/dev/null 2>&1 &
-pids+=($!)
-sleep 0.5
+start_wm
 # One minute of talk, one of discussion, elapsed time shown.
 printf '1,1,0\r\n0\r\nTavrin-bell1.wav\r\nTavrin-bell2.wav\r\nTavrin-bell3.wav\r\n' >"$work/Tavrin.cfg"
 printf '\x8c\xfb\x89\x89\x8e\x9e\x8a\xd4\r\n\x93\xa2\x98\x5f\x8e\x9e\x8a\xd4\r\n' >>"$work/Tavrin.cfg"
