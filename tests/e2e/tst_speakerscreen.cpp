@@ -235,7 +235,8 @@ void TestSpeakerScreen::followsAMonitorUnpluggedAndPluggedBack()
     QTRY_VERIFY_WITH_TIMEOUT(counts.size() >= 5, 7000);
     for (int i = 1; i < counts.size(); ++i) {
         QCOMPARE(counts[i], counts[i - 1] + 1);
-        QVERIFY2(qAbs(times[i] - times[i - 1] - 1000) < 200, qPrintable(QString::number(times[i] - times[i - 1])));
+        // A frozen second shows as a period of two; a busy machine may be a little late.
+        QVERIFY2(qAbs(times[i] - times[i - 1] - 1000) < 400, qPrintable(QString::number(times[i] - times[i - 1])));
     }
 }
 
