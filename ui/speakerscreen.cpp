@@ -42,16 +42,18 @@ protected:
     {
         const QString s = text();
         const QFontMetrics fm(font());
+        const QFontMetricsF exact(font());
         QPainter p(this);
-        int x = (width() - fm.horizontalAdvance(s)) / 2;
+        // Each character where the label would draw it, to within half a
+        // pixel: advances are fractional, and rounding each would add up.
+        qreal x = (width() - exact.horizontalAdvance(s)) / 2;
         for (const QChar c : s) {
-            const int advance = fm.horizontalAdvance(c);
             const QPixmap &g = glyph(c, fm);
             const QSize size = g.deviceIndependentSize().toSize();
-            const int slack = (size.width() - advance) / 2;
-            if (event->rect().intersects(QRect(x - slack, 0, size.width(), height())))
-                p.drawPixmap(x - slack, (height() - size.height()) / 2, g);
-            x += advance;
+            const int left = qRound(x) - (size.width() - fm.horizontalAdvance(c)) / 2;
+            if (event->rect().intersects(QRect(left, 0, size.width(), height())))
+                p.drawPixmap(left, (height() - size.height()) / 2, g);
+            x += exact.horizontalAdvance(c);
         }
     }
 
