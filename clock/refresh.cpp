@@ -2,6 +2,8 @@
 
 #include "clocktext.h"
 
+#include <algorithm>
+
 namespace {
 
 BgrColour phaseColour(Int16 c, const TimerState &state)
@@ -70,4 +72,42 @@ std::optional<Refresh> tick(TimerState &state)
     // After a refresh t is at most 3599, so the increment always fits.
     state.t = add16(state.t, Int16{1}).value_or(0);
     return r;
+}
+
+namespace {
+
+constexpr qint64 SecondsPerHour = 3600;
+
+// The bells of the refreshes, each once, ordered by its latest cue.
+QList<int> latestBells(const QList<Refresh> &refreshes)
+{
+    qsizetype latest[4] = {-1, -1, -1, -1};
+    for (qsizetype i = 0; i < refreshes.size(); ++i)
+        latest[refreshes[i].bell] = i;
+    QList<int> bells;
+    for (int bell = 1; bell <= 3; ++bell) {
+        if (latest[bell] >= 0)
+            bells.append(bell);
+    }
+    std::sort(bells.begin(), bells.end(), [&latest](int a, int b) { return latest[a] < latest[b]; });
+    return bells;
+}
+
+} // namespace
+
+CatchUp catchUp(TimerState &state, qint64 seconds)
+{
+    CatchUp c;
+    if (state.sw != 1 || seconds <= 0)
+        return c;
+    if (seconds > SecondsPerHour) {
+        const qint64 skipped = seconds - SecondsPerHour;
+        state.t = Int16((state.t % SecondsPerHour + skipped) % SecondsPerHour);
+        seconds = SecondsPerHour;
+    }
+    c.refreshes.reserve(seconds);
+    for (qint64 i = 0; i < seconds; ++i)
+        c.refreshes.append(*tick(state));
+    c.bells = latestBells(c.refreshes);
+    return c;
 }

@@ -3,6 +3,7 @@
 #include "colours.h"
 #include "timerstate.h"
 
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -39,6 +40,21 @@ Refresh refresh(TimerState &state);
 // The one-second tick: while sw is 1, refresh and then advance the count.
 // Empty when the clock is stopped and the tick does nothing.
 std::optional<Refresh> tick(TimerState &state);
+
+// Several running ticks drawn at once, when the ticks fell behind the time
+// the clock has run: every second is refreshed in order, so colour, text,
+// banners and the minutes-over caption end as the ticks would have left
+// them, but each bell rings at most once, for its latest cue.
+struct CatchUp
+{
+    QList<Refresh> refreshes; // in order; the last one is what the clock shows
+    QList<int> bells;         // in the order of each channel's latest cue
+};
+
+// Draws `seconds` running ticks (none while the clock is stopped). The count
+// repeats every hour, so of a catch-up longer than that only the last hour is
+// drawn: it ends exactly as the whole would.
+CatchUp catchUp(TimerState &state, qint64 seconds);
 
 // " n" followed by message4: the banner text for n whole minutes over.
 QString minutesOverText(int minutes, const QString &suffix);

@@ -56,7 +56,13 @@ Label *banner(QWidget *form, const char *name, const QString &caption, BgrColour
 } // namespace
 
 Form1::Form1(QWidget *parent)
+    : Form1(m_bootTime, parent)
+{
+}
+
+Form1::Form1(const SteadyClock &clock, QWidget *parent)
     : QWidget(parent)
+    , m_runningTime(clock)
     , m_startDirectory(QDir::currentPath())
 {
     setObjectName(QStringLiteral("Form1"));
@@ -299,15 +305,26 @@ void Form1::showEvent(QShowEvent *event)
 
 void Form1::Timer1_Timer()
 {
-    if (const std::optional<Refresh> r = tick(m_state)) {
-        showRefresh(*r);
-        publish();
-    }
+    showCatchUp(timedTick(m_state, m_runningTime));
 }
 
 void Form1::DrawTime()
 {
-    showRefresh(refresh(m_state));
+    const Refresh r = refresh(m_state);
+    showRefresh(r);
+    if (r.bell)
+        ring(r.bell);
+    publish();
+}
+
+void Form1::showCatchUp(const CatchUp &c)
+{
+    if (c.refreshes.isEmpty())
+        return;
+    for (const Refresh &r : c.refreshes)
+        showRefresh(r);
+    for (const int bell : c.bells)
+        ring(bell);
     publish();
 }
 
@@ -318,8 +335,6 @@ void Form1::showRefresh(const Refresh &r)
         Label3->setForeColour(r.colour);
     }
     Label3->setCaption(r.text);
-    if (r.bell)
-        ring(r.bell);
     if (r.banners)
         showBanners(*r.banners);
     if (r.overCaption)
@@ -395,9 +410,11 @@ void Form1::pressHelp()
 void Form1::Command1_Click()
 {
     RunPanel panel = runPanel();
+    const Int16 swBefore = m_state.sw;
     const Press press = ::Command1_Click(m_state, panel);
     if (press == Press::Ignored)
         return;
+    followRunningTime(swBefore);
     applyRunPanel(panel);
     if (press == Press::ActedRedraw)
         DrawTime();
@@ -407,12 +424,23 @@ void Form1::Command1_Click()
 
 void Form1::Command3_Click()
 {
+    // A Stop right after a stall counts the seconds up to the press, which
+    // the late tick would otherwise have drawn.
+    showCatchUp(missedBeforeStop(m_state, m_runningTime));
     RunPanel panel = runPanel();
+    const Int16 swBefore = m_state.sw;
     if (::Command3_Click(m_state, panel) == Press::Ignored)
         return;
+    followRunningTime(swBefore);
     applyRunPanel(panel);
     keepScreenAwakeWhileRunning();
     Form_Resize();
+}
+
+void Form1::followRunningTime(Int16 swBefore)
+{
+    if (swBefore != 1 && m_state.sw == 1)
+        m_runningTime.start();
 }
 
 // The hall must never see a blank screen mid-talk.

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "boottimeclock.h"
 #include "clockface.h"
 #include "refresh.h"
 #include "runcontrol.h"
+#include "runningtime.h"
 #include "settingsfile.h"
 #include "timerstate.h"
 #include "toolkit.h"
@@ -25,6 +27,9 @@ class Form1 : public QWidget
 
 public:
     explicit Form1(QWidget *parent = nullptr);
+    // The running time is read from `clock`, which must outlive the window;
+    // tests pass one they move by hand.
+    explicit Form1(const SteadyClock &clock, QWidget *parent = nullptr);
     ~Form1() override;
 
     const TimerState &state() const { return m_state; }
@@ -76,8 +81,14 @@ private:
     void DrawTime();
     void Helpon();
 
-    // Shows what one refresh decided: colour, text, bell, banners, caption.
+    // Shows what one refresh decided: colour, text, banners, caption. The
+    // caller rings its bell.
     void showRefresh(const Refresh &r);
+    // Shows the seconds of a catch-up in order, then rings its bells and
+    // publishes once. Does nothing for an empty one.
+    void showCatchUp(const CatchUp &c);
+    // Start and Continue begin a new running time when they set sw.
+    void followRunningTime(Int16 swBefore);
     // Hands what the window shows now to the clock source.
     void publish();
 
@@ -93,6 +104,8 @@ private:
     void keepScreenAwakeWhileRunning();
 
     TimerState m_state;
+    BootTimeClock m_bootTime; // the clock unless the window was given one
+    RunningTime m_runningTime;
     LoadResult m_loaded;
     QString m_helpFile;
     QString m_startDirectory; // Dir1's path, taken when the window is created
