@@ -26,13 +26,14 @@ public:
     void start();
     // At a running tick: the seconds to draw now, at least one.
     qint64 dueAtTick();
-    // At Stop: the whole seconds that were due but not drawn, usually none.
-    // The second whose tick may still be on its way is left to Continue.
+    // At Stop: the seconds whose tick was due before the press but has not
+    // drawn them, usually none. Counts them as drawn.
     qint64 missedAtStop();
 
 private:
-    std::chrono::nanoseconds elapsed() const;
-    qint64 missed(std::chrono::nanoseconds elapsed, std::chrono::nanoseconds firstTick) const;
+    // How far the running time is past the moment the next second to draw
+    // was due; negative while that second is still to come.
+    std::chrono::nanoseconds behind(std::chrono::nanoseconds firstTick) const;
 
     const SteadyClock &m_clock;
     std::chrono::nanoseconds m_started{0};
