@@ -32,10 +32,13 @@ public:
 
     Form1 &start(int width = 1024, int height = 738)
     {
-        m_form = std::make_unique<Form1>();
-        m_form->resize(width, height);
-        m_form->show();
-        return *m_form;
+        return show(std::make_unique<Form1>(), width, height);
+    }
+
+    // The window reading its running time from `clock`.
+    Form1 &start(const SteadyClock &clock)
+    {
+        return show(std::make_unique<Form1>(clock), 1024, 738);
     }
 
     Form1 &form() { return *m_form; }
@@ -99,6 +102,14 @@ public:
     }
 
 private:
+    Form1 &show(std::unique_ptr<Form1> form, int width, int height)
+    {
+        m_form = std::move(form);
+        m_form->resize(width, height);
+        m_form->show();
+        return *m_form;
+    }
+
     QString m_previous;
     QTemporaryDir m_dir;
     std::unique_ptr<Form1> m_form;

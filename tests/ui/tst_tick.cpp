@@ -1,0 +1,114 @@
+#include "fonts.h"
+#include "formfixture.h"
+#include "manualclock.h"
+
+#include <QSignalSpy>
+
+// The window's tick with a clock moved by hand: ticks on time count one
+// second each, a tick after a stall shows the later second with its banners
+// and captions, published once.
+class TestTick : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { installFontSubstitutions(); }
+    void tickAfterAStallShowsTheLaterSecond_data();
+    void tickAfterAStallShowsTheLaterSecond();
+    void stopAfterAStallKeepsTheSecondsShown();
+
+private:
+    // Starts a run in elapsed mode with Start at 0 ms; the first tick comes
+    // 400 ms later and draws 00:00.
+    void startRun(FormFixture &f);
+    // One tick `ms` after the last one.
+    void tickAfter(FormFixture &f, qint64 ms);
+
+    ManualClock m_clock;
+    qint64 m_now = 0;
+};
+
+void TestTick::startRun(FormFixture &f)
+{
+    m_now = 0;
+    m_clock.setMs(0);
+    f.start(m_clock);
+    f.click("Check2");
+    f.click("Command1");
+    tickAfter(f, 400);
+}
+
+void TestTick::tickAfter(FormFixture &f, qint64 ms)
+{
+    m_now += ms;
+    m_clock.setMs(m_now);
+    f.ticks(1);
+}
+
+void TestTick::tickAfterAStallShowsTheLaterSecond_data()
+{
+    QTest::addColumn<int>("lastBefore");
+    QTest::addColumn<qint64>("stallMs");
+    QTest::addColumn<QString>("clock");
+    QTest::addColumn<QString>("banners");
+    QTest::addColumn<QString>("overCaption");
+
+    // The tick after the stall comes stallMs + 1 s after the one that drew
+    // lastBefore, on the phase of the first tick, so it draws the count
+    // lastBefore + 1 + the stall's seconds.
+
+    QTest::newRow("3 s over the talk end: discussion") << 478 << qint64(3000) << "08:02" << "-D-" << "時間超過";
+    QTest::newRow("65 s over the total end and a full minute") << 598 << qint64(65000) << "11:04" << "--O" << " 1分超過";
+    QTest::newRow("10 min past the total end: ten minutes over") << 601 << qint64(600000) << "20:02" << "--O" << " 10分超過";
+}
+
+void TestTick::tickAfterAStallShowsTheLaterSecond()
+{
+    QFETCH(int, lastBefore);
+    QFETCH(qint64, stallMs);
+    QFETCH(QString, clock);
+    QFETCH(QString, banners);
+    QFETCH(QString, overCaption);
+
+    FormFixture f;
+    startRun(f);
+    for (int c = 1; c <= lastBefore; ++c)
+        tickAfter(f, 1000);
+    QSignalSpy published(f.form().clockSource(), &ClockSource::changed);
+    tickAfter(f, stallMs + 1000);
+    QCOMPARE(f.text("Label3"), clock);
+    QCOMPARE(f.banners(), banners);
+    QCOMPARE(f.text("Label15"), overCaption);
+    QCOMPARE(published.count(), 1);
+    QCOMPARE(f.form().clockSource()->face().text, clock);
+
+    tickAfter(f, 1000); // on time again: the next second
+    const int shown = clock.left(2).toInt() * 60 + clock.mid(3, 2).toInt() + 1;
+    QCOMPARE(f.text("Label3"), QString::asprintf("%02d:%02d", shown / 60, shown % 60));
+}
+
+// Stop pressed as a stall ends, before the late tick: the seconds up to the
+// press are on show, and after Continue the next tick draws the next one.
+void TestTick::stopAfterAStallKeepsTheSecondsShown()
+{
+    FormFixture f;
+    startRun(f);
+    for (int c = 1; c <= 100; ++c)
+        tickAfter(f, 1000);
+    m_now += 5300; // count 100 was drawn at 100.4 s; the stall ends at 105.7 s
+    m_clock.setMs(m_now);
+    f.click("Command3");
+    QCOMPARE(f.text("Label3"), QStringLiteral("01:45"));
+    QCOMPARE(f.form().clockSource()->face().text, QStringLiteral("01:45"));
+    tickAfter(f, 0); // the late tick, after Stop: nothing
+    QCOMPARE(f.text("Label3"), QStringLiteral("01:45"));
+    tickAfter(f, 30000); // paused for a while
+    f.click("Command3");
+    tickAfter(f, 700);
+    QCOMPARE(f.text("Label3"), QStringLiteral("01:46"));
+    tickAfter(f, 1000);
+    QCOMPARE(f.text("Label3"), QStringLiteral("01:47"));
+}
+
+QTEST_MAIN(TestTick)
+#include "tst_tick.moc"
