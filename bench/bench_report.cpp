@@ -79,6 +79,12 @@ QVector<Row> rows()
         {"Period error p99, loaded", "clock.loaded.p99_ms", "coarse.loaded.p99_ms", "ms", "", {}},
         {"Latest period, loaded", "clock.loaded.max_late_ms", "coarse.loaded.max_late_ms", "ms late", "≤ 20 ms late", [](double m, double) { return m <= 20; }},
         {"Skipped or repeated seconds, loaded", "clock.loaded.count_faults", "coarse.loaded.count_faults", "", "0", none},
+        {"Drift at the tick after a 5 s stall", "clock.stall.next_drift_ms", "coarse.stall.next_drift_ms", "ms", "within ±2 ms", within(2)},
+        {"Largest drift after a 5 s stall", "clock.stall.max_drift_after_ms", "coarse.stall.max_drift_after_ms", "ms", "", {}},
+        {"Seconds drawn by the tick after a 5 s stall", "clock.stall.stall_step_s", "coarse.stall.stall_step_s", "s", "5", [](double m, double) { return m == 5; }},
+        {"Skipped or repeated seconds around a 5 s stall", "clock.stall.count_faults", "coarse.stall.count_faults", "", "0", none},
+        {"Drift after a 5 s stall begun 300 ms after a tick", "clock.stall300.next_drift_ms", "coarse.stall300.next_drift_ms", "ms", "", {}},
+        {"Whole seconds behind after that stall", "clock.stall300.seconds_behind_after", "coarse.stall300.seconds_behind_after", "s", "0", none},
         {"Tick + repaint at 632×407", "paint.form_us.632", "paint.plain_us.632", "µs", "≤ 1.2× baseline", ratio(1.2)},
         {"Tick + repaint at 1920×1080", "paint.form_us.1920", "paint.plain_us.1920", "µs", "≤ 1.2× baseline", ratio(1.2)},
         {"Tick + repaint at 3840×2160", "paint.form_us.3840", "paint.plain_us.3840", "µs", "≤ 1.2× baseline and < 3000 µs",
@@ -145,6 +151,11 @@ QString conditions(const Values &v)
                "is the largest positive one). Drift is the last tick minus the first minus (N-1) s; the drift "
                "from the trend is the least-squares slope of tick time over tick number, less 1 s, times N-1, "
                "which one late tick at either end cannot move. "
+               "Stall runs block the event loop once for 5 s, right after the %9th running tick or 300 ms after it, "
+               "and take at each tick the time since the first running tick less 1 s per second shown (the "
+               "baseline counts its ticks, as a tick-counting clock does); after a stall Qt's timer is next due a "
+               "second after the late tick, so a stall that does not end on a tick's phase moves every later tick "
+               "by its remainder, which the count, changing only at ticks, keeps as drift below one second. "
                "Tick cost is thread CPU time of Timer1_Timer and of the frame the event loop then paints through "
                "the window's backing store (the clock, and the banner marked for repaint), median of %2 ticks, "
                "against a plain QLabel window in IPAGothic at W/4 points with the same text, interleaved; the "
@@ -167,7 +178,8 @@ QString conditions(const Values &v)
         .arg(v.value(QStringLiteral("bells.rings")))
         .arg(v.value(QStringLiteral("bells.mmcontrol_heard")))
         .arg(v.value(QStringLiteral("bells.plain_heard")))
-        .arg(v.value(QStringLiteral("bells.storm.rings")));
+        .arg(v.value(QStringLiteral("bells.storm.rings")))
+        .arg(v.value(QStringLiteral("clock.stall.stall_after")));
 }
 
 struct Series

@@ -46,9 +46,9 @@ rm -f "$data"/*
 values=$data/values.txt
 
 if [ $short = 1 ]; then
-    seconds=20 ticks=30 runs=3 memory_ticks=3600 rings=5
+    seconds=20 ticks=30 runs=3 memory_ticks=3600 rings=5 stall_after=5 stall_ticks=12
 else
-    seconds=600 ticks=120 runs=10 memory_ticks=86400 rings=20
+    seconds=600 ticks=120 runs=10 memory_ticks=86400 rings=20 stall_after=30 stall_ticks=60
 fi
 export QT_QPA_PLATFORM=offscreen
 
@@ -81,6 +81,20 @@ timekeeping() {
     cat "$data/clock-$kind.txt" "$data/coarse-$kind.txt" >>"$values"
 }
 
+# The event loop blocked for 5 s once, right after a tick and 300 ms after
+# one, in the window and in the baseline, all four side by side.
+stalls() {
+    local pids=() run
+    for run in "clock form 0 stall" "coarse coarse 0 stall" "clock form 300 stall300" "coarse coarse 300 stall300"; do
+        set -- $run
+        "$bin/bench_clock" --mode "$2" --seconds "$stall_ticks" --stall-after "$stall_after" --stall-ms 5000 \
+            --stall-offset-ms "$3" --tag "$1.$4" --csv "$data/$1-$4.csv" >"$data/$1-$4.txt" 2>"$data/$1-$4.log" &
+        pids+=($!)
+    done
+    wait "${pids[@]}"
+    cat "$data"/clock-stall*.txt "$data"/coarse-stall*.txt >>"$values"
+}
+
 started=$(date +%s)
 echo "timekeeping, idle: $seconds s"
 timekeeping idle
@@ -93,6 +107,9 @@ timekeeping loaded
 kill "${load_pids[@]}"
 wait "${load_pids[@]}" 2>/dev/null || true
 load_pids=()
+
+echo "timekeeping with a 5 s stall: $(( stall_ticks + 5 )) s"
+stalls
 
 echo "cost of a tick"
 "$bin/bench_paint" --ticks "$ticks" 2>"$data/paint.log" >>"$values"
