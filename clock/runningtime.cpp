@@ -4,6 +4,17 @@
 
 using namespace std::chrono_literals;
 
+namespace {
+
+// The timer's ordinary accuracy: a tick this little before a second is due
+// is that second's tick. After a stall the timer takes up a new phase, which
+// may put its ticks right at the edge of a second; without this margin a few
+// ms of jitter there would hold a second back at one tick and skip it at the
+// next.
+constexpr std::chrono::nanoseconds TickTolerance = 20ms;
+
+} // namespace
+
 RunningTime::RunningTime(const SteadyClock &clock)
     : m_clock(clock)
 {
@@ -24,7 +35,7 @@ qint64 RunningTime::dueAtTick()
         m_firstTick = std::min<std::chrono::nanoseconds>(m_clock.now() - m_started, 1s);
     // The tick draws the next second; any whole second by which the running
     // time is past that one was missed as well.
-    const std::chrono::nanoseconds late = behind(*m_firstTick);
+    const std::chrono::nanoseconds late = behind(*m_firstTick) + TickTolerance;
     const qint64 due = 1 + std::max<qint64>(0, late / 1s);
     m_drawn += due;
     return due;

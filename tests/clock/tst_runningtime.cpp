@@ -29,6 +29,7 @@ constexpr qint64 Second = 1000;
 enum class Jitter {
     None,
     Random,          // anywhere within ±5 ms
+    RandomAfterFirst, // the first tick after a press on time, the others as Random
     Alternating,     // +5, -5, +5, ... by the timer's own count
     LateAfterPress,  // the first tick after a press 5 ms late, every other 5 ms early
     EarlyAfterPress, // the first tick after a press 5 ms early, every other 5 ms late
@@ -166,6 +167,8 @@ private:
             return 0;
         case Jitter::Random:
             return qint64((quint32(m_fired) * 2654435761u) >> 24) % 11 - 5;
+        case Jitter::RandomAfterFirst:
+            return m_firstAfterPress ? 0 : qint64((quint32(m_fired) * 2654435761u) >> 24) % 11 - 5;
         case Jitter::Alternating:
             return m_fired % 2 ? -5 : 5;
         case Jitter::LateAfterPress:
@@ -291,7 +294,7 @@ void TestRunningTime::stallEndsOnTheLaterSecond_data()
 {
     QTest::addColumn<int>("lastBefore"); // the last count drawn before the stall
     QTest::addColumn<qint64>("stallMs");
-    QTest::addColumn<qint64>("offsetMs"); // from that count's tick to the stall
+    QTest::addColumn<qint64>("endsMs"); // where in a second of the timer the stall ends
 
     const struct { const char *phase; int lastBefore; } phases[] = {
         {"in the talk", 100},
@@ -305,32 +308,36 @@ void TestRunningTime::stallEndsOnTheLaterSecond_data()
         {"3 s", 3000}, {"65 s", 65000}, {"10 min", 600000}};
     for (const auto &p : phases) {
         for (const auto &s : stalls) {
-            for (const qint64 offset : {300, 800})
-                QTest::addRow("%s stall %s, %d ms into a second", s.name, p.phase, int(offset))
-                    << p.lastBefore << s.ms << offset;
+            // 998 ms: the late tick comes 2 ms before a second is due, and
+            // the ticks after it keep that phase, within their jitter.
+            for (const qint64 ends : {300, 800, 998})
+                QTest::addRow("%s stall %s, ending %d ms into a second", s.name, p.phase, int(ends))
+                    << p.lastBefore << s.ms << ends;
         }
     }
 }
 
-// Start 500 ms after a tick, so count c is drawn at (c + 1) s.
+// Start 500 ms after a tick, so count c is drawn at (c + 1) s; the stall
+// begins 300 ms after the tick of lastBefore.
 void TestRunningTime::stallEndsOnTheLaterSecond()
 {
     QFETCH(int, lastBefore);
     QFETCH(qint64, stallMs);
-    QFETCH(qint64, offsetMs);
+    QFETCH(qint64, endsMs);
 
-    const qint64 stallStart = (lastBefore + 1) * Second + offsetMs;
-    const qint64 stallEnd = stallStart + stallMs;
-    Run run(Jitter::Random);
-    run.play(QStringLiteral("1@500 stall@%1+%2").arg(stallStart).arg(stallMs), stallEnd + 4 * Second);
+    const qint64 stallStart = (lastBefore + 1) * Second + 300;
+    const qint64 stallEnd = stallStart + stallMs + endsMs - 300;
+    Run run(Jitter::RandomAfterFirst);
+    run.play(QStringLiteral("1@500 stall@%1+%2").arg(stallStart).arg(stallEnd - stallStart), stallEnd + 20 * Second);
 
     qsizetype i = 0;
     while (run.drawn[i].at < stallEnd)
         ++i;
     const CatchUp &late = run.drawn[i].timed;
-    // The running time since the first tick is (stallEnd - 1 s): the count
-    // of its whole seconds is on show, as a run without the stall shows it.
-    const int expected = int((stallEnd - Second) / Second);
+    // The count of the whole seconds since the first tick is on show, as a
+    // run without the stall shows it, or the next one when it is due within
+    // the timer's accuracy.
+    const int expected = int((stallEnd - Second + 20) / Second);
     QCOMPARE(late.refreshes.size(), qsizetype(expected - lastBefore));
     QCOMPARE(countOf(late.refreshes.last()), expected % 3600);
     const auto [shown, bells] = onTime(lastBefore, expected);
