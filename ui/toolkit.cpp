@@ -2,6 +2,9 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
+
+#include <iterator>
 
 QColor toQColor(BgrColour colour)
 {
@@ -179,12 +182,35 @@ void TextBox::keyPressEvent(QKeyEvent *event)
 CheckBox::CheckBox(const QString &caption, QWidget *parent)
     : QCheckBox(caption, parent)
 {
-    // A style sheet, because some styles paint a check box's label from
-    // their own palette rather than from the widget's.
-    setStyleSheet(QStringLiteral("QCheckBox { background-color: black; color: %1; }"
-                                 " QCheckBox::indicator { border: 1px solid %1; width: 12px; height: 12px; }"
-                                 " QCheckBox::indicator:checked { image: url(:/tavrin/check.xpm); }")
-                      .arg(toQColor(Yellow).name()));
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void CheckBox::paintEvent(QPaintEvent *)
+{
+    constexpr int Box = 14;     // a 12 px square inside a 1 px border
+    constexpr int Spacing = 6;  // from the box to the caption
+    const QColor yellow = toQColor(Yellow);
+    QPainter p(this);
+    p.fillRect(rect(), Qt::black);
+    const QRect box(0, (height() - Box) / 2, Box, Box);
+    p.setPen(yellow);
+    p.drawRect(box.adjusted(0, 0, -1, -1));
+    if (isChecked()) {
+        // The tick, pixel by pixel inside the border.
+        static const QPoint tick[] = {{10, 2}, {10, 3}, {9, 4}, {10, 4}, {2, 5}, {8, 5}, {9, 5},
+                                      {2, 6}, {3, 6}, {7, 6}, {8, 6}, {3, 7}, {4, 7}, {6, 7},
+                                      {7, 7}, {4, 8}, {5, 8}, {6, 8}, {5, 9}};
+        p.translate(box.topLeft() + QPoint(1, 1));
+        p.drawPoints(tick, int(std::size(tick)));
+        p.resetTransform();
+    }
+    const QRect caption = rect().adjusted(Box + Spacing, 0, 0, 0);
+    p.drawText(caption, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextShowMnemonic, text());
+    if (hasFocus()) {
+        QRect focus = p.boundingRect(caption, Qt::AlignLeft | Qt::AlignVCenter, text()).adjusted(-2, -1, 2, 1);
+        p.setPen(QPen(yellow, 1, Qt::DotLine));
+        p.drawRect(focus.intersected(rect().adjusted(0, 0, -1, -1)));
+    }
 }
 
 Int16 CheckBox::value() const

@@ -102,6 +102,12 @@ public:
 
     Int16 value() const;
     void setValue(Int16 value);
+
+protected:
+    // Yellow on black in any style: a bordered box, a tick when checked, the
+    // caption beside it. Painted directly, which spares the first frame a
+    // style sheet and an image.
+    void paintEvent(QPaintEvent *event) override;
 };
 
 // The frame that carries the entry row: a black block without border.
