@@ -15,6 +15,9 @@
 #include <QResizeEvent>
 #include <QTimer>
 
+// The icon, built in: decoding it from memory needs no image plugin.
+#include "tavrin.xpm"
+
 namespace {
 
 const QString WindowCaption = QStringLiteral("学会タイマー　Tavrin   ver. 1.3");
@@ -67,7 +70,7 @@ Form1::Form1(const SteadyClock &clock, QWidget *parent)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(WindowCaption);
-    setWindowIcon(QIcon(QStringLiteral(":/tavrin/tavrin.xpm")));
+    setWindowIcon(QIcon(QPixmap(tavrin)));
     setAutoFillBackground(true);
     QPalette p = palette();
     p.setColor(QPalette::Window, Qt::black);
@@ -171,6 +174,8 @@ void Form1::createOptions()
 {
     Check2 = place(new CheckBox(QStringLiteral("カウントダウンで表示"), this), "Check2", 16, 360, 137, 25);
     Check1 = place(new CheckBox(QStringLiteral("口演時間終了の１分前に予鈴"), this), "Check1", 16, 312, 177, 25);
+    for (CheckBox *box : {Check1, Check2})
+        box->setFont(defaultFontForJapanese(font()));
 }
 
 void Form1::setFocusOrder()
