@@ -36,3 +36,13 @@ QFont designFont(const QString &face, double points)
         f.setStyleHint(QFont::Monospace);
     return f;
 }
+
+QFont defaultFontForJapanese(const QFont &windowDefault)
+{
+    const QString standIn = QStringLiteral("IPAGothic");
+    if (!QFontDatabase::hasFamily(standIn))
+        return windowDefault;
+    QFont f = windowDefault;
+    f.setFamilies({standIn});
+    return f;
+}

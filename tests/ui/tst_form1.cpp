@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QImage>
+#include <QPainter>
 
 class TestForm1 : public QObject
 {
@@ -15,6 +17,7 @@ private slots:
     void focusOrder();
     void enterPressesTheFocusedButton();
     void emptyBoxesStayInSight();
+    void checkBoxCaptionsLookAsInTheDefaultFont();
     void startsReadyWithTheStartupValues();
     void everyPressInEveryState_data();
     void everyPressInEveryState();
@@ -97,6 +100,29 @@ void TestForm1::designOfTheWindow()
     const QImage help = f.find("Command2")->grab().toImage();
     QCOMPARE(help.pixelColor(4, 4), toQColor(ActiveColor));
     QVERIFY(f.shown("Label3")); // placed and shown by the first layout
+}
+
+// The check boxes name their Japanese face directly, to spare the first
+// frame a fallback search; their captions must come out exactly as the
+// window's default font draws them.
+void TestForm1::checkBoxCaptionsLookAsInTheDefaultFont()
+{
+    FormFixture f;
+    Form1 &form = f.start();
+    auto draw = [](const QFont &font, const QString &text) {
+        QImage image(400, 40, QImage::Format_RGB32);
+        image.fill(Qt::black);
+        QPainter p(&image);
+        p.setPen(Qt::yellow);
+        p.setFont(font);
+        p.drawText(image.rect(), Qt::AlignLeft | Qt::AlignVCenter, text);
+        return image;
+    };
+    for (const char *name : {"Check1", "Check2"}) {
+        QWidget *box = f.find(name);
+        QVERIFY(box->font() != form.font());
+        QCOMPARE(draw(box->font(), f.text(name)), draw(form.font(), f.text(name)));
+    }
 }
 
 void TestForm1::focusOrder()
