@@ -92,8 +92,17 @@ QVector<Row> rows()
         {"Tick + repaint with the speaker screen, both 1920×1080", "paint.speaker_us.1920", "paint.alone_us.1920", "µs",
          "≤ 2× the window alone and < 16700 µs", [](double m, double b) { return b > 0 && m / b <= 2 && m < 16700; }},
         {"Resize layout at 3840×2160", "layout.form_us.3840", "layout.plain_us.3840", "µs", "< 5000 µs", below(5000)},
-        {"Start-up to the first painted clock", "startup.form_ms", "startup.label_ms", "ms", "≤ 1.5× baseline", ratio(1.5)},
-        {"Peak resident memory after start-up", "memory.form.start_VmHWM_kb", "memory.label.start_VmHWM_kb", "kB", "≤ 1.5× baseline", ratio(1.5)},
+        {"Start-up to the first painted clock", "startup.form_ms", "startup.label_ms", "ms", "≤ 1.4× baseline", ratio(1.4)},
+        {"Start-up: loading the program and its libraries", "startup.form.load_ms", "startup.label.load_ms", "ms", "", {}},
+        {"Start-up: QApplication and the application's set-up", "startup.form.app_ms", "startup.label.app_ms", "ms", "", {}},
+        {"Start-up: building the window", "startup.form.window_ms", "startup.label.window_ms", "ms", "", {}},
+        {"Start-up: showing it up to the painted clock", "startup.form.paint_ms", "startup.label.paint_ms", "ms", "", {}},
+        {"Peak resident memory after start-up", "memory.form.start_VmHWM_kb", "memory.label.start_VmHWM_kb", "kB", "≤ 1.3× baseline", ratio(1.3)},
+        {"Resident after start-up: Qt libraries", "memory.form.start_rss_qt_kb", "memory.label.start_rss_qt_kb", "kB", "", {}},
+        {"Resident after start-up: PulseAudio and codec libraries", "memory.form.start_rss_sound_kb", "memory.label.start_rss_sound_kb", "kB", "", {}},
+        {"Resident after start-up: other libraries", "memory.form.start_rss_libs_kb", "memory.label.start_rss_libs_kb", "kB", "", {}},
+        {"Resident after start-up: font files and caches", "memory.form.start_rss_fonts_kb", "memory.label.start_rss_fonts_kb", "kB", "", {}},
+        {"Resident after start-up: heap and anonymous", "memory.form.start_rss_heap_kb", "memory.label.start_rss_heap_kb", "kB", "", {}},
         {"Peak resident memory after the ticks", "memory.form.end_VmHWM_kb", "memory.label.end_VmHWM_kb", "kB", "≤ 1.5× baseline", ratio(1.5)},
         {"Resident memory growth over the ticks", "memory.form.rss_growth_kb", "memory.label.rss_growth_kb", "kB", "no growth", none},
         {"Ring to first sound at the sink (median)", "bells.mmcontrol_ms", "bells.plain_ms", "ms", "< 30 ms", below(30)},
@@ -164,9 +173,11 @@ QString conditions(const Values &v)
                "and the banner marked for repaint, in each), against the window alone, ticks interleaved. "
                "Start-up is from starting the process to the "
                "end of the first paint of the clock label, median of %3 starts each, against a program that "
-               "links only Qt Widgets and shows one QLabel. Memory is read from /proc/self/status after start-up, after a first simulated hour of running "
+               "links only Qt Widgets and shows one QLabel, with the steps on the way (to main(), QApplication and "
+               "the application's set-up, the window, the first paint) from marks each program prints. Memory is read from /proc/self/status after start-up, after a first simulated hour of running "
                "ticks in which the process settles, and after %4 further running ticks driven from the event loop; "
-               "the growth is over those %4 ticks. Bells: %5 rings of a 0.1 s tone through a bell channel, then as many "
+               "the growth is over those %4 ticks; the resident memory after start-up is also summed by kind of mapping "
+               "from /proc/self/smaps. Bells: %5 rings of a 0.1 s tone through a bell channel, then as many "
                "of a plain QSoundEffect played again, timed to the first sample of magnitude ≥ 300 on the monitor of "
                "the PulseAudio null sink \"bells\" (%6 and %7 of the rings heard); then %8 rings as fast as the channel "
                "takes them, the event loop running every 500, with the growth of VmRSS from the 1000th ring to the "

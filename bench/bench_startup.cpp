@@ -1,8 +1,9 @@
 // Start-up and memory: starts the timer (firstpaint_form) and a minimal
 // program that shows one label (firstpaint_label) in turn, and takes the time
-// from starting each process to the moment it has painted its clock. Then
-// runs each once more with --memory-ticks for its resident memory after
-// start-up and after that many running ticks.
+// from starting each process to the moment it has painted its clock, and the
+// steps on the way there. Then runs each once more with --memory-ticks for
+// its resident memory after start-up, by kind of mapping, and after that many
+// running ticks.
 
 #include "benchutil.h"
 
@@ -20,7 +21,13 @@ struct ChildRun
 {
     double paintedMs = -1;
     QMap<QString, double> figures;
+    QMap<QString, double> stepsMs; // each step from the end of the one before
 };
+
+// The steps of a start-up, each ending at its mark: loading the program and
+// its libraries up to main(), the application object, the window, and the
+// first paint of the clock.
+const char *const Steps[][2] = {{"load", "mark_main"}, {"app", "mark_app"}, {"window", "mark_window"}};
 
 ChildRun runChild(const QString &dir, const QString &program, const QStringList &arguments)
 {
@@ -33,15 +40,27 @@ ChildRun runChild(const QString &dir, const QString &program, const QStringList 
     ChildRun run;
     if (!p.waitForFinished(300000) || p.exitCode() != 0)
         return run;
+    QMap<QByteArray, std::int64_t> marks;
     for (const QByteArray &line : p.readAllStandardOutput().split('\n')) {
         const QList<QByteArray> parts = line.split(' ');
         if (parts.size() != 2)
             continue;
         if (parts[0] == "painted")
             run.paintedMs = double(parts[1].toLongLong() - t0) / 1e6;
+        else if (parts[0].startsWith("mark_"))
+            marks.insert(parts[0], parts[1].toLongLong());
         else
             run.figures.insert(QString::fromLatin1(parts[0]), parts[1].toDouble());
     }
+    std::int64_t from = t0;
+    for (const auto &step : Steps) {
+        if (!marks.contains(step[1]))
+            return run;
+        run.stepsMs.insert(QString::fromLatin1(step[0]), double(marks.value(step[1]) - from) / 1e6);
+        from = marks.value(step[1]);
+    }
+    if (run.paintedMs >= 0)
+        run.stepsMs.insert(QStringLiteral("paint"), run.paintedMs - double(from - t0) / 1e6);
     return run;
 }
 
@@ -54,13 +73,17 @@ int parent(int runs, int memoryTicks)
     for (int i = 0; i < runs; ++i) {
         for (const QString &mode : {QStringLiteral("form"), QStringLiteral("label")}) {
             const ChildRun run = runChild(dir.path(), mode, {});
-            if (run.paintedMs < 0)
+            if (run.paintedMs < 0 || run.stepsMs.size() != 4)
                 return 1;
             times[mode].append(run.paintedMs);
+            for (auto it = run.stepsMs.cbegin(); it != run.stepsMs.cend(); ++it)
+                times[mode + QLatin1Char('.') + it.key()].append(it.value());
         }
     }
     for (const QString &mode : {QStringLiteral("form"), QStringLiteral("label")}) {
         bench::report(QStringLiteral("startup.%1_ms").arg(mode), bench::median(times[mode]));
+        for (const QString step : {"load", "app", "window", "paint"})
+            bench::report(QStringLiteral("startup.%1.%2_ms").arg(mode, step), bench::median(times[mode + QLatin1Char('.') + step]));
         const QString prefix = QStringLiteral("memory.%1.").arg(mode);
         // A simulated day rings far faster than a real one; should the sound
         // library give way under that, the run is made once more and the

@@ -8,6 +8,8 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFile>
+#include <QMap>
 #include <QTimer>
 #include <QWidget>
 
@@ -29,6 +31,46 @@ namespace {
 void printMemory(const char *when, const char *field)
 {
     std::printf("%s_%s %ld\n", when, field, bench::statusKb(field));
+    std::fflush(stdout);
+}
+
+// What a mapping of the process is, by its path in /proc/self/smaps.
+const char *kindOf(const QByteArray &path)
+{
+    static const char *const sound[] = {"libpulse", "libsndfile", "libFLAC", "libvorbis", "libopus",
+                                        "libmpg123", "libmp3lame", "libogg", "libasyncns"};
+    if (path.contains("libQt6"))
+        return "qt";
+    for (const char *lib : sound) {
+        if (path.contains(lib))
+            return "sound";
+    }
+    if (path.contains(".so"))
+        return "libs";
+    if (path.endsWith(".ttf") || path.endsWith(".otf") || path.endsWith(".ttc") || path.contains("fontconfig"))
+        return "fonts";
+    if (path.isEmpty() || path.startsWith("[heap]") || path.startsWith("[stack]"))
+        return "heap";
+    return "other";
+}
+
+// Resident memory by kind of mapping: "<when>_rss_<kind> <kB>".
+void printResidentByKind(const char *when)
+{
+    QFile smaps(QStringLiteral("/proc/self/smaps"));
+    if (!smaps.open(QIODevice::ReadOnly))
+        return;
+    QMap<QByteArray, long> kb{{"qt", 0}, {"sound", 0}, {"libs", 0}, {"fonts", 0}, {"heap", 0}, {"other", 0}};
+    QByteArray kind = "other";
+    for (const QByteArray &line : smaps.readAll().split('\n')) {
+        const QList<QByteArray> f = line.simplified().split(' ');
+        if (f.size() >= 5 && f[0].contains('-') && !f[0].endsWith(':'))
+            kind = kindOf(f.size() >= 6 ? f[5] : QByteArray());
+        else if (f.size() >= 2 && f[0] == "Rss:")
+            kb[kind] += f[1].toLong();
+    }
+    for (auto it = kb.cbegin(); it != kb.cend(); ++it)
+        std::printf("%s_rss_%s %ld\n", when, it.key().constData(), it.value());
     std::fflush(stdout);
 }
 
@@ -56,6 +98,7 @@ void runTicks(QObject *context, const std::function<void()> &tick, int count)
     });
     printMemory("start", "VmHWM");
     printMemory("start", "VmRSS");
+    printResidentByKind("start");
     driver->start(0);
 }
 
@@ -73,6 +116,12 @@ int runToFirstPaint(QWidget *window, QWidget *clock, const std::function<void()>
     });
     window->showMaximized();
     return QCoreApplication::exec();
+}
+
+void printMark(const char *name)
+{
+    std::printf("mark_%s %lld\n", name, static_cast<long long>(bench::monotonicNs()));
+    std::fflush(stdout);
 }
 
 int memoryTicksArgument(int argc, char *argv[])

@@ -34,3 +34,6 @@ int runToFirstPaint(QWidget *window, QWidget *clock, const std::function<void()>
 
 // The --memory-ticks value of the command line, 0 without one.
 int memoryTicksArgument(int argc, char *argv[]);
+
+// Prints "mark_<name> <CLOCK_MONOTONIC ns>": a step of the start-up reached.
+void printMark(const char *name);

@@ -10,9 +10,12 @@
 
 int main(int argc, char *argv[])
 {
+    printMark("main");
     QApplication app(argc, argv);
     prepareApplication();
+    printMark("app");
     Form1 form;
+    printMark("window");
     auto *start = form.findChild<QPushButton *>(QStringLiteral("Command1"));
     return runToFirstPaint(&form, form.findChild<QWidget *>(QStringLiteral("Label3")),
                            [&form, start, started = false]() mutable {

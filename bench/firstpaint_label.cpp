@@ -8,8 +8,11 @@
 
 int main(int argc, char *argv[])
 {
+    printMark("main");
     QApplication app(argc, argv);
+    printMark("app");
     QLabel label(QStringLiteral("00:00"));
+    printMark("window");
     int n = 0;
     return runToFirstPaint(&label, &label,
                            [&label, &n] {
