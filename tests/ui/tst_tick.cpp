@@ -60,6 +60,9 @@ void TestTick::tickAfterAStallShowsTheLaterSecond_data()
     QTest::newRow("3 s over the talk end: discussion") << 478 << qint64(3000) << "08:02" << "-D-" << "時間超過";
     QTest::newRow("65 s over the total end and a full minute") << 598 << qint64(65000) << "11:04" << "--O" << " 1分超過";
     QTest::newRow("10 min past the total end: ten minutes over") << 601 << qint64(600000) << "20:02" << "--O" << " 10分超過";
+    // A day repeats the hour 24 times: the talk banner of count 0, and the
+    // last minutes-over text of the hour, 49 minutes at 59:00.
+    QTest::newRow("a machine suspended for a day") << 100 << qint64(86400000) << "01:41" << "T--" << " 49分超過";
 }
 
 void TestTick::tickAfterAStallShowsTheLaterSecond()
