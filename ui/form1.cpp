@@ -59,13 +59,18 @@ Label *banner(QWidget *form, const char *name, const QString &caption, BgrColour
 } // namespace
 
 Form1::Form1(QWidget *parent)
-    : Form1(m_bootTime, parent)
+    : Form1(nullptr, parent)
 {
 }
 
 Form1::Form1(const SteadyClock &clock, QWidget *parent)
+    : Form1(&clock, parent)
+{
+}
+
+Form1::Form1(const SteadyClock *clock, QWidget *parent)
     : QWidget(parent)
-    , m_runningTime(clock)
+    , m_runningTime(clock ? *clock : m_bootTime)
     , m_startDirectory(QDir::currentPath())
 {
     setObjectName(QStringLiteral("Form1"));

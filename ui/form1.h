@@ -57,6 +57,8 @@ protected:
     void moveEvent(QMoveEvent *event) override;
 
 private:
+    // With no clock given, the running time is read from m_bootTime.
+    Form1(const SteadyClock *clock, QWidget *parent);
     void createControls();
     void createEntryRow();
     void createButtons();
