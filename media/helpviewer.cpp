@@ -1,13 +1,20 @@
 #include "helpviewer.h"
 
-#include <QFile>
+#include "htmlshape.h"
+
+#include <QBuffer>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
 #include <QScrollBar>
 #include <QStringDecoder>
 #include <QTextDocument>
 
 namespace {
+
+const QString ViewerTitle = QStringLiteral("Tavrin ヘルプ");
 
 // A Windows Help file begins with the magic number 0x00035F3F, little endian.
 bool isWinHelp(const QByteArray &bytes)
@@ -43,10 +50,50 @@ bool decodeText(const QByteArray &bytes, QString *text)
     return false;
 }
 
-QString messageHtml(const QString &message, const QString &path)
+QString readError(FileBytes::Error error)
 {
-    return QStringLiteral("<h2>ヘルプを表示できません</h2><p>%1</p><p>ファイル: %2</p>")
-        .arg(message.toHtmlEscaped(), QDir::toNativeSeparators(path).toHtmlEscaped());
+    switch (error) {
+    case FileBytes::Error::None:
+        break;
+    case FileBytes::Error::Missing:
+        return QStringLiteral("ヘルプファイルが見つかりません。");
+    case FileBytes::Error::TooLarge:
+        return QStringLiteral("ヘルプファイルが大きすぎるため表示できません（%1 MB まで）。")
+            .arg(HelpViewer::MaxPageBytes >> 20);
+    case FileBytes::Error::NotRegular:
+    case FileBytes::Error::Unreadable:
+        return QStringLiteral("ヘルプファイルを読み込めません。");
+    }
+    return QString();
+}
+
+QString shapeError(HtmlShape shape)
+{
+    switch (shape) {
+    case HtmlShape::Fine:
+        break;
+    case HtmlShape::TooDeep:
+        return QStringLiteral("ヘルプファイルのタグの入れ子が深すぎるため表示できません"
+                              "（%1 段まで）。").arg(MaxHtmlDepth);
+    case HtmlShape::TooManyCells:
+        return QStringLiteral("ヘルプファイルの表が大きすぎるため表示できません。"
+                              "表のセルを減らすか、表の中の表をやめてください。");
+    }
+    return QString();
+}
+
+bool isWebLink(const QUrl &url)
+{
+    return url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https");
+}
+
+// Stands in for a refused image. Qt reads the file itself when it gets no
+// image, so a refusal is never an empty one.
+QImage placeholderImage()
+{
+    QImage image(1, 1, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    return image;
 }
 
 } // namespace
@@ -55,11 +102,11 @@ HelpViewer::HelpViewer(QWidget *parent)
     : QTextBrowser(parent)
 {
     setObjectName(QStringLiteral("HelpViewer"));
-    setWindowTitle(QStringLiteral("Tavrin ヘルプ"));
+    setWindowTitle(ViewerTitle);
     setWindowFlag(Qt::Window);
-    // Closing the timer window ends the program even while the help is open.
-    setAttribute(Qt::WA_QuitOnClose, false);
-    setOpenExternalLinks(true);
+    // Every link comes to doSetSource, which decides what it may open.
+    setOpenExternalLinks(false);
+    setOpenLinks(true);
     resize(720, 640);
 }
 
@@ -67,29 +114,18 @@ void HelpViewer::showFile(const QString &path)
 {
     m_fileName = path;
     const QFileInfo info(path);
-    if (!info.exists()) {
-        showMessage(messageHtml(QStringLiteral("ヘルプファイルが見つかりません。"), path));
+    const QString real = info.canonicalFilePath();
+    if (real.isEmpty()) {
+        showMessage(readError(FileBytes::Error::Missing), path);
         return;
     }
-    QFile file(path);
-    if (!info.isFile() || !file.open(QIODevice::ReadOnly)) {
-        showMessage(messageHtml(QStringLiteral("ヘルプファイルを読み込めません。"), path));
+    const Page page = readPage(real);
+    if (!page.error.isEmpty()) {
+        showMessage(page.error, path);
         return;
     }
-    const QByteArray bytes = file.readAll();
-    QString text;
-    if (isWinHelp(bytes)) {
-        showMessage(messageHtml(
-            QStringLiteral("このファイルは Windows ヘルプ形式のため、この画面では表示できません。"
-                           "HTML 形式のヘルプファイルに置き換えてください。"),
-            path));
-    } else if (hasBinaryBytes(bytes) || !decodeText(bytes, &text)) {
-        showMessage(messageHtml(
-            QStringLiteral("このファイルはテキストではないため表示できません。"), path));
-    } else {
-        setSearchPaths({info.absolutePath()});
-        showText(text);
-    }
+    m_folder = HelpFolder(QFileInfo(real).absolutePath());
+    showPage(page, QUrl::fromLocalFile(real));
 }
 
 QString HelpViewer::fileName() const
@@ -97,18 +133,117 @@ QString HelpViewer::fileName() const
     return m_fileName;
 }
 
-void HelpViewer::showText(const QString &text)
+QUrl HelpViewer::page() const
 {
-    if (Qt::mightBeRichText(text))
-        setHtml(text);
-    else
-        setPlainText(text);
-    moveCursor(QTextCursor::Start);
-    verticalScrollBar()->setValue(0);
+    return m_page;
 }
 
-void HelpViewer::showMessage(const QString &message)
+HelpViewer::Page HelpViewer::readPage(const QString &path)
 {
-    setHtml(message);
+    Page page;
+    const FileBytes file = readRegularFile(path, MaxPageBytes);
+    if (file.error != FileBytes::Error::None) {
+        page.error = readError(file.error);
+    } else if (isWinHelp(file.bytes)) {
+        page.error = QStringLiteral("このファイルは Windows ヘルプ形式のため、この画面では表示できません。"
+                                    "HTML 形式のヘルプファイルに置き換えてください。");
+    } else if (hasBinaryBytes(file.bytes) || !decodeText(file.bytes, &page.text)) {
+        page.error = QStringLiteral("このファイルはテキストではないため表示できません。");
+    } else {
+        page.html = Qt::mightBeRichText(page.text);
+        if (page.html)
+            page.error = shapeError(measureHtml(page.text));
+    }
+    return page;
+}
+
+void HelpViewer::showPage(const Page &page, const QUrl &url)
+{
+    m_page = url;
+    m_imageMemory = 0;
+    document()->setBaseUrl(url);
+    if (page.html)
+        setHtml(page.text);
+    else
+        setPlainText(page.text);
     moveCursor(QTextCursor::Start);
+    verticalScrollBar()->setValue(0);
+    showTitle(documentTitle());
+}
+
+// The page's own title beside the viewer's name, so the user can tell the
+// pages of the help apart.
+void HelpViewer::showTitle(const QString &pageTitle)
+{
+    const QString title = pageTitle.simplified();
+    setWindowTitle(title.isEmpty() || title == ViewerTitle ? ViewerTitle
+                                                           : title + QStringLiteral(" - ") + ViewerTitle);
+}
+
+void HelpViewer::showMessage(const QString &message, const QString &path)
+{
+    m_page = QUrl();
+    m_folder = HelpFolder();
+    setHtml(QStringLiteral("<h2>ヘルプを表示できません</h2><p>%1</p><p>ファイル: %2</p>")
+                .arg(message.toHtmlEscaped(), QDir::toNativeSeparators(path).toHtmlEscaped()));
+    moveCursor(QTextCursor::Start);
+    showTitle(QString());
+}
+
+void HelpViewer::doSetSource(const QUrl &name, QTextDocument::ResourceType)
+{
+    const QUrl url = m_page.resolved(name);
+    if (isWebLink(url)) {
+        QDesktopServices::openUrl(url);
+        return;
+    }
+    const QString path = m_folder.localFile(url);
+    if (path.isEmpty())
+        return;
+    if (QUrl::fromLocalFile(path) != m_page) {
+        const Page page = readPage(path);
+        if (!page.error.isEmpty())
+            return;
+        showPage(page, QUrl::fromLocalFile(path));
+    }
+    if (url.hasFragment())
+        scrollToAnchor(url.fragment());
+}
+
+QVariant HelpViewer::loadResource(int type, const QUrl &name)
+{
+    // Always a value: for an empty one Qt would read the address itself.
+    const QString path = m_folder.localFile(m_page.resolved(name));
+    if (type == QTextDocument::ImageResource)
+        return loadImage(path);
+    if (type == QTextDocument::StyleSheetResource && !path.isEmpty()) {
+        const FileBytes file = readRegularFile(path, MaxResourceBytes);
+        QString text;
+        if (file.error == FileBytes::Error::None && decodeText(file.bytes, &text))
+            return text;
+    }
+    return QString();
+}
+
+QImage HelpViewer::loadImage(const QString &path)
+{
+    if (path.isEmpty())
+        return placeholderImage();
+    FileBytes file = readRegularFile(path, MaxResourceBytes);
+    if (file.error != FileBytes::Error::None)
+        return placeholderImage();
+    QBuffer buffer(&file.bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setAllocationLimit(int(MaxImageMemory >> 20));
+    const QSize size = reader.size();
+    const qint64 memory = qint64(size.width()) * size.height() * 4;
+    if (!size.isValid() || size.width() > MaxImageSide || size.height() > MaxImageSide
+        || m_imageMemory + memory > MaxImageMemory)
+        return placeholderImage();
+    const QImage image = reader.read();
+    if (image.isNull())
+        return placeholderImage();
+    m_imageMemory += memory;
+    return image;
 }

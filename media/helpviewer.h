@@ -1,25 +1,58 @@
 #pragma once
 
+#include "helpfolder.h"
+
 #include <QString>
 #include <QTextBrowser>
+#include <QUrl>
 
-// The help window: a top-level, non-modal text browser that shows one help
-// file (HTML or plain text, UTF-8) from its top. A file it cannot show is
-// named in a Japanese message inside the same window.
+// The help window: a text browser that shows one help file (HTML or plain
+// text, UTF-8 or Shift-JIS) from its top. A file it cannot show is named in a
+// Japanese message inside the same window.
+//
+// Pages, images and style sheets come only from regular files inside the
+// help file's folder, each with a size cap, and a page is shown only when its
+// shape keeps the layout quick. Web links open in the desktop's browser;
+// every other address is refused without a word.
 class HelpViewer : public QTextBrowser
 {
     Q_OBJECT
 
 public:
+    static constexpr qint64 MaxPageBytes = 1 << 20;
+    static constexpr qint64 MaxResourceBytes = 4 << 20;
+    static constexpr int MaxImageSide = 4096;
+    // Decoded images of one page together, in bytes.
+    static constexpr qint64 MaxImageMemory = 128 << 20;
+
     explicit HelpViewer(QWidget *parent = nullptr);
 
     // Loads the file anew, so an edited help file shows at the next call.
     void showFile(const QString &path);
     QString fileName() const;
+    // The file of the page shown, after links; empty while a message shows.
+    QUrl page() const;
+
+protected:
+    QVariant loadResource(int type, const QUrl &name) override;
+    void doSetSource(const QUrl &name, QTextDocument::ResourceType type) override;
 
 private:
-    void showText(const QString &text);
-    void showMessage(const QString &message);
+    struct Page
+    {
+        QString text;
+        bool html = false;
+        QString error; // why the file cannot be shown; empty when it can
+    };
+
+    static Page readPage(const QString &path);
+    void showPage(const Page &page, const QUrl &url);
+    void showMessage(const QString &message, const QString &path);
+    void showTitle(const QString &pageTitle);
+    QImage loadImage(const QString &path);
 
     QString m_fileName;
+    HelpFolder m_folder;
+    QUrl m_page;
+    qint64 m_imageMemory = 0;
 };

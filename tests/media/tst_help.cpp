@@ -1,15 +1,31 @@
 #include <QApplication>
+#include <QBuffer>
+#include <QDesktopServices>
 #include <QDir>
-#include <QFile>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
 #include <QScrollBar>
 #include <QStringEncoder>
 #include <QTemporaryDir>
-#include <QTimer>
+#include <QTextDocument>
 #include <QtTest>
 
-#include "commondialog.h"
+#include <sys/stat.h>
+
 #include "helpviewer.h"
+
+// Collects the addresses the viewer hands to the desktop's browser.
+class BrowserProbe : public QObject
+{
+    Q_OBJECT
+
+public slots:
+    void open(const QUrl &url) { opened.append(url); }
+
+public:
+    QList<QUrl> opened;
+};
 
 class TestHelp : public QObject
 {
@@ -17,89 +33,101 @@ class TestHelp : public QObject
 
 private slots:
     void initTestCase();
-    void cleanup();
 
-    void showHelpDoesNotBlock();
+    void showsTheShippedHelpFromTheTop();
     void showsTextFiles_data();
     void showsTextFiles();
     void namesFileItCannotShow_data();
     void namesFileItCannotShow();
-    void secondShowHelpReusesAndReloadsTheViewer();
-    void closingTheTimerWindowEndsTheProgram();
+    void showFileReloadsAnEditedFile();
     void contentsLinksJumpWithinTheFile();
+    void followsOnlyLinksToPagesInTheFolder_data();
+    void followsOnlyLinksToPagesInTheFolder();
+    void webLinksOpenInTheBrowser();
+    void loadsOnlyImagesFromTheFolder_data();
+    void loadsOnlyImagesFromTheFolder();
 
 private:
     QString write(const QString &name, const QByteArray &bytes) const;
-    static QList<QWidget *> viewers();
 
-    QTemporaryDir m_dir;
+    QTemporaryDir m_dir;     // the help folder
+    QTemporaryDir m_outside; // beside it
 };
+
+namespace {
+
+QByteArray png(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// A PNG signature and header that claim a size, with no pixels behind them.
+QByteArray pngHeader(quint32 width, quint32 height)
+{
+    QByteArray bytes = png(1, 1);
+    for (int i = 0; i < 4; ++i) {
+        bytes[16 + i] = char(width >> (24 - 8 * i));
+        bytes[20 + i] = char(height >> (24 - 8 * i));
+    }
+    return bytes;
+}
+
+QString page(const QString &title, const QString &body)
+{
+    return QStringLiteral("<html><head><title>%1</title></head><body>%2</body></html>").arg(title, body);
+}
+
+} // namespace
 
 void TestHelp::initTestCase()
 {
-    QVERIFY(m_dir.isValid());
-}
-
-void TestHelp::cleanup()
-{
-    qDeleteAll(viewers());
+    QVERIFY(m_dir.isValid() && m_outside.isValid());
+    const QDir help(m_dir.path());
+    QVERIFY(help.mkpath(QStringLiteral("sub")));
+    QVERIFY(!write(QStringLiteral("main.html"), page("目次", "<p>はじめのページ</p>").toUtf8()).isEmpty());
+    QVERIFY(!write(QStringLiteral("other.html"), page("使い方", "<p>二つ目のページ</p><p><a name=\"end\">終わり</a></p>").toUtf8()).isEmpty());
+    QVERIFY(!write(QStringLiteral("sub/page.html"), page("下のページ", "<p>下のフォルダーのページ</p>").toUtf8()).isEmpty());
+    QVERIFY(!write(QStringLiteral("notes.txt"), "plain <notes>\n").isEmpty());
+    QVERIFY(!write(QStringLiteral("deep.html"), QByteArray("<b>").repeated(200000)).isEmpty());
+    QVERIFY(!write(QStringLiteral("picture.png"), png(3, 2)).isEmpty());
+    QVERIFY(!write(QStringLiteral("claims-huge.png"), pngHeader(100000, 100000)).isEmpty());
+    QVERIFY(!write(QStringLiteral("big.png"), png(1, 1) + QByteArray(HelpViewer::MaxResourceBytes, '\0')).isEmpty());
+    QVERIFY(::mkfifo(QFile::encodeName(m_dir.filePath(QStringLiteral("fifo"))).constData(), 0600) == 0);
+    QVERIFY(QFile::link(QStringLiteral("/etc/passwd"), m_dir.filePath(QStringLiteral("passwd-link"))));
+    QVERIFY(QFile::link(QStringLiteral("/dev/zero"), m_dir.filePath(QStringLiteral("zero-link.png"))));
+    QFile outside(QDir(m_outside.path()).filePath(QStringLiteral("outside.html")));
+    QVERIFY(outside.open(QIODevice::WriteOnly));
+    outside.write(page("外", "<p>フォルダーの外</p>").toUtf8());
+    outside.close();
+    QVERIFY(QFile::link(outside.fileName(), m_dir.filePath(QStringLiteral("outside-link.html"))));
+    QVERIFY(QFile::copy(outside.fileName(), QDir(m_outside.path()).filePath(QStringLiteral("outside.png"))));
 }
 
 QString TestHelp::write(const QString &name, const QByteArray &bytes) const
 {
     const QString path = m_dir.filePath(name);
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
         return QString();
     return path;
 }
 
-QList<QWidget *> TestHelp::viewers()
+void TestHelp::showsTheShippedHelpFromTheTop()
 {
-    QList<QWidget *> found;
-    for (QWidget *w : QApplication::topLevelWidgets()) {
-        if (w->objectName() == QLatin1String("HelpViewer"))
-            found.append(w);
-    }
-    return found;
-}
-
-// The shipped help file, opened the way the "?" button opens it.
-void TestHelp::showHelpDoesNotBlock()
-{
-    CommonDialog dialog;
-    dialog.setHelpFile(QStringLiteral(TAVRIN_ASSETS_DIR "/Tavrin.HLP"));
-    dialog.setHelpCommand(CommonDialog::HelpContents);
-
-    // A timer due while ShowHelp runs fires only if ShowHelp spins an event
-    // loop of its own, as a modal viewer would; it then closes that viewer so
-    // the test fails instead of hanging.
-    bool returned = false;
-    bool firedInside = false;
-    bool fired = false;
-    QTimer::singleShot(50, this, [&] {
-        fired = true;
-        firedInside = !returned;
-        if (QWidget *modal = QApplication::activeModalWidget())
-            modal->close();
-    });
-    QElapsedTimer call;
-    call.start();
-    dialog.ShowHelp();
-    returned = true;
-    QVERIFY2(call.elapsed() < 500, qPrintable(QString::number(call.elapsed())));
-    QTRY_VERIFY(fired);
-    QVERIFY(!firedInside);
-
-    HelpViewer *viewer = dialog.viewer();
-    QVERIFY(viewer);
-    QVERIFY(viewer->isVisible());
-    QVERIFY(viewer->isWindow());
-    QCOMPARE(viewer->windowModality(), Qt::NonModal);
-    QVERIFY(viewer->toPlainText().contains(QStringLiteral("Tavrin.cfg")));
-    QVERIFY(viewer->toPlainText().contains(QStringLiteral("リセット")));
-    QCOMPARE(viewer->verticalScrollBar()->value(), 0);
-    QCOMPARE(viewer->textCursor().position(), 0);
+    HelpViewer viewer;
+    viewer.show();
+    viewer.showFile(QStringLiteral(TAVRIN_ASSETS_DIR "/Tavrin.HLP"));
+    QVERIFY(viewer.isWindow());
+    QVERIFY(viewer.toPlainText().contains(QStringLiteral("Tavrin.cfg")));
+    QVERIFY(viewer.toPlainText().contains(QStringLiteral("リセット")));
+    QCOMPARE(viewer.verticalScrollBar()->value(), 0);
+    QCOMPARE(viewer.textCursor().position(), 0);
 }
 
 void TestHelp::showsTextFiles_data()
@@ -114,6 +142,9 @@ void TestHelp::showsTextFiles_data()
         << QByteArray(sjis(html)) << QStringLiteral("開始を押します");
     QTest::newRow("plain text, markup shown as typed")
         << QByteArrayLiteral("a < b\r\n") << QStringLiteral("a < b");
+    QTest::newRow("a big but ordinary table")
+        << QByteArray("<table>" + QByteArray("<tr><td>1<td>2<td>3<td>4").repeated(1000) + "</table>")
+        << QStringLiteral("1");
 }
 
 void TestHelp::showsTextFiles()
@@ -124,7 +155,7 @@ void TestHelp::showsTextFiles()
     QVERIFY(!path.isEmpty());
     HelpViewer viewer;
     viewer.showFile(path);
-    QVERIFY2(viewer.toPlainText().contains(shown), qPrintable(viewer.toPlainText()));
+    QVERIFY2(viewer.toPlainText().contains(shown), qPrintable(viewer.toPlainText().left(200)));
     QVERIFY(!viewer.toPlainText().contains(QStringLiteral("表示できません")));
 }
 
@@ -135,6 +166,8 @@ void TestHelp::namesFileItCannotShow_data()
     QTest::addColumn<QString>("reason");
     QTest::newRow("missing file") << "absent.HLP" << QByteArray() << "見つかりません";
     QTest::newRow("a folder of that name") << "folder.HLP" << QByteArray() << "読み込めません";
+    QTest::newRow("a FIFO, which would wait for a writer") << "fifo" << QByteArray() << "読み込めません";
+    QTest::newRow("a link to a device") << "zero-link.png" << QByteArray() << "読み込めません";
     QTest::newRow("Windows Help binary")
         << "winhelp.HLP" << QByteArray("\x3F\x5F\x03\x00\x10\x00\x00\x00\xFF\xFF\xFF\xFF", 12)
         << "Windows ヘルプ形式";
@@ -143,6 +176,20 @@ void TestHelp::namesFileItCannotShow_data()
         << "テキストではない";
     QTest::newRow("neither UTF-8 nor Shift-JIS")
         << "latin.HLP" << QByteArray("<p>\xFF\xFE\xFD</p>") << "テキストではない";
+    QTest::newRow("over the size cap")
+        << "huge.HLP" << QByteArray("<p>") + QByteArray(HelpViewer::MaxPageBytes, 'x') << "大きすぎる";
+    QTest::newRow("200 000 nested elements")
+        << "deep.HLP" << QByteArray("<b>").repeated(200000) << "入れ子が深すぎる";
+    QTest::newRow("deeply nested lists, each item closed late")
+        << "lists.HLP" << QByteArray("<ul><li>").repeated(300) << "入れ子が深すぎる";
+    QTest::newRow("3000 cells spanning 1000 columns each (49 kB)")
+        << "colspan.HLP" << "<table><tr>" + QByteArray("<td colspan=1000>x").repeated(3000) + "</table>"
+        << "表が大きすぎる";
+    QTest::newRow("3000 rows each spanning 3000 rows")
+        << "rowspan.HLP" << "<table>" + QByteArray("<tr><td rowspan=\"3000\">x").repeated(3000) + "</table>"
+        << "表が大きすぎる";
+    QTest::newRow("tables nested 20 deep")
+        << "nested.HLP" << QByteArray("<table><tr><td>").repeated(20) << "表が大きすぎる";
 }
 
 void TestHelp::namesFileItCannotShow()
@@ -150,55 +197,34 @@ void TestHelp::namesFileItCannotShow()
     QFETCH(QString, name);
     QFETCH(QByteArray, bytes);
     QFETCH(QString, reason);
-    QString path = m_dir.filePath(name);
+    const QString path = m_dir.filePath(name);
     if (name.startsWith(QLatin1String("folder")))
         QVERIFY(QDir(m_dir.path()).mkpath(name));
     else if (!bytes.isEmpty())
         QCOMPARE(write(name, bytes), path);
 
-    CommonDialog dialog;
-    dialog.setHelpFile(path);
-    dialog.setHelpCommand(CommonDialog::HelpContents);
-    dialog.ShowHelp();
-    QVERIFY(dialog.viewer() && dialog.viewer()->isVisible());
-    const QString text = dialog.viewer()->toPlainText();
+    HelpViewer viewer;
+    viewer.show();
+    QElapsedTimer shown;
+    shown.start();
+    viewer.showFile(path);
+    QVERIFY2(shown.elapsed() < 1000, qPrintable(QString::number(shown.elapsed())));
+    const QString text = viewer.toPlainText();
     QVERIFY2(text.contains(QStringLiteral("ヘルプを表示できません")), qPrintable(text));
     QVERIFY2(text.contains(reason), qPrintable(text));
     QVERIFY2(text.contains(QDir::toNativeSeparators(path)), qPrintable(text));
+    QVERIFY(viewer.page().isEmpty());
 }
 
-void TestHelp::secondShowHelpReusesAndReloadsTheViewer()
+void TestHelp::showFileReloadsAnEditedFile()
 {
     const QString path = m_dir.filePath(QStringLiteral("later.HLP"));
-    CommonDialog dialog;
-    dialog.setHelpFile(path);
-    dialog.setHelpCommand(CommonDialog::HelpContents);
-    dialog.ShowHelp();
-    HelpViewer *first = dialog.viewer();
-    QVERIFY(first->toPlainText().contains(QStringLiteral("見つかりません")));
-
-    // The file appears, and the user closes the viewer before pressing "?" again.
+    HelpViewer viewer;
+    viewer.showFile(path);
+    QVERIFY(viewer.toPlainText().contains(QStringLiteral("見つかりません")));
     QCOMPARE(write(QStringLiteral("later.HLP"), "<p>今度は読めます</p>"), path);
-    first->close();
-    dialog.ShowHelp();
-    QCOMPARE(dialog.viewer(), first);
-    QCOMPARE(viewers().size(), 1);
-    QVERIFY(first->isVisible());
-    QVERIFY(first->toPlainText().contains(QStringLiteral("今度は読めます")));
-}
-
-void TestHelp::closingTheTimerWindowEndsTheProgram()
-{
-    QWidget timerWindow;
-    timerWindow.show();
-    CommonDialog dialog;
-    dialog.setHelpFile(QStringLiteral(TAVRIN_ASSETS_DIR "/Tavrin.HLP"));
-    dialog.ShowHelp();
-    // The program's own event loop ends when its last window closes; a help
-    // viewer that counted as such a window would keep it running.
-    QTimer::singleShot(0, &timerWindow, &QWidget::close);
-    QTimer::singleShot(3000, qApp, [] { QCoreApplication::exit(1); });
-    QCOMPARE(QApplication::exec(), 0);
+    viewer.showFile(path);
+    QVERIFY(viewer.toPlainText().contains(QStringLiteral("今度は読めます")));
 }
 
 void TestHelp::contentsLinksJumpWithinTheFile()
@@ -211,6 +237,108 @@ void TestHelp::contentsLinksJumpWithinTheFile()
     viewer.setSource(QUrl(QStringLiteral("#settings")));
     QCOMPARE(viewer.toPlainText(), contents);
     QVERIFY(viewer.verticalScrollBar()->value() > 0);
+}
+
+void TestHelp::followsOnlyLinksToPagesInTheFolder_data()
+{
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<QString>("shown"); // empty: the first page stays
+    QTest::newRow("a page beside it") << "other.html" << "二つ目のページ";
+    QTest::newRow("a page with an anchor") << "other.html#end" << "二つ目のページ";
+    QTest::newRow("a page in a folder below") << "sub/page.html" << "下のフォルダーのページ";
+    QTest::newRow("a plain text file beside it") << "notes.txt" << "plain <notes>";
+    QTest::newRow("up and down again") << "sub/../other.html" << "二つ目のページ";
+    QTest::newRow("/etc/passwd") << "file:///etc/passwd" << "";
+    QTest::newRow("a link in the folder to /etc/passwd") << "passwd-link" << "";
+    QTest::newRow("a page above the folder") << "../" + QFileInfo(m_outside.path()).fileName() + "/outside.html" << "";
+    QTest::newRow("a link in the folder to a page outside") << "outside-link.html" << "";
+    QTest::newRow("a FIFO in the folder") << "fifo" << "";
+    QTest::newRow("/dev/zero") << "file:///dev/zero" << "";
+    QTest::newRow("a page too deep to lay out") << "deep.html" << "";
+    QTest::newRow("a missing page") << "absent.html" << "";
+    QTest::newRow("mail") << "mailto:someone@example.org" << "";
+    QTest::newRow("script") << "javascript:alert(1)" << "";
+    QTest::newRow("another host's file") << "file://server/share/x.html" << "";
+}
+
+void TestHelp::followsOnlyLinksToPagesInTheFolder()
+{
+    QFETCH(QString, link);
+    QFETCH(QString, shown);
+    BrowserProbe browser;
+    QDesktopServices::setUrlHandler(QStringLiteral("mailto"), &browser, "open");
+    HelpViewer viewer;
+    viewer.show();
+    viewer.showFile(m_dir.filePath(QStringLiteral("main.html")));
+    const QUrl first = viewer.page();
+    QCOMPARE(viewer.windowTitle(), QStringLiteral("目次 - Tavrin ヘルプ"));
+
+    QElapsedTimer followed;
+    followed.start();
+    viewer.setSource(QUrl(link));
+    QVERIFY2(followed.elapsed() < 1000, qPrintable(QString::number(followed.elapsed())));
+    if (shown.isEmpty()) {
+        QCOMPARE(viewer.page(), first);
+        QCOMPARE(viewer.toPlainText(), QStringLiteral("はじめのページ"));
+        QCOMPARE(viewer.windowTitle(), QStringLiteral("目次 - Tavrin ヘルプ"));
+    } else {
+        QVERIFY2(viewer.toPlainText().contains(shown), qPrintable(viewer.toPlainText()));
+        QVERIFY(viewer.page().toLocalFile().startsWith(QFileInfo(m_dir.path()).canonicalFilePath()));
+    }
+    QVERIFY(browser.opened.isEmpty());
+    QDesktopServices::unsetUrlHandler(QStringLiteral("mailto"));
+}
+
+void TestHelp::webLinksOpenInTheBrowser()
+{
+    BrowserProbe browser;
+    QDesktopServices::setUrlHandler(QStringLiteral("http"), &browser, "open");
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &browser, "open");
+    HelpViewer viewer;
+    viewer.showFile(m_dir.filePath(QStringLiteral("main.html")));
+    const QUrl first = viewer.page();
+    viewer.setSource(QUrl(QStringLiteral("https://example.org/tavrin")));
+    viewer.setSource(QUrl(QStringLiteral("http://example.org/")));
+    QCOMPARE(browser.opened, QList<QUrl>({QUrl("https://example.org/tavrin"), QUrl("http://example.org/")}));
+    QCOMPARE(viewer.page(), first);
+    QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
+    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+}
+
+void TestHelp::loadsOnlyImagesFromTheFolder_data()
+{
+    QTest::addColumn<QString>("src");
+    QTest::addColumn<QSize>("size"); // 1 x 1: the stand-in for a refused image
+    const QSize refused(1, 1);
+    QTest::newRow("an image beside the page") << "picture.png" << QSize(3, 2);
+    QTest::newRow("file:///dev/zero") << "file:///dev/zero" << refused;
+    QTest::newRow("/dev/zero") << "/dev/zero" << refused;
+    QTest::newRow("a FIFO in the folder") << "fifo" << refused;
+    QTest::newRow("a FIFO by its full path") << m_dir.filePath(QStringLiteral("fifo")) << refused;
+    QTest::newRow("a link in the folder to /dev/zero") << "zero-link.png" << refused;
+    QTest::newRow("an image outside the folder") << QDir(m_outside.path()).filePath(QStringLiteral("outside.png")) << refused;
+    QTest::newRow("an image claiming 100 000 x 100 000 pixels") << "claims-huge.png" << refused;
+    QTest::newRow("a file over the size cap") << "big.png" << refused;
+    QTest::newRow("a data address") << "data:image/png;base64," + QString::fromLatin1(png(3, 2).toBase64()) << refused;
+}
+
+void TestHelp::loadsOnlyImagesFromTheFolder()
+{
+    QFETCH(QString, src);
+    QFETCH(QSize, size);
+    const QString html = QStringLiteral("<p>画像<img src=\"%1\"></p>").arg(src.toHtmlEscaped());
+    const QString path = write(QStringLiteral("image.html"), html.toUtf8());
+    HelpViewer viewer;
+    viewer.resize(400, 300);
+    viewer.show();
+    QElapsedTimer drawn;
+    drawn.start();
+    viewer.showFile(path);
+    viewer.grab(); // lays out and paints, which is when images are read
+    QVERIFY2(drawn.elapsed() < 1000, qPrintable(QString::number(drawn.elapsed())));
+    const QUrl address = QUrl::fromLocalFile(QFileInfo(path).canonicalFilePath()).resolved(QUrl(src));
+    const QVariant image = viewer.document()->resource(QTextDocument::ImageResource, address);
+    QCOMPARE(image.value<QImage>().size(), size);
 }
 
 QTEST_MAIN(TestHelp)

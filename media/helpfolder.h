@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QUrl>
+
+// What the help may read: regular files inside the help file's own folder.
+// Addresses are resolved first, symbolic links and ".." included, so a link
+// inside the folder that leads out of it is refused like a path outside.
+class HelpFolder
+{
+public:
+    HelpFolder() = default;
+    explicit HelpFolder(const QString &folder);
+
+    // The real path of the file an absolute file: address names, or an empty
+    // string when it is elsewhere, does not exist or is no address of a file.
+    QString localFile(const QUrl &url) const;
+
+private:
+    QString m_root; // canonical, with a trailing separator; empty admits nothing
+};
+
+struct FileBytes
+{
+    enum class Error { None, Missing, NotRegular, TooLarge, Unreadable };
+    QByteArray bytes;
+    Error error = Error::None;
+};
+
+// Reads a whole file of at most maxBytes without ever waiting: a FIFO, a
+// device or a socket is refused before its contents are touched.
+FileBytes readRegularFile(const QString &path, qint64 maxBytes);
