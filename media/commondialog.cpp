@@ -1,16 +1,19 @@
 #include "commondialog.h"
 
-#include "helpviewer.h"
+#include "helpprocess.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QLocalSocket>
+#include <QMessageBox>
+#include <QProcess>
+#include <QWidget>
+
+#include <memory>
 
 CommonDialog::CommonDialog(QObject *parent)
     : QObject(parent)
 {
-}
-
-// The viewer is a top-level window without a parent, so it is ours to delete.
-CommonDialog::~CommonDialog()
-{
-    delete m_viewer;
 }
 
 QString CommonDialog::HelpFile() const
@@ -33,17 +36,66 @@ void CommonDialog::setHelpCommand(int command)
     m_helpCommand = command;
 }
 
-void CommonDialog::ShowHelp()
+QString CommonDialog::viewerProgram() const
 {
-    if (!m_viewer)
-        m_viewer = new HelpViewer;
-    m_viewer->showFile(m_helpFile);
-    m_viewer->show();
-    m_viewer->raise();
-    m_viewer->activateWindow();
+    return m_viewerProgram.isEmpty() ? QCoreApplication::applicationFilePath() : m_viewerProgram;
 }
 
-HelpViewer *CommonDialog::viewer() const
+void CommonDialog::setViewerProgram(const QString &program)
 {
-    return m_viewer;
+    m_viewerProgram = program;
+}
+
+// A running viewer of this file comes forward and answers with one byte.
+// A request that finds no viewer, or one that ends without answering because
+// it was closing just then, starts a new one. Nothing here waits: the answer
+// arrives through the event loop.
+void CommonDialog::ShowHelp()
+{
+    const QString helpFile = m_helpFile;
+    auto *request = new QLocalSocket(this);
+    auto done = std::make_shared<bool>(false);
+    auto finish = [this, request, helpFile, done] {
+        if (*done)
+            return;
+        *done = true;
+        const bool answered = request->bytesAvailable() > 0;
+        request->deleteLater();
+        if (!answered)
+            startViewer(helpFile);
+    };
+    connect(request, &QLocalSocket::readyRead, this, finish);
+    connect(request, &QLocalSocket::disconnected, this, finish);
+    connect(request, &QLocalSocket::errorOccurred, this, finish);
+    request->connectToServer(helpViewerServerName(helpFile));
+}
+
+void CommonDialog::startViewer(const QString &helpFile)
+{
+    QProcess viewer;
+    viewer.setProgram(viewerProgram());
+    viewer.setArguments({QLatin1String(HelpViewerOption) + helpFile});
+    viewer.setStandardInputFile(QProcess::nullDevice());
+    // Detached, so that the help stays open when the timer ends.
+    if (!viewer.startDetached())
+        reportFailure(viewer.errorString());
+}
+
+void CommonDialog::reportFailure(const QString &reason)
+{
+    if (m_notice)
+        m_notice->close();
+    auto *window = qobject_cast<QWidget *>(parent());
+    m_notice = new QMessageBox(QMessageBox::Warning, QStringLiteral("学会タイマー Tavrin"),
+                               QStringLiteral("ヘルプを開けませんでした。ヘルプを表示するプログラム"
+                                              "「%1」を起動できません（%2）。\n時計はそのまま動いています。")
+                                   .arg(QDir::toNativeSeparators(viewerProgram()), reason),
+                               QMessageBox::Ok, window ? window->window() : nullptr);
+    m_notice->setObjectName(QStringLiteral("HelpNotice"));
+    m_notice->setAttribute(Qt::WA_DeleteOnClose);
+    m_notice->setWindowModality(Qt::NonModal);
+    m_notice->show();
+    // Beside the buttons at the top, not over the clock in the middle.
+    if (window)
+        m_notice->move(window->window()->mapToGlobal(QPoint(16, 90)));
 }

@@ -4,11 +4,12 @@
 #include <QPointer>
 #include <QString>
 
-class HelpViewer;
+class QMessageBox;
 
 // The help part of a common dialog: set HelpFile and HelpCommand, then
-// ShowHelp. The viewer is our own non-modal window, so the caller goes on at
-// once and the timer keeps working while the help is open.
+// ShowHelp. The viewer is a process of its own (see helpprocess.h): ShowHelp
+// starts it, or asks the one already showing this file to come forward, and
+// returns at once without waiting for it.
 class CommonDialog : public QObject
 {
     Q_OBJECT
@@ -17,7 +18,6 @@ public:
     static constexpr int HelpContents = 3;
 
     explicit CommonDialog(QObject *parent = nullptr);
-    ~CommonDialog() override;
 
     QString HelpFile() const;
     void setHelpFile(const QString &path);
@@ -25,11 +25,16 @@ public:
     void setHelpCommand(int command);
     void ShowHelp();
 
-    // The viewer window, once ShowHelp has opened it.
-    HelpViewer *viewer() const;
+    // The program started as the viewer: this program itself unless set.
+    QString viewerProgram() const;
+    void setViewerProgram(const QString &program);
 
 private:
+    void startViewer(const QString &helpFile);
+    void reportFailure(const QString &reason);
+
     QString m_helpFile;
     int m_helpCommand = 0;
-    QPointer<HelpViewer> m_viewer;
+    QString m_viewerProgram;
+    QPointer<QMessageBox> m_notice;
 };

@@ -1,4 +1,6 @@
+#include "commondialog.h"
 #include "fonts.h"
+#include "helpprobe.h"
 #include "formfixture.h"
 #include "toolkit.h"
 
@@ -377,21 +379,19 @@ void TestForm1::helpOpensBesideTheRunningClock()
     FormFixture f;
     QVERIFY(QFile::copy(QStringLiteral(TAVRIN_ASSETS_DIR "/Tavrin.HLP"), f.dir() + "/Tavrin.HLP"));
     Form1 &form = f.start();
-    QCOMPARE(form.helpFilePath(), QDir(f.dir()).absolutePath() + QDir::separator() + "Tavrin.HLP");
+    const QString helpFile = QDir(f.dir()).absolutePath() + QDir::separator() + "Tavrin.HLP";
+    QCOMPARE(form.helpFilePath(), helpFile);
+    // The viewer is the real program, in a process of its own.
+    form.findChild<CommonDialog *>(QStringLiteral("CommonDialog1"))->setViewerProgram(QStringLiteral(TAVRIN_PROGRAM));
     f.click("Check2");
     f.click("Command1");
     f.click("Command2");
-    auto viewers = [] {
-        int n = 0;
-        for (QWidget *w : QApplication::topLevelWidgets())
-            n += w->objectName() == QStringLiteral("HelpViewer") && w->isVisible();
-        return n;
-    };
-    QCOMPARE(viewers(), 1);
     QTRY_COMPARE_WITH_TIMEOUT(f.text("Label3"), QStringLiteral("00:01"), 2500); // not blocked
+    QCOMPARE(settledHelpViewerCount(helpFile, 1), 1);
     f.click("Command2");
-    QCOMPARE(viewers(), 1);
+    QCOMPARE(settledHelpViewerCount(helpFile, 1), 1);
     QCOMPARE(face(f, "Command2"), QStringLiteral("active"));
+    killHelpViewers(helpFile);
 }
 
 QTEST_MAIN(TestForm1)

@@ -1,0 +1,133 @@
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLocalSocket>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+
+#include "commondialog.h"
+#include "helpprobe.h"
+#include "helpprocess.h"
+
+// ShowHelp against the real program started as the viewer, in a process of
+// its own, on the offscreen platform this test runs on.
+class TestHelpProcess : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+
+    void everyPressReturnsAtOnceAndOneViewerServesThemAll();
+    void viewerOutlivesTheProgramThatStartedIt();
+    void killedViewerIsReplacedAtTheNextPress();
+    void viewerThatCannotStartIsReported();
+
+private:
+    void press(CommonDialog &dialog);
+
+    QTemporaryDir m_runtime; // a private runtime folder for the viewers' sockets
+    QTemporaryDir m_dir;
+    QString m_helpFile;
+};
+
+void TestHelpProcess::initTestCase()
+{
+    QVERIFY(m_runtime.isValid() && m_dir.isValid());
+    QFile::setPermissions(m_runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime.path()));
+    m_helpFile = m_dir.filePath(QStringLiteral("Tavrin.HLP"));
+    QVERIFY(QFile::copy(QStringLiteral(TAVRIN_ASSETS_DIR "/Tavrin.HLP"), m_helpFile));
+}
+
+void TestHelpProcess::cleanup()
+{
+    killHelpViewers(m_helpFile);
+    for (QWidget *w : QApplication::topLevelWidgets())
+        delete w;
+}
+
+void TestHelpProcess::press(CommonDialog &dialog)
+{
+    QElapsedTimer call;
+    call.start();
+    dialog.ShowHelp();
+    QVERIFY2(call.elapsed() < 100, qPrintable(QString::number(call.elapsed())));
+}
+
+void TestHelpProcess::everyPressReturnsAtOnceAndOneViewerServesThemAll()
+{
+    CommonDialog dialog;
+    dialog.setViewerProgram(QStringLiteral(TAVRIN_PROGRAM));
+    dialog.setHelpFile(m_helpFile);
+    dialog.setHelpCommand(CommonDialog::HelpContents);
+    // A double click, before the first viewer is up, and a press once it is.
+    press(dialog);
+    press(dialog);
+    QCOMPARE(settledHelpViewerCount(m_helpFile, 1), 1);
+    const QList<qint64> first = helpViewerProcesses(m_helpFile);
+    QLocalSocket probe;
+    probe.connectToServer(helpViewerServerName(m_helpFile));
+    QVERIFY(probe.waitForConnected(2000));
+    probe.disconnectFromServer();
+    press(dialog);
+    QCOMPARE(settledHelpViewerCount(m_helpFile, 1), 1);
+    QCOMPARE(helpViewerProcesses(m_helpFile), first);
+    QVERIFY(!first.contains(QCoreApplication::applicationPid()));
+}
+
+void TestHelpProcess::viewerOutlivesTheProgramThatStartedIt()
+{
+    {
+        CommonDialog dialog;
+        dialog.setViewerProgram(QStringLiteral(TAVRIN_PROGRAM));
+        dialog.setHelpFile(m_helpFile);
+        press(dialog);
+        QCOMPARE(settledHelpViewerCount(m_helpFile, 1), 1);
+    }
+    QTest::qWait(500);
+    QCOMPARE(helpViewerProcesses(m_helpFile).size(), 1);
+}
+
+void TestHelpProcess::killedViewerIsReplacedAtTheNextPress()
+{
+    CommonDialog dialog;
+    dialog.setViewerProgram(QStringLiteral(TAVRIN_PROGRAM));
+    dialog.setHelpFile(m_helpFile);
+    press(dialog);
+    QCOMPARE(settledHelpViewerCount(m_helpFile, 1), 1);
+    const QList<qint64> killed = helpViewerProcesses(m_helpFile);
+    // Killed at once, it leaves its socket file behind.
+    killHelpViewers(m_helpFile);
+    QVERIFY(QFile::exists(helpViewerServerName(m_helpFile)));
+    press(dialog);
+    QCOMPARE(settledHelpViewerCount(m_helpFile, 1), 1);
+    QVERIFY(helpViewerProcesses(m_helpFile) != killed);
+}
+
+void TestHelpProcess::viewerThatCannotStartIsReported()
+{
+    QWidget window;
+    window.show();
+    auto *dialog = new CommonDialog(&window);
+    dialog->setViewerProgram(m_dir.filePath(QStringLiteral("no-such-program")));
+    dialog->setHelpFile(m_helpFile);
+    press(*dialog);
+    QMessageBox *notice = nullptr;
+    QTRY_VERIFY((notice = window.findChild<QMessageBox *>(QStringLiteral("HelpNotice"))));
+    QVERIFY(notice->isVisible());
+    QCOMPARE(notice->windowModality(), Qt::NonModal);
+    QVERIFY(notice->text().contains(QStringLiteral("ヘルプを開けませんでした")));
+    QVERIFY(notice->text().contains(QStringLiteral("no-such-program")));
+    QVERIFY(helpViewerProcesses(m_helpFile).isEmpty());
+    // A second failure replaces the notice instead of stacking another.
+    press(*dialog);
+    QTRY_COMPARE(window.findChildren<QMessageBox *>(QStringLiteral("HelpNotice")).size(), 1);
+}
+
+QTEST_MAIN(TestHelpProcess)
+#include "tst_helpprocess.moc"
