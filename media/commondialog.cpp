@@ -5,9 +5,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QLocalSocket>
-#include <QMessageBox>
 #include <QProcess>
-#include <QWidget>
 
 #include <memory>
 
@@ -77,25 +75,9 @@ void CommonDialog::startViewer(const QString &helpFile)
     viewer.setArguments({QLatin1String(HelpViewerOption) + helpFile});
     viewer.setStandardInputFile(QProcess::nullDevice());
     // Detached, so that the help stays open when the timer ends.
-    if (!viewer.startDetached())
-        reportFailure(viewer.errorString());
-}
-
-void CommonDialog::reportFailure(const QString &reason)
-{
-    if (m_notice)
-        m_notice->close();
-    auto *window = qobject_cast<QWidget *>(parent());
-    m_notice = new QMessageBox(QMessageBox::Warning, QStringLiteral("学会タイマー Tavrin"),
-                               QStringLiteral("ヘルプを開けませんでした。ヘルプを表示するプログラム"
-                                              "「%1」を起動できません（%2）。\n時計はそのまま動いています。")
-                                   .arg(QDir::toNativeSeparators(viewerProgram()), reason),
-                               QMessageBox::Ok, window ? window->window() : nullptr);
-    m_notice->setObjectName(QStringLiteral("HelpNotice"));
-    m_notice->setAttribute(Qt::WA_DeleteOnClose);
-    m_notice->setWindowModality(Qt::NonModal);
-    m_notice->show();
-    // Beside the buttons at the top, not over the clock in the middle.
-    if (window)
-        m_notice->move(window->window()->mapToGlobal(QPoint(16, 90)));
+    if (!viewer.startDetached()) {
+        emit helpFailed(QStringLiteral("ヘルプを開けませんでした。ヘルプを表示するプログラム「%1」を"
+                                       "起動できません（%2）。\n時計はそのまま動いています。")
+                            .arg(QDir::toNativeSeparators(viewer.program()), viewer.errorString()));
+    }
 }

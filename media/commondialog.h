@@ -1,10 +1,7 @@
 #pragma once
 
 #include <QObject>
-#include <QPointer>
 #include <QString>
-
-class QMessageBox;
 
 // The help part of a common dialog: set HelpFile and HelpCommand, then
 // ShowHelp. The viewer is a process of its own (see helpprocess.h): ShowHelp
@@ -29,12 +26,15 @@ public:
     QString viewerProgram() const;
     void setViewerProgram(const QString &program);
 
+signals:
+    // The viewer could not be started; the message says so in Japanese, for
+    // the window to show as it shows its other notices.
+    void helpFailed(const QString &message);
+
 private:
     void startViewer(const QString &helpFile);
-    void reportFailure(const QString &reason);
 
     QString m_helpFile;
     int m_helpCommand = 0;
     QString m_viewerProgram;
-    QPointer<QMessageBox> m_notice;
 };

@@ -111,6 +111,8 @@ void Form1::createControls()
     MMControl3->setObjectName(QStringLiteral("MMControl3"));
     CommonDialog1 = new CommonDialog(this);
     CommonDialog1->setObjectName(QStringLiteral("CommonDialog1"));
+    connect(CommonDialog1, &CommonDialog::helpFailed, this,
+            [this](const QString &message) { showNotice(QStringLiteral("HelpNotice"), message); });
     m_screenSaver = new ScreenSaverInhibitor(this);
     m_source = new ClockSource(this);
     setFocusOrder();

@@ -2,7 +2,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLocalSocket>
-#include <QMessageBox>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -47,8 +46,6 @@ void TestHelpProcess::initTestCase()
 void TestHelpProcess::cleanup()
 {
     killHelpViewers(m_helpFile);
-    for (QWidget *w : QApplication::topLevelWidgets())
-        delete w;
 }
 
 void TestHelpProcess::press(CommonDialog &dialog)
@@ -111,22 +108,16 @@ void TestHelpProcess::killedViewerIsReplacedAtTheNextPress()
 
 void TestHelpProcess::viewerThatCannotStartIsReported()
 {
-    QWidget window;
-    window.show();
-    auto *dialog = new CommonDialog(&window);
-    dialog->setViewerProgram(m_dir.filePath(QStringLiteral("no-such-program")));
-    dialog->setHelpFile(m_helpFile);
-    press(*dialog);
-    QMessageBox *notice = nullptr;
-    QTRY_VERIFY((notice = window.findChild<QMessageBox *>(QStringLiteral("HelpNotice"))));
-    QVERIFY(notice->isVisible());
-    QCOMPARE(notice->windowModality(), Qt::NonModal);
-    QVERIFY(notice->text().contains(QStringLiteral("ヘルプを開けませんでした")));
-    QVERIFY(notice->text().contains(QStringLiteral("no-such-program")));
+    CommonDialog dialog;
+    dialog.setViewerProgram(m_dir.filePath(QStringLiteral("no-such-program")));
+    dialog.setHelpFile(m_helpFile);
+    QSignalSpy failed(&dialog, &CommonDialog::helpFailed);
+    press(dialog);
+    QTRY_COMPARE(failed.size(), 1);
+    const QString message = failed.first().first().toString();
+    QVERIFY2(message.contains(QStringLiteral("ヘルプを開けませんでした")), qPrintable(message));
+    QVERIFY2(message.contains(m_dir.filePath(QStringLiteral("no-such-program"))), qPrintable(message));
     QVERIFY(helpViewerProcesses(m_helpFile).isEmpty());
-    // A second failure replaces the notice instead of stacking another.
-    press(*dialog);
-    QTRY_COMPARE(window.findChildren<QMessageBox *>(QStringLiteral("HelpNotice")).size(), 1);
 }
 
 QTEST_MAIN(TestHelpProcess)

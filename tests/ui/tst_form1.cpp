@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QMessageBox>
 
 class TestForm1 : public QObject
 {
@@ -28,6 +29,7 @@ private slots:
     void clockSourceShowsWhatTheWindowShows();
     void realTimerAdvancesOneSecondPerTick();
     void helpOpensBesideTheRunningClock();
+    void helpThatCannotOpenIsNoticed();
 
 private:
     QString face(FormFixture &f, const char *button);
@@ -392,6 +394,25 @@ void TestForm1::helpOpensBesideTheRunningClock()
     QCOMPARE(settledHelpViewerCount(helpFile, 1), 1);
     QCOMPARE(face(f, "Command2"), QStringLiteral("active"));
     killHelpViewers(helpFile);
+}
+
+void TestForm1::helpThatCannotOpenIsNoticed()
+{
+    FormFixture f;
+    Form1 &form = f.start();
+    form.findChild<CommonDialog *>(QStringLiteral("CommonDialog1"))->setViewerProgram(f.dir() + "/missing");
+    f.click("Command1");
+    QElapsedTimer pressed;
+    pressed.start();
+    f.click("Command2");
+    QMessageBox *notice = nullptr;
+    QTRY_VERIFY((notice = form.findChild<QMessageBox *>(QStringLiteral("HelpNotice"))));
+    QVERIFY2(pressed.elapsed() < 1000, qPrintable(QString::number(pressed.elapsed())));
+    QVERIFY(notice->isVisible());
+    QCOMPARE(notice->windowModality(), Qt::NonModal);
+    QVERIFY(notice->text().contains(QStringLiteral("ヘルプを開けませんでした")));
+    const int t = f.state().t;
+    QTRY_VERIFY_WITH_TIMEOUT(f.state().t > t, 1500); // the clock goes on
 }
 
 QTEST_MAIN(TestForm1)
