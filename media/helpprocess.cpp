@@ -1,6 +1,7 @@
 #include "helpprocess.h"
 
 #include "helpviewer.h"
+#include "helpwatchdog.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
@@ -76,6 +77,9 @@ int runHelpViewer(const QString &helpFile)
     if (!takeServerName(server, helpViewerServerName(helpFile)))
         return 0;
     HelpViewer viewer;
+    HelpWatchdog watchdog;
+    viewer.setPagesThatTookTooLong(HelpWatchdog::pagesThatTookTooLong());
+    QObject::connect(&viewer, &HelpViewer::pageStarting, &watchdog, &HelpWatchdog::setPage);
     QObject::connect(&server, &QLocalServer::newConnection, &viewer, [&] {
         // A connection is the whole request; nothing is read from it. The
         // answer says that the viewer has come forward.

@@ -119,6 +119,7 @@ void HelpViewer::showFile(const QString &path)
         showMessage(readError(FileBytes::Error::Missing), path);
         return;
     }
+    emit pageStarting(real);
     const Page page = readPage(real);
     if (!page.error.isEmpty()) {
         showMessage(page.error, path);
@@ -138,9 +139,19 @@ QUrl HelpViewer::page() const
     return m_page;
 }
 
-HelpViewer::Page HelpViewer::readPage(const QString &path)
+void HelpViewer::setPagesThatTookTooLong(const QStringList &paths)
+{
+    m_tooLong = paths;
+}
+
+HelpViewer::Page HelpViewer::readPage(const QString &path) const
 {
     Page page;
+    if (m_tooLong.contains(path)) {
+        page.error = QStringLiteral("このページは表示に時間がかかりすぎるため、表示をやめました。"
+                                    "表や文字の大きさ、画像を減らしてください。");
+        return page;
+    }
     const FileBytes file = readRegularFile(path, MaxPageBytes);
     if (file.error != FileBytes::Error::None) {
         page.error = readError(file.error);
@@ -182,6 +193,7 @@ void HelpViewer::showTitle(const QString &pageTitle)
 
 void HelpViewer::showMessage(const QString &message, const QString &path)
 {
+    emit pageStarting(QString());
     m_page = QUrl();
     m_folder = HelpFolder();
     setHtml(QStringLiteral("<h2>ヘルプを表示できません</h2><p>%1</p><p>ファイル: %2</p>")
@@ -201,9 +213,12 @@ void HelpViewer::doSetSource(const QUrl &name, QTextDocument::ResourceType)
     if (path.isEmpty())
         return;
     if (QUrl::fromLocalFile(path) != m_page) {
+        emit pageStarting(path);
         const Page page = readPage(path);
-        if (!page.error.isEmpty())
+        if (!page.error.isEmpty()) {
+            emit pageStarting(m_page.toLocalFile()); // the page shown stays
             return;
+        }
         showPage(page, QUrl::fromLocalFile(path));
     }
     if (url.hasFragment())

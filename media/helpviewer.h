@@ -3,6 +3,7 @@
 #include "helpfolder.h"
 
 #include <QString>
+#include <QStringList>
 #include <QTextBrowser>
 #include <QUrl>
 
@@ -32,6 +33,13 @@ public:
     QString fileName() const;
     // The file of the page shown, after links; empty while a message shows.
     QUrl page() const;
+    // Pages that an earlier viewer gave up on because they took too long;
+    // they are named in a message instead.
+    void setPagesThatTookTooLong(const QStringList &paths);
+
+signals:
+    // A page is about to be read and laid out, or a message shown (empty path).
+    void pageStarting(const QString &path);
 
 protected:
     QVariant loadResource(int type, const QUrl &name) override;
@@ -45,7 +53,7 @@ private:
         QString error; // why the file cannot be shown; empty when it can
     };
 
-    static Page readPage(const QString &path);
+    Page readPage(const QString &path) const;
     void showPage(const Page &page, const QUrl &url);
     void showMessage(const QString &message, const QString &path);
     void showTitle(const QString &pageTitle);
@@ -55,4 +63,5 @@ private:
     HelpFolder m_folder;
     QUrl m_page;
     qint64 m_imageMemory = 0;
+    QStringList m_tooLong;
 };

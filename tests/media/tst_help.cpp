@@ -40,6 +40,7 @@ private slots:
     void namesFileItCannotShow_data();
     void namesFileItCannotShow();
     void showFileReloadsAnEditedFile();
+    void namesPagesThatTookTooLong();
     void contentsLinksJumpWithinTheFile();
     void followsOnlyLinksToPagesInTheFolder_data();
     void followsOnlyLinksToPagesInTheFolder();
@@ -225,6 +226,20 @@ void TestHelp::showFileReloadsAnEditedFile()
     QCOMPARE(write(QStringLiteral("later.HLP"), "<p>今度は読めます</p>"), path);
     viewer.showFile(path);
     QVERIFY(viewer.toPlainText().contains(QStringLiteral("今度は読めます")));
+}
+
+void TestHelp::namesPagesThatTookTooLong()
+{
+    HelpViewer viewer;
+    const QString main = QFileInfo(m_dir.filePath(QStringLiteral("main.html"))).canonicalFilePath();
+    const QString other = QFileInfo(m_dir.filePath(QStringLiteral("other.html"))).canonicalFilePath();
+    viewer.setPagesThatTookTooLong({other});
+    viewer.showFile(main);
+    viewer.setSource(QUrl(QStringLiteral("other.html")));
+    QCOMPARE(viewer.page(), QUrl::fromLocalFile(main));
+    viewer.setPagesThatTookTooLong({main});
+    viewer.showFile(main);
+    QVERIFY2(viewer.toPlainText().contains(QStringLiteral("時間がかかりすぎる")), qPrintable(viewer.toPlainText()));
 }
 
 void TestHelp::contentsLinksJumpWithinTheFile()

@@ -10,6 +10,7 @@
 #include "commondialog.h"
 #include "helpprobe.h"
 #include "helpprocess.h"
+#include "helpwatchdog.h"
 
 // ShowHelp against the real program started as the viewer, in a process of
 // its own, on the offscreen platform this test runs on.
@@ -25,6 +26,7 @@ private slots:
     void viewerOutlivesTheProgramThatStartedIt();
     void killedViewerIsReplacedAtTheNextPress();
     void viewerThatCannotStartIsReported();
+    void viewerGivesUpOnAPageThatTakesTooLong();
 
 private:
     void press(CommonDialog &dialog);
@@ -118,6 +120,58 @@ void TestHelpProcess::viewerThatCannotStartIsReported()
     QVERIFY2(message.contains(QStringLiteral("ヘルプを開けませんでした")), qPrintable(message));
     QVERIFY2(message.contains(m_dir.filePath(QStringLiteral("no-such-program"))), qPrintable(message));
     QVERIFY(helpViewerProcesses(m_helpFile).isEmpty());
+}
+
+namespace {
+
+qint64 processorTicks(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    const QList<QByteArray> fields = stat.readAll().split(')').last().split(' ');
+    return fields.size() > 13 ? fields[12].toLongLong() + fields[13].toLongLong() : -1;
+}
+
+} // namespace
+
+// Glyphs of 5000 points pass every check made before the layout and would
+// keep the layout busy for minutes.
+void TestHelpProcess::viewerGivesUpOnAPageThatTakesTooLong()
+{
+    QTemporaryDir dir;
+    const QString slow = dir.filePath(QStringLiteral("Tavrin.HLP"));
+    QFile file(slow);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("<p style=\"font-size:5000pt\">" + QStringLiteral("あいうえおABC").repeated(2000).toUtf8() + "</p>");
+    file.close();
+    CommonDialog dialog;
+    dialog.setViewerProgram(QStringLiteral(TAVRIN_PROGRAM));
+    dialog.setHelpFile(slow);
+    press(dialog);
+    QCOMPARE(settledHelpViewerCount(slow, 1), 1);
+    const qint64 viewer = helpViewerProcesses(slow).first();
+
+    // Busy until the time limit, then idle: the same process, showing a
+    // message, answers again.
+    QElapsedTimer waited;
+    waited.start();
+    qint64 before = processorTicks(viewer);
+    bool idle = false;
+    while (!idle && waited.elapsed() < HelpWatchdog::LimitMs + 20000) {
+        QTest::qWait(1000);
+        const qint64 now = processorTicks(viewer);
+        idle = now >= 0 && now - before < 10; // under a tenth of a second in a second
+        before = now;
+    }
+    QVERIFY2(idle, "the viewer kept a processor busy");
+    QVERIFY2(waited.elapsed() > 3000, "the page was not slow: nothing was shown to give up on");
+    QCOMPARE(helpViewerProcesses(slow), QList<qint64>{viewer});
+    QLocalSocket probe;
+    probe.connectToServer(helpViewerServerName(slow));
+    QVERIFY(probe.waitForConnected(2000));
+    QVERIFY(probe.waitForReadyRead(2000));
+    killHelpViewers(slow);
 }
 
 QTEST_MAIN(TestHelpProcess)
