@@ -1,7 +1,7 @@
 #include "commondialog.h"
 #include "fonts.h"
-#include "helpprobe.h"
 #include "formfixture.h"
+#include "helpprobe.h"
 #include "toolkit.h"
 
 #include <QApplication>
