@@ -44,6 +44,11 @@ void CommonDialog::setViewerProgram(const QString &program)
     m_viewerProgram = program;
 }
 
+qint64 CommonDialog::viewerProcessId() const
+{
+    return m_viewerProcessId;
+}
+
 // A running viewer of this file comes forward and answers with one byte.
 // A request that finds no viewer, or one that ends without answering because
 // it was closing just then, starts a new one. Nothing here waits: the answer
@@ -75,7 +80,7 @@ void CommonDialog::startViewer(const QString &helpFile)
     viewer.setArguments({QLatin1String(HelpViewerOption) + helpFile});
     viewer.setStandardInputFile(QProcess::nullDevice());
     // Detached, so that the help stays open when the timer ends.
-    if (!viewer.startDetached()) {
+    if (!viewer.startDetached(&m_viewerProcessId)) {
         emit helpFailed(QStringLiteral("ヘルプを開けませんでした。ヘルプを表示するプログラム「%1」を"
                                        "起動できません（%2）。\n時計はそのまま動いています。")
                             .arg(QDir::toNativeSeparators(viewer.program()), viewer.errorString()));

@@ -25,6 +25,8 @@ public:
     // The program started as the viewer: this program itself unless set.
     QString viewerProgram() const;
     void setViewerProgram(const QString &program);
+    // The process this dialog last started as the viewer; 0 before the first.
+    qint64 viewerProcessId() const;
 
 signals:
     // The viewer could not be started; the message says so in Japanese, for
@@ -37,4 +39,5 @@ private:
     QString m_helpFile;
     int m_helpCommand = 0;
     QString m_viewerProgram;
+    qint64 m_viewerProcessId = 0;
 };

@@ -1,6 +1,6 @@
 #include "commondialog.h"
 #include "fonts.h"
-#include "helpviewer.h"
+#include "helpprobe.h"
 #include "roomfixture.h"
 
 #include <QLineEdit>
@@ -24,7 +24,7 @@ namespace {
 QString snapshot(RoomFixture &f)
 {
     const ClockFace &face = f.form().clockSource()->face();
-    const HelpViewer *help = f.find<CommonDialog>("CommonDialog1")->viewer();
+    const bool help = f.find<CommonDialog>("CommonDialog1")->viewerProcessId() != 0;
     return QStringLiteral("%1 %2 %3 %4 sw=%5 t=%6 box=%7 full=%8 speaker=%9 help=%10")
         .arg(face.text, face.caption1, face.caption3, f.banners())
         .arg(f.state().sw)
@@ -32,7 +32,13 @@ QString snapshot(RoomFixture &f)
         .arg(f.text("Text1"))
         .arg(f.form().isFullScreen())
         .arg(f.room().speaker()->isOpen())
-        .arg(help && help->isVisible());
+        .arg(help);
+}
+
+// The help opens in the real program, started as the viewer.
+void useRealViewer(RoomFixture &f)
+{
+    f.find<CommonDialog>("CommonDialog1")->setViewerProgram(QStringLiteral(TAVRIN_PROGRAM));
 }
 
 // The button or menu entry a key stands for; empty for none.
@@ -87,6 +93,7 @@ void TestChairKeys::actsAsItsButton()
 
     RoomFixture byKey;
     byKey.startRoom();
+    useRealViewer(byKey);
     byKey.run(presses);
     QWidget *focused = byKey.find(focus.toLatin1().constData());
     focused->setFocus(); // from the keyboard: a minute box keeps its value
@@ -96,6 +103,7 @@ void TestChairKeys::actsAsItsButton()
 
     RoomFixture byButton;
     byButton.startRoom();
+    useRealViewer(byButton);
     byButton.run(presses);
     pressReference(byButton, reference);
 
@@ -104,12 +112,15 @@ void TestChairKeys::actsAsItsButton()
         QCOMPARE(snapshot(byKey), before);
     else
         QVERIFY(snapshot(byKey) != before);
+    killHelpViewers(byKey.form().helpFilePath());
+    killHelpViewers(byButton.form().helpFilePath());
 }
 
 void TestChairKeys::escapeOnlyLeavesFullScreen()
 {
     RoomFixture f;
     Form1 &form = f.startRoom();
+    useRealViewer(f);
     f.run(QStringLiteral("1.."));
     const QString running = snapshot(f);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
