@@ -59,9 +59,16 @@ void HelpWatchdog::setPage(const QString &path)
 
 void HelpWatchdog::watch()
 {
+    qint64 lastLook = nowMs();
     while (!m_stop) {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        if (nowMs() - m_lastBeat > LimitMs)
+        const qint64 now = nowMs();
+        // A look that comes this late means the whole process was stopped
+        // (a debugger, SIGSTOP), not only its event loop.
+        if (now - lastLook > 2000)
+            m_lastBeat = now;
+        lastLook = now;
+        if (now - m_lastBeat > LimitMs)
             giveUp();
     }
 }
