@@ -212,11 +212,21 @@ private:
         const ImpliedEnd *rule = impliedEnd(name);
         if (!rule)
             return;
-        // The outermost one within the list or table ends, with all inside it.
+        // The outermost one within the list or table ends, with all inside
+        // it. The search stops below the last one open and after a few
+        // levels, so that a page of many siblings deep inside other elements
+        // stays quick to measure; one found no nearer is taken as nested.
+        constexpr qsizetype Reach = 64;
+        int left = 0;
+        for (const QString &end : rule->ends)
+            left += m_openCount.value(end);
         qsizetype end = -1;
-        for (qsizetype k = m_open.size() - 1; k >= 0 && !rule->within.contains(m_open[k]); --k) {
-            if (rule->ends.contains(m_open[k]))
+        const qsizetype last = std::max<qsizetype>(0, m_open.size() - Reach);
+        for (qsizetype k = m_open.size() - 1; k >= last && left > 0 && !rule->within.contains(m_open[k]); --k) {
+            if (rule->ends.contains(m_open[k])) {
                 end = k;
+                --left;
+            }
         }
         if (end >= 0)
             popTo(end);
