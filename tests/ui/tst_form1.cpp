@@ -7,8 +7,8 @@
 #include <QApplication>
 #include <QFile>
 #include <QImage>
-#include <QPainter>
 #include <QMessageBox>
+#include <QPainter>
 
 class TestForm1 : public QObject
 {
