@@ -2,6 +2,7 @@
 
 #include <QPromise>
 #include <QThreadPool>
+#include <QTimer>
 
 #include "belloutput.h"
 
@@ -42,7 +43,7 @@ MMControl::State MMControl::state() const
 
 bool MMControl::isLoaded() const
 {
-    return m_output != nullptr;
+    return m_sound != nullptr;
 }
 
 bool MMControl::isSettled() const
@@ -80,10 +81,23 @@ void MMControl::loaded()
     m_refusal = result.refusal;
     if (!result.sound)
         return;
-    m_output = std::make_unique<BellOutput>(result.sound);
-    if (m_ringWhenLoaded)
+    m_sound = result.sound;
+    if (m_ringWhenLoaded) {
+        connectOutput();
         m_output->play();
+    } else {
+        // Opening an output talks to the sound server, which would hold up
+        // the window's first frame when the channels open at start-up; a
+        // ring before then opens it at once.
+        QTimer::singleShot(OutputDelayMs, this, &MMControl::connectOutput);
+    }
     m_ringWhenLoaded = false;
+}
+
+void MMControl::connectOutput()
+{
+    if (m_state == State::Open && m_sound && !m_output)
+        m_output = std::make_unique<BellOutput>(m_sound);
 }
 
 void MMControl::play()
@@ -91,9 +105,12 @@ void MMControl::play()
     if (m_state != State::Open)
         return;
     emit rang();
-    if (m_loading)
+    if (m_loading) {
         m_ringWhenLoaded = true;
-    else if (m_output)
+        return;
+    }
+    connectOutput();
+    if (m_output)
         m_output->play();
 }
 
@@ -105,4 +122,5 @@ void MMControl::close()
     // The worker may still be reading; its result is dropped with the watcher.
     m_loading.reset();
     m_output.reset();
+    m_sound.reset();
 }

@@ -49,11 +49,15 @@ private:
     void play();
     void close();
     void loaded();
+    void connectOutput();
+
+    static constexpr int OutputDelayMs = 500;
 
     QString m_fileName;
     State m_state = State::NotOpen;
     std::unique_ptr<QFutureWatcher<wav::Loaded>> m_loading;
     wav::Refusal m_refusal = wav::Refusal::None;
     bool m_ringWhenLoaded = false;
+    std::shared_ptr<const wav::Sound> m_sound;
     std::unique_ptr<BellOutput> m_output;
 };
