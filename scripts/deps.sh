@@ -7,6 +7,7 @@ set -euo pipefail
 packages=(
     cmake g++ make pkg-config
     qt6-base-dev qt6-multimedia-dev qt6-tools-dev libqt6multimedia6 qt6-qpa-plugins
+    qt6-httpserver-dev qt6-websockets-dev libqrencode-dev
     fonts-ipafont-gothic fonts-liberation
 )
 if [[ "${1:-}" == "--test" ]]; then
@@ -18,6 +19,7 @@ if [[ "${1:-}" == "--test" ]]; then
         dbus desktop-file-utils appstream
         dpkg-dev file lintian
         strace
+        chromium
     )
 fi
 

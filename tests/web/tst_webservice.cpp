@@ -1,0 +1,593 @@
+#include "faceformat.h"
+#include "origin.h"
+#include "secret.h"
+#include "webservice.h"
+
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QLoggingCategory>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QScopeGuard>
+#include <QSignalSpy>
+#include <QTcpSocket>
+#include <QTest>
+#include <QWebSocket>
+
+#include <memory>
+#include <atomic>
+#include <thread>
+#include <utility>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+const QHostAddress Loopback = QHostAddress::LocalHost;
+
+ClockFace faceAt(const QString &text, const QString &caption1 = QStringLiteral("スタート"))
+{
+    ClockFace f;
+    f.text = text;
+    f.colour = Yellow;
+    f.banners = {false, true, false};
+    f.talkCaption = QStringLiteral("口演時間");
+    f.discussionCaption = QStringLiteral("討論時間");
+    f.overCaption = QStringLiteral("時間超過");
+    f.caption1 = caption1;
+    f.caption3 = QStringLiteral("ストップ");
+    return f;
+}
+
+// One page's end of a WebSocket, keeping what it was sent and how it ended.
+class Peer : public QObject
+{
+public:
+    explicit Peer(const QString &origin) : socket(origin)
+    {
+        connect(&socket, &QWebSocket::textMessageReceived, this, [this](const QString &m) {
+            messages.append(QJsonDocument::fromJson(m.toUtf8()).object());
+        });
+        connect(&socket, &QWebSocket::disconnected, this, [this] { closeCode = socket.closeCode(); ended = true; });
+    }
+    void open(const QString &url) { socket.open(QUrl(url)); }
+    bool connected() const { return socket.state() == QAbstractSocket::ConnectedState; }
+    QString lastText() const
+    {
+        for (auto it = messages.crbegin(); it != messages.crend(); ++it)
+            if (it->contains(QLatin1String("face")))
+                return (*it)[QLatin1String("face")][QLatin1String("text")].toString();
+        return QString();
+    }
+    quint64 lastSeq() const { return messages.isEmpty() ? 0 : quint64(messages.last()[QLatin1String("seq")].toDouble()); }
+
+    QWebSocket socket;
+    QList<QJsonObject> messages;
+    bool ended = false;
+    int closeCode = 0;
+};
+
+// A blocking loopback socket outside Qt's event loop.
+class RawSocket
+{
+public:
+    RawSocket() = default;
+    RawSocket(const RawSocket &) = delete;
+    RawSocket(RawSocket &&o) noexcept : m_fd(std::exchange(o.m_fd, -1)) {}
+    ~RawSocket()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    bool connectTo(quint16 port)
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(port);
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        return m_fd >= 0 && ::connect(m_fd, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0;
+    }
+    // Open until the other end has closed it.
+    bool isOpen() const
+    {
+        char c;
+        const ssize_t n = ::recv(m_fd, &c, 1, MSG_PEEK | MSG_DONTWAIT);
+        return n > 0 || (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK));
+    }
+
+private:
+    int m_fd = -1;
+};
+
+} // namespace
+
+class TestWebService : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void viewerIsSentEveryFace();
+    void faceCarriesWhatTheWindowShows();
+    void pagesOverHttp_data();
+    void pagesOverHttp();
+    void refusedUpgrades_data();
+    void refusedUpgrades();
+    void badMessagesCloseOnlyTheirConnection_data();
+    void badMessagesCloseOnlyTheirConnection();
+    void remotePressOnTheShownCaptionActs();
+    void pressOnAnOlderCaptionDoesNothing();
+    void freshSecretAtEveryStart();
+    void oversizedRequestIsCut();
+    void twoHundredViewers();
+    void connectionsBeyondTheLimitAreTurnedAway();
+    void viewerThatNeverReads();
+    void idlePagesHearABeat();
+    void secretNeverLogged();
+    void portInUseIsAMessage();
+    void originRule_data();
+    void originRule();
+    void secretCompare_data();
+    void secretCompare();
+
+private:
+    QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_service->port()); }
+    QString ws(const QString &path) const { return QStringLiteral("ws://127.0.0.1:%1%2").arg(m_service->port()).arg(path); }
+    std::unique_ptr<Peer> viewer();
+    std::unique_ptr<Peer> remote();
+    void sendPress(Peer &p, const char *button, quint64 seq);
+
+    std::unique_ptr<ClockSource> m_source;
+    std::unique_ptr<WebService> m_service;
+};
+
+void TestWebService::init()
+{
+    m_source = std::make_unique<ClockSource>();
+    m_source->publish(faceAt(QStringLiteral("00:00")));
+    m_service = std::make_unique<WebService>(m_source.get());
+    const ServeResult r = m_service->start(Loopback, 0);
+    QVERIFY2(r.ok, qPrintable(r.error));
+}
+
+void TestWebService::cleanup()
+{
+    m_service.reset();
+    m_source.reset();
+}
+
+std::unique_ptr<Peer> TestWebService::viewer()
+{
+    auto p = std::make_unique<Peer>(base());
+    p->open(ws(QStringLiteral("/live")));
+    return p;
+}
+
+std::unique_ptr<Peer> TestWebService::remote()
+{
+    auto p = std::make_unique<Peer>(base());
+    p->open(ws(m_service->remotePath() + QStringLiteral("/live")));
+    return p;
+}
+
+void TestWebService::sendPress(Peer &p, const char *button, quint64 seq)
+{
+    p.socket.sendTextMessage(QStringLiteral(R"({"press":"%1","seq":%2})").arg(QLatin1String(button)).arg(seq));
+}
+
+void TestWebService::viewerIsSentEveryFace()
+{
+    auto v = viewer();
+    QTRY_COMPARE(v->lastText(), QStringLiteral("00:00"));
+    for (const char *t : {"00:01", "00:02", "00:03"})
+        m_source->publish(faceAt(QLatin1String(t)));
+    QTRY_COMPARE(v->lastText(), QStringLiteral("00:03"));
+    QStringList texts;
+    for (const QJsonObject &m : v->messages)
+        if (m.contains(QLatin1String("face")))
+            texts << m[QLatin1String("face")][QLatin1String("text")].toString();
+    QCOMPARE(texts, (QStringList{"00:00", "00:01", "00:02", "00:03"}));
+}
+
+void TestWebService::faceCarriesWhatTheWindowShows()
+{
+    ClockFace f = faceAt(QStringLiteral("10:00"));
+    f.colour = Red;
+    f.banners = {true, true, true};
+    f.overCaption = QStringLiteral("2分超過");
+    f.caption1 = QStringLiteral("リセット");
+    f.face1 = ActiveColor;
+    f.face3 = InactiveColor;
+    const QJsonObject m = QJsonDocument::fromJson(faceMessage(f, 7)).object();
+    const QJsonObject face = m[QLatin1String("face")].toObject();
+    QCOMPARE(m[QLatin1String("seq")].toInt(), 7);
+    QCOMPARE(face[QLatin1String("colour")].toString(), QStringLiteral("#ff0000"));
+    // Bottom to top, as the window stacks them.
+    QStringList order;
+    for (const QJsonValue &b : face[QLatin1String("banners")].toArray())
+        order << b[QLatin1String("caption")].toString() + b[QLatin1String("back")].toString();
+    QCOMPARE(order, (QStringList{"2分超過#ff0000", "口演時間#00ff00", "討論時間#ffff00"}));
+    const QJsonArray buttons = face[QLatin1String("buttons")].toArray();
+    QCOMPARE(buttons[0][QLatin1String("caption")].toString(), QStringLiteral("リセット"));
+    QCOMPARE(buttons[0][QLatin1String("face")].toString(), QStringLiteral("#80ffff"));
+    QCOMPARE(buttons[1][QLatin1String("face")].toString(), QStringLiteral("#e0e0e0"));
+}
+
+void TestWebService::pagesOverHttp_data()
+{
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("contentType");
+
+    QTest::newRow("the view page") << "GET" << "/" << 200 << "text/html; charset=utf-8";
+    QTest::newRow("its script") << "GET" << "/tavrin.js" << 200 << "text/javascript; charset=utf-8";
+    QTest::newRow("its style") << "GET" << "/tavrin.css" << 200 << "text/css; charset=utf-8";
+    QTest::newRow("the remote page") << "GET" << "SECRET" << 200 << "text/html; charset=utf-8";
+    QTest::newRow("a wrong secret") << "GET" << "/remote/AAAAAAAAAAAAAAAAAAAAAA" << 403 << "text/plain; charset=utf-8";
+    QTest::newRow("the secret cut short") << "GET" << "SECRET-1" << 403 << "text/plain; charset=utf-8";
+    QTest::newRow("no secret") << "GET" << "/remote/" << 403 << "text/plain; charset=utf-8";
+    QTest::newRow("a path that is not there") << "GET" << "/index.php" << 404 << "text/plain; charset=utf-8";
+    QTest::newRow("a post") << "POST" << "/" << 405 << "text/plain; charset=utf-8";
+}
+
+void TestWebService::pagesOverHttp()
+{
+    QFETCH(QString, method);
+    QFETCH(QString, path);
+    QFETCH(int, status);
+    QFETCH(QString, contentType);
+    if (path == QLatin1String("SECRET"))
+        path = m_service->remotePath();
+    else if (path == QLatin1String("SECRET-1"))
+        path = m_service->remotePath().chopped(1);
+
+    QNetworkAccessManager net;
+    QNetworkRequest request(QUrl(base() + path));
+    std::unique_ptr<QNetworkReply> reply(method == QLatin1String("GET") ? net.get(request)
+                                                                        : net.post(request, QByteArray("press")));
+    QTRY_VERIFY_WITH_TIMEOUT(reply->isFinished(), 5000);
+    QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), status);
+    QCOMPARE(reply->header(QNetworkRequest::ContentTypeHeader).toString(), contentType);
+    QVERIFY(reply->rawHeader("Content-Security-Policy").contains("frame-ancestors 'none'"));
+    QCOMPARE(reply->rawHeader("Referrer-Policy"), QByteArray("no-referrer"));
+    QVERIFY(!reply->readAll().isEmpty());
+}
+
+void TestWebService::refusedUpgrades_data()
+{
+    QTest::addColumn<QString>("origin");
+    QTest::addColumn<QString>("path");
+
+    QTest::newRow("an origin on another port") << "http://127.0.0.1:1" << "/live";
+    QTest::newRow("an origin on another host") << "http://evil.example:PORT" << "/live";
+    QTest::newRow("the same host over https") << "https://127.0.0.1:PORT" << "/live";
+    QTest::newRow("an opaque origin") << "null" << "/live";
+    QTest::newRow("no origin at all") << "" << "/live";
+    QTest::newRow("a remote from another page") << "http://evil.example" << "SECRET/live";
+    QTest::newRow("a wrong secret") << "http://127.0.0.1:PORT" << "/remote/AAAAAAAAAAAAAAAAAAAAAA/live";
+    QTest::newRow("a socket on the page's path") << "http://127.0.0.1:PORT" << "/";
+}
+
+void TestWebService::refusedUpgrades()
+{
+    QFETCH(QString, origin);
+    QFETCH(QString, path);
+    origin.replace(QLatin1String("PORT"), QString::number(m_service->port()));
+    path.replace(QLatin1String("SECRET"), m_service->remotePath());
+    QSignalSpy pressed(m_service.get(), &WebService::pressRequested);
+
+    Peer p(origin);
+    p.open(ws(path));
+    QTRY_VERIFY_WITH_TIMEOUT(p.ended, 5000);
+    QVERIFY(p.messages.isEmpty());
+    QCOMPARE(m_service->connectedPages(), 0);
+    sendPress(p, "StartReset", 1);
+    QTest::qWait(50);
+    QCOMPARE(pressed.count(), 0);
+}
+
+void TestWebService::badMessagesCloseOnlyTheirConnection_data()
+{
+    QTest::addColumn<bool>("asRemote");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("binary");
+
+    QTest::newRow("not JSON") << true << "{press:StartReset" << false;
+    QTest::newRow("JSON but not an object") << true << R"(["StartReset",1])" << false;
+    QTest::newRow("a button the window has not") << true << R"({"press":"Exit","seq":1})" << false;
+    QTest::newRow("a key too many") << true << R"({"press":"StartReset","seq":1,"x":0})" << false;
+    QTest::newRow("no face number") << true << R"({"press":"StartReset"})" << false;
+    QTest::newRow("a negative face number") << true << R"({"press":"StartReset","seq":-1})" << false;
+    QTest::newRow("a fractional face number") << true << R"({"press":"StartReset","seq":0.5})" << false;
+    QTest::newRow("a face never sent") << true << R"({"press":"StartReset","seq":999})" << false;
+    QTest::newRow("binary") << true << R"({"press":"StartReset","seq":1})" << true;
+    QTest::newRow("oversized") << true << QString(600, QLatin1Char(' ')) + R"({"press":"StartReset","seq":1})" << false;
+    QTest::newRow("a well-formed press from a viewer") << false << R"({"press":"StartReset","seq":1})" << false;
+    QTest::newRow("anything from a viewer") << false << "hello" << false;
+}
+
+void TestWebService::badMessagesCloseOnlyTheirConnection()
+{
+    QFETCH(bool, asRemote);
+    QFETCH(QString, message);
+    QFETCH(bool, binary);
+    QSignalSpy pressed(m_service.get(), &WebService::pressRequested);
+    auto bystander = remote();
+    auto sender = asRemote ? remote() : viewer();
+    QTRY_COMPARE(m_service->connectedPages(), 2);
+    QTRY_VERIFY(!sender->messages.isEmpty());
+
+    if (binary)
+        sender->socket.sendBinaryMessage(message.toUtf8());
+    else
+        sender->socket.sendTextMessage(message);
+    QTRY_VERIFY_WITH_TIMEOUT(sender->ended, 5000);
+    QVERIFY(sender->closeCode != QWebSocketProtocol::CloseCodeNormal);
+    QCOMPARE(pressed.count(), 0);
+
+    QVERIFY(bystander->connected());
+    m_source->publish(faceAt(QStringLiteral("00:05")));
+    QTRY_COMPARE(bystander->lastText(), QStringLiteral("00:05"));
+    sendPress(*bystander, "StopContinue", bystander->lastSeq());
+    QTRY_COMPARE(pressed.count(), 1);
+}
+
+void TestWebService::remotePressOnTheShownCaptionActs()
+{
+    QSignalSpy pressed(m_service.get(), &WebService::pressRequested);
+    auto r = remote();
+    QTRY_VERIFY(!r->messages.isEmpty());
+    sendPress(*r, "StartReset", r->lastSeq());
+    QTRY_COMPARE(pressed.count(), 1);
+    QCOMPARE(pressed.at(0).at(0).value<RunButton>(), RunButton::StartReset);
+    // A tick since the face does not make the press stale: the caption is the same.
+    m_source->publish(faceAt(QStringLiteral("00:01")));
+    const quint64 seen = r->lastSeq();
+    m_source->publish(faceAt(QStringLiteral("00:02")));
+    sendPress(*r, "StopContinue", seen);
+    QTRY_COMPARE(pressed.count(), 2);
+    QCOMPARE(pressed.at(1).at(0).value<RunButton>(), RunButton::StopContinue);
+}
+
+void TestWebService::pressOnAnOlderCaptionDoesNothing()
+{
+    QSignalSpy pressed(m_service.get(), &WebService::pressRequested);
+    auto r = remote();
+    QTRY_VERIFY(!r->messages.isEmpty());
+    const quint64 onStart = r->lastSeq();
+    // Meanwhile the window's button turned into Reset.
+    m_source->publish(faceAt(QStringLiteral("00:00"), QStringLiteral("リセット")));
+    QTRY_VERIFY(r->lastSeq() > onStart);
+    sendPress(*r, "StartReset", onStart);
+    QTest::qWait(100);
+    QCOMPARE(pressed.count(), 0);
+    QVERIFY(r->connected());
+}
+
+void TestWebService::freshSecretAtEveryStart()
+{
+    const QString first = m_service->remotePath();
+    QVERIFY(m_service->start(Loopback, 0).ok);
+    const QString second = m_service->remotePath();
+    QVERIFY(first != second);
+    QCOMPARE(second.size(), QStringLiteral("/remote/").size() + 22);
+    QCOMPARE(QByteArray::fromBase64(second.mid(8).toLatin1(), QByteArray::Base64UrlEncoding).size(), 16);
+
+    Peer old(base());
+    old.open(ws(first + QStringLiteral("/live")));
+    QTRY_VERIFY_WITH_TIMEOUT(old.ended, 5000);
+    QVERIFY(old.messages.isEmpty());
+}
+
+void TestWebService::oversizedRequestIsCut()
+{
+    auto v = viewer();
+    QTRY_VERIFY(v->connected());
+    QTcpSocket big;
+    big.connectToHost(Loopback, m_service->port());
+    QVERIFY(big.waitForConnected(5000));
+    big.write("GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Padding: ");
+    const QByteArray chunk(1024, 'a');
+    QElapsedTimer t;
+    t.start();
+    for (int i = 0; i < 64 && big.state() == QAbstractSocket::ConnectedState && t.elapsed() < 5000; ++i) {
+        big.write(chunk);
+        big.waitForBytesWritten(100);
+        QTest::qWait(5);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(big.state(), QAbstractSocket::UnconnectedState, 5000);
+    m_source->publish(faceAt(QStringLiteral("00:09")));
+    QTRY_COMPARE(v->lastText(), QStringLiteral("00:09"));
+}
+
+void TestWebService::twoHundredViewers()
+{
+    std::vector<std::unique_ptr<Peer>> viewers;
+    for (int i = 0; i < 200; ++i)
+        viewers.push_back(viewer());
+    QTRY_COMPARE_WITH_TIMEOUT(m_service->connectedPages(), 200, 20000);
+    m_source->publish(faceAt(QStringLiteral("01:23")));
+    QTRY_VERIFY_WITH_TIMEOUT(std::all_of(viewers.begin(), viewers.end(),
+                                         [](const auto &v) { return v->lastText() == QLatin1String("01:23"); }),
+                             20000);
+}
+
+void TestWebService::connectionsBeyondTheLimitAreTurnedAway()
+{
+    // Plain sockets that open and then wait, as an idle stranger would.
+    // They connect from a thread of their own while the service accepts
+    // them on this one.
+    std::vector<RawSocket> held(WebService::MaxConnections);
+    std::atomic<int> connected{0};
+    std::thread opener([&] {
+        for (RawSocket &s : held)
+            connected += s.connectTo(m_service->port()) ? 1 : 0;
+    });
+    const auto joinOpener = qScopeGuard([&opener] { opener.join(); });
+    QTRY_VERIFY_WITH_TIMEOUT(connected == WebService::MaxConnections, 10000);
+    QTest::qWait(500);
+    QVERIFY(std::all_of(held.begin(), held.end(), [](const RawSocket &s) { return s.isOpen(); }));
+    RawSocket extra;
+    QVERIFY(extra.connectTo(m_service->port()));
+    QTRY_VERIFY_WITH_TIMEOUT(!extra.isOpen(), 5000);
+    QVERIFY(std::all_of(held.begin(), held.end(), [](const RawSocket &s) { return s.isOpen(); }));
+    // Room is made as soon as a connection ends.
+    held.clear();
+    QTest::qWait(200);
+    auto v = viewer();
+    QTRY_COMPARE_WITH_TIMEOUT(v->lastText(), QStringLiteral("00:00"), 5000);
+}
+
+// A page that completes the handshake and then reads nothing more: the
+// program's buffer for it stays bounded, the clock's publishing keeps its
+// pace, and the other pages keep being served.
+void TestWebService::viewerThatNeverReads()
+{
+    auto reader = viewer();
+    QTRY_VERIFY(reader->connected());
+    QTcpSocket stuck;
+    stuck.connectToHost(Loopback, m_service->port());
+    QVERIFY(stuck.waitForConnected(5000));
+    stuck.write(QStringLiteral("GET /live HTTP/1.1\r\nHost: 127.0.0.1:%1\r\nUpgrade: websocket\r\n"
+                               "Connection: Upgrade\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
+                               "Sec-WebSocket-Version: 13\r\nOrigin: %2\r\n\r\n")
+                   .arg(m_service->port()).arg(base()).toLatin1());
+    QTRY_COMPARE(m_service->connectedPages(), 2);
+    stuck.setReadBufferSize(1);
+
+    ClockFace f = faceAt(QString());
+    f.talkCaption = QString(300, QChar(0x53E3)); // long captions make big faces
+    qint64 slowest = 0;
+    qint64 mostQueued = 0;
+    for (int i = 0; i < 20000 && m_service->connectedPages() == 2; ++i) {
+        f.text = QString::number(i);
+        QElapsedTimer t;
+        t.start();
+        m_source->publish(f);
+        slowest = std::max(slowest, t.nsecsElapsed());
+        mostQueued = std::max(mostQueued, m_service->queuedBytes());
+        if (i % 50 == 0)
+            QCoreApplication::processEvents();
+    }
+    QCOMPARE(m_service->connectedPages(), 1);
+    QVERIFY2(mostQueued < WebService::MaxBacklogBytes + 64 * 1024, qPrintable(QString::number(mostQueued)));
+    QVERIFY2(slowest < 20'000'000, qPrintable(QStringLiteral("%1 ns").arg(slowest)));
+    m_source->publish(faceAt(QStringLiteral("02:00")));
+    QTRY_COMPARE_WITH_TIMEOUT(reader->lastText(), QStringLiteral("02:00"), 10000);
+}
+
+void TestWebService::idlePagesHearABeat()
+{
+    auto v = viewer();
+    QTRY_COMPARE(v->messages.size(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(v->messages.size() >= 2, 3 * WebService::BeatMs);
+    QVERIFY(!v->messages.last().contains(QLatin1String("face")));
+    QCOMPARE(v->lastSeq(), v->messages.first()[QLatin1String("seq")].toInteger());
+}
+
+namespace {
+QStringList *g_logged = nullptr;
+void keepMessage(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    g_logged->append(message);
+}
+} // namespace
+
+void TestWebService::secretNeverLogged()
+{
+    QStringList logged;
+    g_logged = &logged;
+    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=true"));
+    const QtMessageHandler previous = qInstallMessageHandler(keepMessage);
+    const QString secret = m_service->remotePath().mid(8);
+    {
+        auto r = remote();
+        QTRY_VERIFY(!r->messages.isEmpty());
+        sendPress(*r, "StartReset", r->lastSeq());
+        QNetworkAccessManager net;
+        std::unique_ptr<QNetworkReply> reply(net.get(QNetworkRequest(QUrl(base() + m_service->remotePath()))));
+        QTRY_VERIFY(reply->isFinished());
+        Peer wrong(QStringLiteral("http://evil.example"));
+        wrong.open(ws(m_service->remotePath() + QStringLiteral("/live")));
+        QTRY_VERIFY(wrong.ended);
+    }
+    qInstallMessageHandler(previous);
+    QLoggingCategory::setFilterRules(QString());
+    g_logged = nullptr;
+    QVERIFY(!logged.isEmpty()); // the debug output was on
+    for (const QString &m : logged)
+        QVERIFY2(!m.contains(secret), qPrintable(m));
+}
+
+void TestWebService::portInUseIsAMessage()
+{
+    WebService second(m_source.get());
+    const ServeResult r = second.start(Loopback, m_service->port());
+    QVERIFY(!r.ok);
+    QVERIFY(r.error.contains(QString::number(m_service->port())));
+    QVERIFY(r.error.contains(QStringLiteral("他のプログラム")));
+    QVERIFY(!second.isListening());
+    QCOMPARE(second.remotePath(), QString());
+}
+
+void TestWebService::originRule_data()
+{
+    QTest::addColumn<QByteArray>("origin");
+    QTest::addColumn<QByteArray>("host");
+    QTest::addColumn<bool>("own");
+
+    QTest::newRow("same host and port") << QByteArray("http://192.168.1.5:8080") << QByteArray("192.168.1.5:8080") << true;
+    QTest::newRow("host names ignore case") << QByteArray("http://tavrin.local:8080") << QByteArray("Tavrin.LOCAL:8080") << true;
+    QTest::newRow("the default port written or not") << QByteArray("http://tavrin.local") << QByteArray("tavrin.local:80") << true;
+    QTest::newRow("IPv6 loopback") << QByteArray("http://[::1]:8080") << QByteArray("[::1]:8080") << true;
+    QTest::newRow("another port") << QByteArray("http://192.168.1.5:8081") << QByteArray("192.168.1.5:8080") << false;
+    QTest::newRow("another host") << QByteArray("http://192.168.1.6:8080") << QByteArray("192.168.1.5:8080") << false;
+    QTest::newRow("https") << QByteArray("https://192.168.1.5:8080") << QByteArray("192.168.1.5:8080") << false;
+    QTest::newRow("a path after the origin") << QByteArray("http://192.168.1.5:8080/x") << QByteArray("192.168.1.5:8080") << false;
+    QTest::newRow("a user in the origin") << QByteArray("http://a@192.168.1.5:8080") << QByteArray("192.168.1.5:8080") << false;
+    QTest::newRow("null") << QByteArray("null") << QByteArray("192.168.1.5:8080") << false;
+    QTest::newRow("no origin") << QByteArray() << QByteArray("192.168.1.5:8080") << false;
+    QTest::newRow("no host") << QByteArray("http://192.168.1.5:8080") << QByteArray() << false;
+    QTest::newRow("a host with a path") << QByteArray("http://192.168.1.5:8080") << QByteArray("192.168.1.5:8080/") << false;
+}
+
+void TestWebService::originRule()
+{
+    QFETCH(QByteArray, origin);
+    QFETCH(QByteArray, host);
+    QFETCH(bool, own);
+    QCOMPARE(isOwnOrigin(origin, host), own);
+}
+
+void TestWebService::secretCompare_data()
+{
+    QTest::addColumn<QByteArray>("given");
+    QTest::addColumn<bool>("same");
+
+    QTest::newRow("the secret") << QByteArray("abcdefghijklmnopqrstuv") << true;
+    QTest::newRow("last character differs") << QByteArray("abcdefghijklmnopqrstuw") << false;
+    QTest::newRow("a prefix") << QByteArray("abcdefghijklmnopqrstu") << false;
+    QTest::newRow("one character more") << QByteArray("abcdefghijklmnopqrstuvw") << false;
+    QTest::newRow("empty") << QByteArray() << false;
+}
+
+void TestWebService::secretCompare()
+{
+    QFETCH(QByteArray, given);
+    QFETCH(bool, same);
+    QCOMPARE(sameSecret(given, "abcdefghijklmnopqrstuv"), same);
+    QVERIFY(!sameSecret(QByteArray(), QByteArray()));
+    QVERIFY(makeSecret() != makeSecret());
+}
+
+QTEST_GUILESS_MAIN(TestWebService)
+#include "tst_webservice.moc"

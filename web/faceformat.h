@@ -1,0 +1,16 @@
+#pragma once
+
+#include "clockface.h"
+
+#include <QByteArray>
+#include <QString>
+
+// What travels to the page: one JSON text per published face, made once and
+// sent to every connection. `seq` numbers the faces so a press can say which
+// one it was made on.
+QByteArray faceMessage(const ClockFace &face, quint64 seq);
+// Keeps an idle page sure that the program is still there.
+QByteArray beatMessage(quint64 seq);
+
+// #rrggbb, as a page writes colours.
+QString cssColour(BgrColour colour);

@@ -1,0 +1,393 @@
+#include "webservice.h"
+
+#include "connectiongate.h"
+#include "faceformat.h"
+#include "origin.h"
+#include "secret.h"
+
+#include <QAbstractHttpServer>
+#include <QFile>
+#include <QHttpServerRequest>
+#include <QHttpServerResponder>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLoggingCategory>
+#include <QWebSocket>
+
+#include <cmath>
+#include <optional>
+
+namespace {
+
+const QString LivePath = QStringLiteral("/live");
+const QString RemotePrefix = QStringLiteral("/remote/");
+
+using Status = QHttpServerResponder::StatusCode;
+
+struct Asset
+{
+    const char *path;
+    const char *resource;
+    const char *mimeType;
+};
+
+constexpr Asset Assets[] = {
+    {"/", ":/tavrin/web/index.html", "text/html; charset=utf-8"},
+    {"/tavrin.css", ":/tavrin/web/tavrin.css", "text/css; charset=utf-8"},
+    {"/tavrin.js", ":/tavrin/web/tavrin.js", "text/javascript; charset=utf-8"},
+};
+
+QByteArray resource(const char *name)
+{
+    QFile f(QString::fromLatin1(name));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Everything the service answers is its own: no frames around it, no script
+// or style from elsewhere, no address (and so no secret) handed on.
+void reply(QHttpServerResponder &responder, Status status, const QByteArray &mimeType, const QByteArray &body)
+{
+    responder.write(body,
+                    {{"Content-Type", mimeType},
+                     {"Cache-Control", "no-store"},
+                     {"Referrer-Policy", "no-referrer"},
+                     {"X-Content-Type-Options", "nosniff"},
+                     {"X-Frame-Options", "DENY"},
+                     {"Content-Security-Policy",
+                      "default-src 'none'; script-src 'self'; style-src 'self'; connect-src 'self'; "
+                      "img-src 'self'; base-uri 'none'; form-action 'none'; frame-ancestors 'none'"}},
+                    status);
+}
+
+void replyText(QHttpServerResponder &responder, Status status, const QString &text)
+{
+    reply(responder, status, "text/plain; charset=utf-8", text.toUtf8());
+}
+
+// A press names the button and the face it was made on: {"press":"StartReset","seq":12}.
+struct Press
+{
+    RunButton button;
+    quint64 seq;
+};
+
+std::optional<Press> parsePress(const QString &message)
+{
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(message.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject())
+        return std::nullopt;
+    const QJsonObject o = doc.object();
+    const QJsonValue press = o.value(QLatin1String("press"));
+    const QJsonValue seq = o.value(QLatin1String("seq"));
+    if (o.size() != 2 || !press.isString() || !seq.isDouble())
+        return std::nullopt;
+    const double n = seq.toDouble();
+    if (n < 0 || n != std::floor(n) || n > 9007199254740992.0)
+        return std::nullopt;
+    if (press.toString() == QLatin1String("StartReset"))
+        return Press{RunButton::StartReset, quint64(n)};
+    if (press.toString() == QLatin1String("StopContinue"))
+        return Press{RunButton::StopContinue, quint64(n)};
+    return std::nullopt;
+}
+
+QLoggingCategory::CategoryFilter g_otherFilter = nullptr;
+
+// Qt's HTTP and WebSocket servers write whole request addresses, the
+// remote's secret among them, into their debug output. Whatever logging
+// rules the user sets, their debug and info messages stay off.
+void quietServers(QLoggingCategory *category)
+{
+    if (g_otherFilter)
+        g_otherFilter(category);
+    const QLatin1String name(category->categoryName());
+    if (name.startsWith(QLatin1String("qt.httpserver")) || name.startsWith(QLatin1String("qt.websockets"))) {
+        category->setEnabled(QtDebugMsg, false);
+        category->setEnabled(QtInfoMsg, false);
+    }
+}
+
+void keepServersQuiet()
+{
+    static const bool installed = [] {
+        g_otherFilter = QLoggingCategory::installFilter(quietServers);
+        return true;
+    }();
+    Q_UNUSED(installed);
+}
+
+} // namespace
+
+// Qt's HTTP server, with every request handed to the service.
+class HttpFront : public QAbstractHttpServer
+{
+public:
+    explicit HttpFront(WebService *service) : m_service(service) {}
+
+protected:
+    bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override
+    {
+        // The server hands an upgrade to its WebSocket side after this; an
+        // answer written here would go out before the handshake.
+        if (request.value("upgrade").compare("websocket", Qt::CaseInsensitive) == 0)
+            return true;
+        QHttpServerResponder responder = makeResponder(request, socket);
+        m_service->answer(request, responder);
+        return true;
+    }
+    void missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) override
+    {
+        handleRequest(request, socket);
+    }
+
+private:
+    WebService *m_service;
+};
+
+WebService::WebService(ClockSource *source, QObject *parent)
+    : QObject(parent)
+    , m_source(source)
+{
+    keepServersQuiet();
+    m_beat.setInterval(BeatMs);
+    connect(&m_beat, &QTimer::timeout, this, &WebService::beat);
+    connect(m_source, &ClockSource::changed, this, &WebService::onFace);
+    onFace(m_source->face());
+}
+
+WebService::~WebService()
+{
+    stop();
+}
+
+ServeResult WebService::start(const QHostAddress &address, quint16 port)
+{
+    stop();
+    auto gate = new ConnectionGate(MaxConnections, MaxRequestBytes);
+    if (!gate->listen(address, port)) {
+        const QAbstractSocket::SocketError error = gate->serverError();
+        delete gate;
+        switch (error) {
+        case QAbstractSocket::AddressInUseError:
+            return {false, QStringLiteral("ポート %1 は他のプログラムが使っているため、ブラウザ表示を始められませんでした。").arg(port)};
+        case QAbstractSocket::SocketAccessError:
+            return {false, QStringLiteral("ポート %1 を使う権限がないため、ブラウザ表示を始められませんでした。1024 以上の番号を指定してください。").arg(port)};
+        case QAbstractSocket::SocketAddressNotAvailableError:
+            return {false, QStringLiteral("アドレス %1 はこのコンピューターにないため、ブラウザ表示を始められませんでした。").arg(address.toString())};
+        default:
+            return {false, QStringLiteral("ブラウザ表示を始められませんでした（ポート %1）。").arg(port)};
+        }
+    }
+    m_secret = makeSecret();
+    m_http = std::make_unique<HttpFront>(this);
+    m_gate = gate;
+    m_gate->setParent(m_http.get());
+    m_http->bind(m_gate);
+    connect(m_http.get(), &QAbstractHttpServer::newWebSocketConnection, this, &WebService::admitPages);
+    m_sinceSent.start();
+    m_beat.start();
+    return {true, QString()};
+}
+
+void WebService::stop()
+{
+    m_beat.stop();
+    const QList<QWebSocket *> pages = m_pages;
+    for (QWebSocket *p : pages)
+        drop(p);
+    m_http.reset();
+    m_gate = nullptr;
+    m_secret.clear();
+}
+
+bool WebService::isListening() const
+{
+    return m_gate && m_gate->isListening();
+}
+
+quint16 WebService::port() const
+{
+    return isListening() ? m_gate->serverPort() : 0;
+}
+
+QHostAddress WebService::address() const
+{
+    return isListening() ? m_gate->serverAddress() : QHostAddress();
+}
+
+QString WebService::viewPath()
+{
+    return QStringLiteral("/");
+}
+
+QString WebService::remotePath() const
+{
+    return m_secret.isEmpty() ? QString() : RemotePrefix + QString::fromLatin1(m_secret);
+}
+
+int WebService::connectedPages() const
+{
+    return int(m_pages.size());
+}
+
+qint64 WebService::queuedBytes() const
+{
+    qint64 sum = 0;
+    for (const QWebSocket *p : m_pages)
+        sum += p->bytesToWrite();
+    return sum;
+}
+
+bool WebService::isRemotePath(QStringView path, QStringView suffix) const
+{
+    if (!path.startsWith(RemotePrefix) || !path.endsWith(suffix))
+        return false;
+    const QStringView given = path.mid(RemotePrefix.size(), path.size() - RemotePrefix.size() - suffix.size());
+    return sameSecret(given.toLatin1(), m_secret);
+}
+
+// ---- pages over HTTP ----
+
+void WebService::answer(const QHttpServerRequest &request, QHttpServerResponder &responder)
+{
+    ConnectionGate::answered(responder.socket());
+    if (request.method() != QHttpServerRequest::Method::Get) {
+        replyText(responder, Status::MethodNotAllowed, QStringLiteral("このページは表示のみです。\n"));
+        return;
+    }
+    const QString path = request.url().path();
+    if (path.startsWith(RemotePrefix)) {
+        if (!isRemotePath(path)) {
+            replyText(responder, Status::Forbidden,
+                      QStringLiteral("このリモート操作のアドレスは無効です。タイマーの画面に出ている"
+                                     "新しいアドレス（QR コード）を開いてください。\n"));
+            return;
+        }
+        reply(responder, Status::Ok, Assets[0].mimeType, resource(Assets[0].resource));
+        return;
+    }
+    for (const Asset &a : Assets) {
+        if (path == QLatin1String(a.path)) {
+            reply(responder, Status::Ok, a.mimeType, resource(a.resource));
+            return;
+        }
+    }
+    replyText(responder, Status::NotFound, QStringLiteral("ページが見つかりません。\n"));
+}
+
+// ---- pages over WebSocket ----
+
+void WebService::admitPages()
+{
+    while (m_http && m_http->hasPendingWebSocketConnections())
+        admit(m_http->nextPendingWebSocketConnection().release());
+}
+
+void WebService::admit(QWebSocket *socket)
+{
+    socket->setParent(this);
+    socket->setMaxAllowedIncomingFrameSize(MaxMessageBytes);
+    socket->setMaxAllowedIncomingMessageSize(MaxMessageBytes);
+    const QByteArray host = socket->request().rawHeader("Host");
+    if (!isOwnOrigin(socket->origin().toLatin1(), host)) {
+        refuse(socket, QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("origin"));
+        return;
+    }
+    const QString path = socket->requestUrl().path();
+    const bool remote = isRemotePath(path, LivePath);
+    if (!remote && path != LivePath) {
+        refuse(socket, QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("address"));
+        return;
+    }
+    m_pages.append(socket);
+    if (remote) {
+        m_remotes.append(socket);
+        connect(socket, &QWebSocket::textMessageReceived, this,
+                [this, socket](const QString &m) { onMessage(socket, m); });
+    } else {
+        // A viewer has nothing to say: whatever it sends ends its connection.
+        connect(socket, &QWebSocket::textMessageReceived, this, [this, socket] {
+            refuse(socket, QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("read-only"));
+        });
+    }
+    connect(socket, &QWebSocket::binaryMessageReceived, this, [this, socket] {
+        refuse(socket, QWebSocketProtocol::CloseCodeDatatypeNotSupported, QStringLiteral("text only"));
+    });
+    connect(socket, &QWebSocket::disconnected, this, [this, socket] { drop(socket); });
+    send(socket, QString::fromUtf8(m_lastFace));
+    emit pagesChanged(int(m_pages.size()));
+}
+
+void WebService::refuse(QWebSocket *socket, int code, const QString &reason)
+{
+    socket->close(QWebSocketProtocol::CloseCode(code), reason);
+    drop(socket);
+}
+
+void WebService::drop(QWebSocket *socket)
+{
+    socket->disconnect(this);
+    if (socket->state() != QAbstractSocket::UnconnectedState)
+        socket->abort();
+    socket->deleteLater();
+    const bool was = m_pages.removeOne(socket);
+    m_remotes.removeOne(socket);
+    if (was)
+        emit pagesChanged(int(m_pages.size()));
+}
+
+void WebService::onMessage(QWebSocket *socket, const QString &message)
+{
+    const std::optional<Press> press = parsePress(message);
+    // A face that was never sent cannot have been pressed on.
+    if (!press || press->seq > m_seq) {
+        refuse(socket, QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("bad press"));
+        return;
+    }
+    // A press made on a face where the button had another caption would now
+    // mean something else (Reset instead of Start): it does nothing.
+    const quint64 since = press->button == RunButton::StartReset ? m_caption1Since : m_caption3Since;
+    if (press->seq < since)
+        return;
+    emit pressRequested(press->button);
+}
+
+void WebService::send(QWebSocket *socket, const QString &text)
+{
+    if (socket->bytesToWrite() > MaxBacklogBytes) {
+        drop(socket);
+        return;
+    }
+    socket->sendTextMessage(text);
+}
+
+void WebService::broadcast(const QByteArray &message)
+{
+    m_sinceSent.restart();
+    const QString text = QString::fromUtf8(message);
+    const QList<QWebSocket *> pages = m_pages;
+    for (QWebSocket *p : pages)
+        send(p, text);
+}
+
+void WebService::onFace(const ClockFace &face)
+{
+    ++m_seq;
+    if (face.caption1 != m_caption1) {
+        m_caption1 = face.caption1;
+        m_caption1Since = m_seq;
+    }
+    if (face.caption3 != m_caption3) {
+        m_caption3 = face.caption3;
+        m_caption3Since = m_seq;
+    }
+    m_lastFace = faceMessage(face, m_seq);
+    broadcast(m_lastFace);
+}
+
+void WebService::beat()
+{
+    if (m_sinceSent.elapsed() >= BeatMs - 100)
+        broadcast(beatMessage(m_seq));
+}

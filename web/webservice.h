@@ -1,0 +1,100 @@
+#pragma once
+
+#include "clockface.h"
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QHostAddress>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <memory>
+
+class ConnectionGate;
+class HttpFront;
+class QHttpServerRequest;
+class QHttpServerResponder;
+class QTcpSocket;
+class QWebSocket;
+
+struct ServeResult
+{
+    bool ok = false;
+    QString error; // in Japanese, for the user, when not ok
+};
+
+// The clock in a browser. It serves one page that shows what the clock
+// source publishes, pushes every new face to each open page at once, and
+// takes presses of the two run buttons from a page whose address holds this
+// start's secret. A viewer's page has no way to change anything: what it
+// sends only closes its own connection.
+class WebService : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr int MaxConnections = 256;
+    static constexpr qint64 MaxRequestBytes = 16 * 1024;
+    static constexpr qint64 MaxMessageBytes = 512;
+    // A page further behind than this is taken for gone and closed.
+    static constexpr qint64 MaxBacklogBytes = 64 * 1024;
+    static constexpr int BeatMs = 1000;
+
+    explicit WebService(ClockSource *source, QObject *parent = nullptr);
+    ~WebService() override;
+
+    // Listens on address:port (port 0 takes a free one). A fresh secret is
+    // made at every start, so an old remote address stops working.
+    ServeResult start(const QHostAddress &address, quint16 port);
+    void stop();
+
+    bool isListening() const;
+    quint16 port() const;
+    QHostAddress address() const;
+    // Paths of the two pages on this service; the remote's carries the secret.
+    static QString viewPath();
+    QString remotePath() const;
+
+    int connectedPages() const;
+    // Bytes written to pages and not yet taken by the network.
+    qint64 queuedBytes() const;
+
+signals:
+    // A remote holding the secret pressed one of the run buttons on the face
+    // it was shown, and that button still has the caption it saw.
+    void pressRequested(RunButton button);
+    void pagesChanged(int count);
+
+private:
+    friend class HttpFront;
+
+    void answer(const QHttpServerRequest &request, QHttpServerResponder &responder);
+    bool isRemotePath(QStringView path, QStringView suffix = {}) const;
+    void admitPages();
+    void admit(QWebSocket *socket);
+    void refuse(QWebSocket *socket, int code, const QString &reason);
+    void onMessage(QWebSocket *socket, const QString &message);
+    void drop(QWebSocket *socket);
+    void send(QWebSocket *socket, const QString &text);
+    void broadcast(const QByteArray &message);
+    void onFace(const ClockFace &face);
+    void beat();
+
+    ClockSource *m_source;
+    std::unique_ptr<HttpFront> m_http;
+    ConnectionGate *m_gate = nullptr;
+    QByteArray m_secret;
+    QList<QWebSocket *> m_pages;
+    QList<QWebSocket *> m_remotes;
+    QTimer m_beat;
+    QElapsedTimer m_sinceSent;
+    QByteArray m_lastFace;
+    quint64 m_seq = 0;
+    // The face from which each button has had its present caption.
+    quint64 m_caption1Since = 0;
+    quint64 m_caption3Since = 0;
+    QString m_caption1;
+    QString m_caption3;
+};

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QHostAddress>
+#include <QString>
+
+#include <optional>
+
+// The browser view's choices, in the [web] group of the options file.
+// Missing or unreadable values fall back to the defaults; the remote's
+// secret is never among them.
+struct WebSettings
+{
+    // 8080 is the usual second port for HTTP: above 1024, so no special
+    // rights are needed, and easy to type on a phone if a QR code fails.
+    static constexpr quint16 DefaultPort = 8080;
+
+    bool enabled = false;
+    quint16 port = DefaultPort;
+    // Empty: every address of this computer, so other devices can reach it.
+    QString address;
+
+    QHostAddress bindAddress() const;
+};
+
+WebSettings loadWebSettings(const QString &optionsFile);
+// Writes only the switch; the port and address are left as the user wrote them.
+bool saveWebEnabled(const QString &optionsFile, bool enabled);
+
+// Reads "8080" as a port; nullopt for anything that is not 1..65535.
+std::optional<quint16> portValue(const QString &text);
