@@ -1,0 +1,80 @@
+#include "besideclock.h"
+
+#include <QScreen>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int Gap = 8;
+
+// A window that is not shown yet has no frame; this is about what a title
+// bar and borders add on the usual desktops.
+constexpr int FrameHeight = 32;
+constexpr int FrameWidth = 4;
+
+bool isClear(const QRect &r, const QRect &screen, const QList<QRect> &keepClear)
+{
+    return screen.contains(r)
+        && std::none_of(keepClear.begin(), keepClear.end(), [&r](const QRect &k) { return k.intersects(r); });
+}
+
+} // namespace
+
+QRect freePlace(const QRect &screen, const QRect &mainFrame, const QList<QRect> &keepClear, const QSize &size)
+{
+    const int w = size.width();
+    const int h = size.height();
+    const QRect inner = screen.adjusted(Gap, Gap, -Gap, -Gap);
+    const QList<QRect> candidates{
+        // beside the main window: right, left, below, above
+        QRect(mainFrame.right() + 1 + Gap, mainFrame.top(), w, h),
+        QRect(mainFrame.left() - Gap - w, mainFrame.top(), w, h),
+        QRect(mainFrame.left(), mainFrame.bottom() + 1 + Gap, w, h),
+        QRect(mainFrame.left(), mainFrame.top() - Gap - h, w, h),
+        // on the main window, in a corner where nothing of it is
+        QRect(inner.right() + 1 - w, inner.top(), w, h),
+        QRect(inner.right() + 1 - w, inner.bottom() + 1 - h, w, h),
+        QRect(inner.left(), inner.bottom() + 1 - h, w, h),
+        QRect(inner.left(), inner.top(), w, h),
+    };
+    for (const QRect &c : candidates) {
+        if (isClear(c, screen, keepClear))
+            return c;
+    }
+    return QRect();
+}
+
+QList<QRect> formKeepClear(const QWidget *form)
+{
+    QList<QRect> keep;
+    for (const QWidget *child : form->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (child->isWindow())
+            continue;
+        const QString name = child->objectName();
+        const bool banner = name == QLatin1String("Label17") || name == QLatin1String("Label9")
+            || name == QLatin1String("Label15");
+        if (!child->isVisible() && !banner)
+            continue;
+        QRect r = child->geometry();
+        if (banner) // a banner's width follows its caption: keep its whole row
+            r = QRect(0, r.top(), form->width(), r.height());
+        keep.append(QRect(form->mapToGlobal(r.topLeft()), r.size()));
+    }
+    return keep;
+}
+
+bool placeBesideClock(QWidget *window, const QWidget *form)
+{
+    const QScreen *screen = form->screen();
+    if (!screen)
+        return false;
+    const QSize frame = window->isVisible() ? window->frameGeometry().size()
+                                            : window->size() + QSize(2 * FrameWidth, FrameHeight + FrameWidth);
+    const QRect place = freePlace(screen->availableGeometry(), form->frameGeometry(), formKeepClear(form), frame);
+    if (place.isNull())
+        return false;
+    window->move(place.topLeft());
+    return true;
+}

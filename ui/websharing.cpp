@@ -1,0 +1,137 @@
+#include "websharing.h"
+
+#include "addresswindow.h"
+#include "besideclock.h"
+#include "form1.h"
+#include "webservice.h"
+
+#include <QMessageBox>
+#include <QNetworkInterface>
+
+namespace {
+
+QString hostText(const QHostAddress &a)
+{
+    return a.protocol() == QAbstractSocket::IPv6Protocol ? QStringLiteral("[%1]").arg(a.toString()) : a.toString();
+}
+
+// The addresses another device can reach this computer at: the IPv4
+// addresses of the network interfaces that are up, loopback last.
+QList<QHostAddress> reachableAddresses()
+{
+    QList<QHostAddress> found;
+    for (const QNetworkInterface &i : QNetworkInterface::allInterfaces()) {
+        const auto flags = i.flags();
+        if (!(flags & QNetworkInterface::IsUp) || !(flags & QNetworkInterface::IsRunning)
+            || (flags & QNetworkInterface::IsLoopBack))
+            continue;
+        for (const QNetworkAddressEntry &e : i.addressEntries()) {
+            if (e.ip().protocol() == QAbstractSocket::IPv4Protocol)
+                found.append(e.ip());
+        }
+    }
+    return found;
+}
+
+} // namespace
+
+WebSharing::WebSharing(Form1 *form, const QString &optionsFile)
+    : QObject(form)
+    , m_form(form)
+    , m_optionsFile(optionsFile)
+    , m_settings(loadWebSettings(optionsFile))
+{
+    m_service = new WebService(form->clockSource(), this);
+    connect(m_service, &WebService::pressRequested, form, &Form1::press);
+    m_addresses = new AddressWindow(form);
+    connect(m_service, &WebService::pagesChanged, m_addresses, &AddressWindow::setPages);
+}
+
+WebSharing::~WebSharing() = default;
+
+void WebSharing::startAtLaunch(std::optional<quint16> servePort)
+{
+    if (servePort)
+        switchOn(*servePort ? *servePort : m_settings.port);
+    else if (m_settings.enabled)
+        switchOn(m_settings.port);
+}
+
+void WebSharing::setEnabledByUser(bool on)
+{
+    if (!saveWebEnabled(m_optionsFile, on))
+        tell(QStringLiteral("オプションファイル「%1」に書き込めませんでした。この切り替えは次の起動では元に戻ります。")
+                 .arg(m_optionsFile));
+    if (on)
+        switchOn(m_settings.port);
+    else
+        switchOff();
+}
+
+bool WebSharing::isOn() const
+{
+    return m_service->isListening();
+}
+
+bool WebSharing::switchOn(quint16 port)
+{
+    if (isOn() && m_service->port() == port)
+        return true;
+    const ServeResult r = m_service->start(m_settings.bindAddress(), port);
+    if (!r.ok) {
+        tell(r.error + QStringLiteral("\n\n別の番号を使うには、オプションファイル「%1」の [web] に port=番号 を"
+                                      "書くか、tavrin --serve=番号 で起動してください。時計はこのまま動きます。")
+                           .arg(m_optionsFile));
+        emit switched(false);
+        return false;
+    }
+    QString others;
+    const QString host = hostForAddresses(&others);
+    const QString base = QStringLiteral("http://%1:%2").arg(host).arg(m_service->port());
+    m_addresses->setAddresses(base + WebService::viewPath(), base + m_service->remotePath(), others);
+    m_addresses->setPages(m_service->connectedPages());
+    m_addresses->showBeside();
+    emit switched(true);
+    return true;
+}
+
+void WebSharing::switchOff()
+{
+    m_service->stop();
+    m_addresses->hide();
+    emit switched(false);
+}
+
+QString WebSharing::hostForAddresses(QString *others) const
+{
+    const QHostAddress bound = m_service->address();
+    if (bound != QHostAddress::Any && bound != QHostAddress::AnyIPv4 && bound != QHostAddress::AnyIPv6)
+        return hostText(bound);
+    const QList<QHostAddress> found = reachableAddresses();
+    if (found.isEmpty()) {
+        *others = QStringLiteral("ネットワークにつながっていないため、このコンピューターの中でだけ開けます。");
+        return QStringLiteral("127.0.0.1");
+    }
+    QStringList rest;
+    for (qsizetype i = 1; i < found.size(); ++i)
+        rest << hostText(found[i]);
+    if (!rest.isEmpty())
+        *others = QStringLiteral("ほかのアドレス: ") + rest.join(QStringLiteral("、"));
+    return hostText(found.first());
+}
+
+void WebSharing::tell(const QString &text)
+{
+    // Never modal, and never over the clock.
+    if (m_notice)
+        m_notice->close();
+    m_notice = new QMessageBox(QMessageBox::Warning, QStringLiteral("学会タイマー Tavrin"), text, QMessageBox::Ok, m_form);
+    m_notice->setObjectName(QStringLiteral("WebNotice"));
+    m_notice->setAttribute(Qt::WA_DeleteOnClose);
+    m_notice->setAttribute(Qt::WA_ShowWithoutActivating);
+    m_notice->setWindowModality(Qt::NonModal);
+    m_notice->adjustSize();
+    if (!placeBesideClock(m_notice, m_form))
+        m_notice->move(m_form->frameGeometry().topRight());
+    m_notice->show();
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "websettings.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <optional>
+
+class AddressWindow;
+class Form1;
+class QMessageBox;
+class WebService;
+
+// The browser view of one window: the service that serves its clock, the
+// window with the addresses, and the notice when the service cannot start.
+// Presses from the remote go to the form's own buttons.
+class WebSharing : public QObject
+{
+    Q_OBJECT
+
+public:
+    WebSharing(Form1 *form, const QString &optionsFile);
+    ~WebSharing() override;
+
+    // At start-up: on when the options file says so, or when `--serve` asked
+    // for it (`port` 0: the port of the options file).
+    void startAtLaunch(std::optional<quint16> servePort);
+    // From the menu: on or off, and remembered in the options file.
+    void setEnabledByUser(bool on);
+
+    bool isOn() const;
+    WebService *service() const { return m_service; }
+    AddressWindow *addresses() const { return m_addresses; }
+
+signals:
+    void switched(bool on);
+
+private:
+    bool switchOn(quint16 port);
+    void switchOff();
+    void tell(const QString &text);
+    QString hostForAddresses(QString *others) const;
+
+    QPointer<Form1> m_form;
+    QString m_optionsFile;
+    WebSettings m_settings;
+    WebService *m_service = nullptr;
+    AddressWindow *m_addresses = nullptr;
+    QPointer<QMessageBox> m_notice;
+};
