@@ -19,7 +19,7 @@ if [[ "${1:-}" == "--test" ]]; then
         dbus desktop-file-utils appstream
         dpkg-dev file lintian
         strace
-        chromium
+        chromium zbar-tools
     )
 fi
 

@@ -1,0 +1,207 @@
+#include "addresswindow.h"
+#include "besideclock.h"
+#include "formfixture.h"
+#include "qrcode.h"
+#include "runcontrol.h"
+#include "webservice.h"
+#include "websharing.h"
+#include "webtestutil.h"
+
+#include <QJsonDocument>
+#include <QMessageBox>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QWebSocket>
+
+// The browser view as the program wires it: the real window, its options
+// file in the start folder, presses reaching the window's buttons.
+class TestWebSharing : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void offUnlessAsked();
+    void onFromTheOptionsFile();
+    void remotePressesTheWindowsButtons();
+    void portInUseIsToldAndTheClockRuns();
+    void switchedByTheUserIsRemembered();
+    void freePlace_data();
+    void freePlace();
+    void qrCodeReadsBack_data();
+    void qrCodeReadsBack();
+
+private:
+    QString optionsFile(FormFixture &f) const { return QDir(f.dir()).filePath(QStringLiteral("Tavrin-options.ini")); }
+};
+
+void TestWebSharing::offUnlessAsked()
+{
+    FormFixture f;
+    Form1 &form = f.start();
+    WebSharing web(&form, optionsFile(f));
+    web.startAtLaunch(std::nullopt);
+    QVERIFY(!web.isOn());
+    QVERIFY(!web.addresses()->isVisible());
+    QVERIFY(!QFile::exists(optionsFile(f))); // reading the defaults writes nothing
+}
+
+void TestWebSharing::onFromTheOptionsFile()
+{
+    FormFixture f;
+    const quint16 port = freeLoopbackPort();
+    writeWebOptions(optionsFile(f), true, port);
+    Form1 &form = f.start(1280, 900);
+    WebSharing web(&form, optionsFile(f));
+    web.startAtLaunch(std::nullopt);
+    QVERIFY(web.isOn());
+    QCOMPARE(web.service()->port(), port);
+    QCOMPARE(web.service()->address(), QHostAddress(QHostAddress::LocalHost));
+
+    AddressWindow *w = web.addresses();
+    QTRY_VERIFY(w->isVisible());
+    QVERIFY(!w->isActiveWindow());
+    QCOMPARE(w->viewAddress(), QStringLiteral("http://127.0.0.1:%1/").arg(port));
+    QCOMPARE(w->remoteAddress(), QStringLiteral("http://127.0.0.1:%1%2").arg(port).arg(web.service()->remotePath()));
+    const QRect clock(f.find("Label3")->mapToGlobal(QPoint(0, 0)), f.find("Label3")->size());
+    QVERIFY2(!w->frameGeometry().intersects(clock), "the addresses cover the clock");
+    // The secret is in the window, and nowhere in the options file.
+    QFile ini(optionsFile(f));
+    QVERIFY(ini.open(QIODevice::ReadOnly));
+    QVERIFY(!ini.readAll().contains(web.service()->remotePath().mid(8).toLatin1()));
+}
+
+void TestWebSharing::remotePressesTheWindowsButtons()
+{
+    FormFixture f;
+    const quint16 port = freeLoopbackPort();
+    Form1 &form = f.start();
+    writeWebOptions(optionsFile(f), false, port);
+    WebSharing web(&form, optionsFile(f));
+    web.startAtLaunch(quint16(0)); // --serve: the port of the options file
+    QVERIFY(web.isOn());
+
+    const QString origin = QStringLiteral("http://127.0.0.1:%1").arg(port);
+    QWebSocket remote(origin);
+    quint64 seq = 0;
+    connect(&remote, &QWebSocket::textMessageReceived, this, [&seq](const QString &m) {
+        seq = quint64(QJsonDocument::fromJson(m.toUtf8())[QLatin1String("seq")].toDouble());
+    });
+    remote.open(QUrl(QStringLiteral("ws://127.0.0.1:%1%2/live").arg(port).arg(web.service()->remotePath())));
+    QTRY_VERIFY(seq > 0);
+    const auto press = [&](const char *button) {
+        remote.sendTextMessage(QStringLiteral(R"({"press":"%1","seq":%2})").arg(QLatin1String(button)).arg(seq));
+    };
+    press("StartReset");
+    QTRY_COMPARE(f.text("Command1"), Caption::Reset);
+    QCOMPARE(f.state().sw, Int16(1));
+    const Int16 t0 = f.state().t;
+    f.ticks(3);
+    QVERIFY(f.state().t >= t0 + 3);
+    press("StopContinue");
+    QTRY_COMPARE(f.text("Command3"), Caption::Continue);
+    QCOMPARE(f.state().sw, Int16(0));
+}
+
+void TestWebSharing::portInUseIsToldAndTheClockRuns()
+{
+    FormFixture f;
+    QTcpServer squatter;
+    QVERIFY(squatter.listen(QHostAddress::LocalHost, 0));
+    writeWebOptions(optionsFile(f), true, squatter.serverPort());
+    Form1 &form = f.start(1280, 900);
+    WebSharing web(&form, optionsFile(f));
+    web.startAtLaunch(std::nullopt);
+    QVERIFY(!web.isOn());
+    QVERIFY(!web.addresses()->isVisible());
+    auto *notice = form.findChild<QMessageBox *>(QStringLiteral("WebNotice"));
+    QVERIFY(notice);
+    QTRY_VERIFY(notice->isVisible());
+    QCOMPARE(notice->windowModality(), Qt::NonModal);
+    QVERIFY(notice->text().contains(QString::number(squatter.serverPort())));
+    QVERIFY(notice->text().contains(QStringLiteral("他のプログラム")));
+    f.click("Command1");
+    const Int16 t0 = f.state().t;
+    f.ticks(2);
+    QVERIFY(f.state().t >= t0 + 2);
+}
+
+void TestWebSharing::switchedByTheUserIsRemembered()
+{
+    FormFixture f;
+    writeWebOptions(optionsFile(f), false, freeLoopbackPort());
+    Form1 &form = f.start();
+    {
+        WebSharing web(&form, optionsFile(f));
+        web.setEnabledByUser(true);
+        QVERIFY(web.isOn());
+    }
+    WebSharing again(&form, optionsFile(f));
+    again.startAtLaunch(std::nullopt);
+    QVERIFY(again.isOn());
+    again.setEnabledByUser(false);
+    QVERIFY(!again.isOn());
+    QVERIFY(!again.addresses()->isVisible());
+    QVERIFY(!loadWebSettings(optionsFile(f)).enabled);
+    QCOMPARE(loadWebSettings(optionsFile(f)).address, QStringLiteral("127.0.0.1"));
+}
+
+void TestWebSharing::freePlace_data()
+{
+    QTest::addColumn<QRect>("mainFrame");
+    QTest::addColumn<QList<QRect>>("keepClear");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QRect>("expected");
+
+    const QRect screen(0, 0, 1920, 1080);
+    const QRect clock(300, 180, 1320, 420);
+    const QRect banners(0, 600, 1920, 250);
+    const QRect strip(0, 0, 600, 75);
+    const QList<QRect> full{clock, banners, strip};
+    QTest::newRow("right of a restored window")
+        << QRect(100, 100, 632, 440) << QList<QRect>{} << QSize(500, 300) << QRect(740, 100, 500, 300);
+    QTest::newRow("left of a window at the right edge")
+        << QRect(1200, 100, 632, 440) << QList<QRect>{} << QSize(500, 300) << QRect(692, 100, 500, 300);
+    QTest::newRow("above the clock of a maximised window")
+        << screen << full << QSize(800, 160) << QRect(1112, 8, 800, 160);
+    QTest::newRow("below the banners when too tall for above")
+        << screen << full << QSize(800, 200) << QRect(1112, 872, 800, 200);
+    QTest::newRow("nowhere when too big for any free place")
+        << screen << full << QSize(800, 400) << QRect();
+}
+
+void TestWebSharing::freePlace()
+{
+    QFETCH(QRect, mainFrame);
+    QFETCH(QList<QRect>, keepClear);
+    QFETCH(QSize, size);
+    QFETCH(QRect, expected);
+    QCOMPARE(::freePlace(QRect(0, 0, 1920, 1080), mainFrame, keepClear, size), expected);
+}
+
+void TestWebSharing::qrCodeReadsBack_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("module");
+    QTest::newRow("view address, small modules") << "http://192.168.10.23:8080/" << 2;
+    QTest::newRow("remote address") << "http://192.168.10.23:8080/remote/q2Zs-Vd7K0b_1xYtRmA9pQ" << 4;
+}
+
+// The code read back by a QR reader is the address, character for character.
+void TestWebSharing::qrCodeReadsBack()
+{
+    QFETCH(QString, text);
+    QFETCH(int, module);
+    const QString zbar = QStandardPaths::findExecutable(QStringLiteral("zbarimg"));
+    if (zbar.isEmpty())
+        QSKIP("zbarimg (zbar-tools) is not installed");
+    QTemporaryDir dir;
+    const QString png = dir.filePath(QStringLiteral("code.png"));
+    QVERIFY(qrCodeImage(text, module).save(png));
+    QProcess p;
+    p.start(zbar, {QStringLiteral("--quiet"), QStringLiteral("--raw"), png});
+    QVERIFY(p.waitForFinished(10000));
+    QCOMPARE(QString::fromUtf8(p.readAllStandardOutput()).trimmed(), text);
+}
+
+QTEST_MAIN(TestWebSharing)
+#include "tst_websharing.moc"
