@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# The real program's command line and its service as another program sees
+# it: --help, a mistyped option, no port open by default, --serve on a
+# loopback port, and a port already in use. Only 127.0.0.1 is contacted.
+#   command-line.sh PATH-TO-TAVRIN
+set -euo pipefail
+tavrin=$(readlink -f "$1")
+work=$(mktemp -d)
+pids=()
+cleanup() {
+    for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+export QT_QPA_PLATFORM=offscreen
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# Listening TCP ports of one process, read off /proc.
+listening_ports() {
+    local pid=$1 inode sl local_address rem st rest
+    local -A mine=()
+    for inode in $(find "/proc/$pid/fd" -lname 'socket:*' -printf '%l\n' 2>/dev/null | tr -dc '0-9\n'); do
+        mine[$inode]=1
+    done
+    while read -r sl local_address rem st _ _ _ _ _ inode rest; do
+        [[ "$st" == 0A && -n "${mine[$inode]:-}" ]] && printf '%d\n' "0x${local_address##*:}"
+    done < <(tail -q -n +2 /proc/net/tcp /proc/net/tcp6)
+    return 0
+}
+
+free_port() { python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
+
+start_tavrin() { # start_tavrin DIR ARGS... ; sets $pid
+    (cd "$1" && shift && exec "$tavrin" "$@" >"$work/out.$BASHPID" 2>&1) &
+    pid=$!
+    pids+=("$pid")
+}
+
+wait_for_page() { # wait_for_page PORT
+    for _ in $(seq 50); do
+        curl -sf --max-time 1 "http://127.0.0.1:$1/" >/dev/null && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# --help documents --serve and exits 0 without a display.
+out=$(env -u DISPLAY QT_QPA_PLATFORM= "$tavrin" --help) || fail "--help exited non-zero"
+grep -q -- '--serve' <<<"$out" || fail "--help does not mention --serve"
+
+# Options the program does not know are named, in Japanese, and end it.
+for bad in --bogus "--serve=0" "--serve=70000" "--serve=x" stray; do
+    set +e
+    msg=$(env -u DISPLAY "$tavrin" $bad 2>&1 >/dev/null)
+    rc=$?
+    set -e
+    [[ $rc -eq 2 ]] || fail "'$bad' exited $rc, not 2"
+    grep -q 'tavrin --help' <<<"$msg" || grep -q '使えません' <<<"$msg" || fail "'$bad' said: $msg"
+done
+
+# Qt's own options still work beside the program's.
+mkdir "$work/qt"
+start_tavrin "$work/qt" -platform offscreen -style Fusion
+sleep 1.5
+kill -0 "$pid" || fail "-platform offscreen -style Fusion did not start"
+
+# Off by default: the program runs and listens on nothing.
+mkdir "$work/off"
+start_tavrin "$work/off"
+sleep 1.5
+kill -0 "$pid" || fail "the program did not start"
+[[ -z "$(listening_ports "$pid")" ]] || fail "a port is open by default: $(listening_ports "$pid")"
+
+# --serve=PORT serves the page, bound as the options file says.
+mkdir "$work/on"
+printf '[web]\naddress=127.0.0.1\n' >"$work/on/Tavrin-options.ini"
+port=$(free_port)
+start_tavrin "$work/on" --serve="$port"
+served=$pid
+wait_for_page "$port" || fail "no page on port $port"
+[[ "$(listening_ports "$served")" == "$port" ]] || fail "listens on $(listening_ports "$served"), not $port"
+curl -s "http://127.0.0.1:$port/" | grep -q '<div id="clock"' || fail "the page is not the clock"
+# Nothing of the run was written to the options file, the secret least of all.
+[[ "$(cat "$work/on/Tavrin-options.ini")" == "$(printf '[web]\naddress=127.0.0.1')" ]] || fail "the options file changed"
+
+# A second program on the same port keeps running and tells the user.
+mkdir "$work/busy"
+printf '[web]\naddress=127.0.0.1\n' >"$work/busy/Tavrin-options.ini"
+start_tavrin "$work/busy" --serve "$port"
+sleep 1.5
+kill -0 "$pid" || fail "a port in use ended the program"
+[[ -z "$(listening_ports "$pid")" ]] || fail "the second program listens anyway"
+curl -sf --max-time 1 "http://127.0.0.1:$port/" >/dev/null || fail "the first program stopped serving"
+echo "command line and service: all checks passed"
