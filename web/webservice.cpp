@@ -321,16 +321,27 @@ void WebService::admit(QWebSocket *socket)
 
 void WebService::refuse(QWebSocket *socket, int code, const QString &reason)
 {
+    forget(socket);
+    // The closing handshake tells the page why; one that does not answer it
+    // is cut off.
+    connect(socket, &QWebSocket::disconnected, socket, &QObject::deleteLater);
+    QTimer::singleShot(CloseGraceMs, socket, [socket] {
+        socket->abort();
+        socket->deleteLater();
+    });
     socket->close(QWebSocketProtocol::CloseCode(code), reason);
-    drop(socket);
 }
 
 void WebService::drop(QWebSocket *socket)
 {
-    socket->disconnect(this);
-    if (socket->state() != QAbstractSocket::UnconnectedState)
-        socket->abort();
+    forget(socket);
+    socket->abort();
     socket->deleteLater();
+}
+
+void WebService::forget(QWebSocket *socket)
+{
+    socket->disconnect(this);
     const bool was = m_pages.removeOne(socket);
     m_remotes.removeOne(socket);
     if (was)

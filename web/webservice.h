@@ -41,6 +41,7 @@ public:
     // A page further behind than this is taken for gone and closed.
     static constexpr qint64 MaxBacklogBytes = 64 * 1024;
     static constexpr int BeatMs = 1000;
+    static constexpr int CloseGraceMs = 2000;
 
     explicit WebService(ClockSource *source, QObject *parent = nullptr);
     ~WebService() override;
@@ -77,6 +78,7 @@ private:
     void refuse(QWebSocket *socket, int code, const QString &reason);
     void onMessage(QWebSocket *socket, const QString &message);
     void drop(QWebSocket *socket);
+    void forget(QWebSocket *socket);
     void send(QWebSocket *socket, const QString &text);
     void broadcast(const QByteArray &message);
     void onFace(const ClockFace &face);

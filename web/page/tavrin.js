@@ -22,6 +22,7 @@
   let heard = 0;
   let live = false;
   let ever = false;
+  let drops = 0;
 
   function liveUrl() {
     const path = remote ? location.pathname.replace(/\/+$/, '') + '/live' : '/live';
@@ -33,12 +34,15 @@
   }
 
   function setLive(on) {
+    const was = live;
     live = on;
     document.body.dataset.live = on ? '1' : '0';
     status.classList.toggle('live', on);
     for (const b of Object.values(press))
       b.disabled = !on;
     if (!on) {
+      if (was)
+        document.body.dataset.drops = String(++drops);
       clock.textContent = '--:--';
       clock.classList.add('stale');
       banners.replaceChildren();

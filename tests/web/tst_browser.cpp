@@ -1,0 +1,307 @@
+#include "addresswindow.h"
+#include "chromium.h"
+#include "formfixture.h"
+#include "runcontrol.h"
+#include "webservice.h"
+#include "websharing.h"
+#include "webtestutil.h"
+
+#include <QHttpServer>
+#include <QJsonArray>
+#include <QThread>
+
+#include <algorithm>
+#include <chrono>
+
+namespace {
+
+// What a page shows, in one comparable line: clock text and colour, then
+// each shown banner, bottom up, with its background.
+const QString PageFace = QStringLiteral(R"JS((() => {
+  const hex = (c) => '#' + c.match(/\d+/g).slice(0, 3).map((n) => (+n).toString(16).padStart(2, '0')).join('');
+  const clock = document.getElementById('clock');
+  return [clock.textContent + hex(getComputedStyle(clock).color)]
+    .concat([...document.querySelectorAll('#banners .banner')]
+      .map((b) => b.textContent + hex(getComputedStyle(b).backgroundColor))).join('|');
+})())JS");
+
+const QString PageButtons = QStringLiteral(R"JS((() => {
+  const hex = (c) => '#' + c.match(/\d+/g).slice(0, 3).map((n) => (+n).toString(16).padStart(2, '0')).join('');
+  return ['StartReset', 'StopContinue'].map((id) => {
+    const b = document.getElementById(id);
+    return b.textContent + hex(getComputedStyle(b).backgroundColor);
+  }).join('|');
+})())JS");
+
+QString colourOf(const QWidget *w, QPalette::ColorRole role)
+{
+    return w->palette().color(role).name();
+}
+
+double epochMs()
+{
+    using namespace std::chrono;
+    return duration<double, std::milli>(system_clock::now().time_since_epoch()).count();
+}
+
+} // namespace
+
+// The page in a real browser beside the real window.
+class TestBrowser : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void pageFollowsTheWindowThroughAllPhases();
+    void tickToPageLatency();
+    void remoteStartsAndStops();
+    void wrongSecretAndOtherPagesActOnNothing();
+    void frozenProgramIsNotShownAsLive();
+    void stoppedProgramIsReportedAndComesBack();
+    void pictures();
+
+private:
+    QString windowFace();
+    QString windowButtons();
+    QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_port); }
+    void startWindow();
+
+    Chromium m_browser;
+    std::unique_ptr<FormFixture> m_fixture;
+    std::unique_ptr<WebSharing> m_web;
+    quint16 m_port = 0;
+};
+
+void TestBrowser::initTestCase()
+{
+    const QString error = m_browser.start(QSize(1024, 640));
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+}
+
+void TestBrowser::init()
+{
+    m_fixture = std::make_unique<FormFixture>();
+    m_port = freeLoopbackPort();
+    writeWebOptions(QDir(m_fixture->dir()).filePath(QStringLiteral("Tavrin-options.ini")), true, m_port);
+}
+
+void TestBrowser::startWindow()
+{
+    Form1 &form = m_fixture->start(1024, 640);
+    m_web = std::make_unique<WebSharing>(&form, QDir(m_fixture->dir()).filePath(QStringLiteral("Tavrin-options.ini")));
+    m_web->startAtLaunch(std::nullopt);
+    QVERIFY(m_web->isOn());
+}
+
+void TestBrowser::cleanup()
+{
+    m_browser.navigate(QStringLiteral("about:blank"));
+    m_web.reset();
+    m_fixture.reset();
+}
+
+QString TestBrowser::windowFace()
+{
+    FormFixture &f = *m_fixture;
+    QStringList parts{f.text("Label3") + colourOf(f.find("Label3"), QPalette::WindowText)};
+    for (const char *banner : {"Label15", "Label17", "Label9"}) { // bottom up, as the window stacks them
+        if (f.shown(banner))
+            parts << f.text(banner) + colourOf(f.find(banner), QPalette::Window);
+    }
+    return parts.join(QLatin1Char('|'));
+}
+
+QString TestBrowser::windowButtons()
+{
+    FormFixture &f = *m_fixture;
+    const auto faceOf = [&f](const char *name) {
+        return f.text(name) + toQColor(f.find<Button>(name)->faceColour()).name();
+    };
+    return faceOf("Command1") + QLatin1Char('|') + faceOf("Command3");
+}
+
+void TestBrowser::pageFollowsTheWindowThroughAllPhases()
+{
+    startWindow();
+    FormFixture &f = *m_fixture;
+    f.typeInto("Text1", QStringLiteral("1"), true);
+    f.typeInto("Text2", QStringLiteral("1"), true);
+    QVERIFY(m_browser.navigate(base() + QLatin1Char('/')));
+    QVERIFY(m_browser.waitFor(PageFace, windowFace()));
+    f.click("Command1");
+    QSet<QString> phases;
+    for (int tick = 0; tick < 125; ++tick) {
+        f.ticks(1);
+        const QString shown = windowFace();
+        phases.insert(shown.section(QLatin1Char('|'), -1));
+        QVERIFY2(m_browser.waitFor(PageFace, shown, 2000),
+                 qPrintable(QStringLiteral("tick %1: window %2, page %3")
+                                .arg(tick).arg(shown, m_browser.evaluate(PageFace).toString())));
+    }
+    // The run went through the talk, the discussion and the time over.
+    QVERIFY2(phases.size() >= 3, qPrintable(QStringList(phases.begin(), phases.end()).join(QLatin1Char(' '))));
+}
+
+// From the window's tick to the page's new text, on the same machine's
+// clock: the page notes when its clock text changes.
+void TestBrowser::tickToPageLatency()
+{
+    startWindow();
+    FormFixture &f = *m_fixture;
+    QVERIFY(m_browser.navigate(base() + QLatin1Char('/')));
+    QVERIFY(m_browser.waitFor(PageFace, windowFace()));
+    m_browser.evaluate(QStringLiteral(
+        "window.seen = {}; new MutationObserver(() => {"
+        " window.seen[document.getElementById('clock').textContent] = performance.timeOrigin + performance.now();"
+        "}).observe(document.getElementById('clock'), {childList: true, characterData: true, subtree: true}); true"));
+    f.click("Command1");
+    QMap<QString, double> ticked;
+    for (int i = 0; i < 60; ++i) {
+        const double at = epochMs();
+        f.ticks(1);
+        ticked.insert(f.text("Label3"), at);
+        QTest::qWait(30);
+    }
+    QTest::qWait(200);
+    const QJsonObject seen = m_browser.evaluate(QStringLiteral("window.seen")).toObject();
+    QList<double> latencies;
+    for (auto it = ticked.cbegin(); it != ticked.cend(); ++it) {
+        if (seen.contains(it.key()))
+            latencies << seen[it.key()].toDouble() - it.value();
+    }
+    QVERIFY2(latencies.size() >= 50, qPrintable(QString::number(latencies.size())));
+    std::sort(latencies.begin(), latencies.end());
+    const double median = latencies[latencies.size() / 2];
+    qInfo("tick to page update over %d ticks: median %.2f ms, 90th percentile %.2f ms, max %.2f ms",
+          int(latencies.size()), median, latencies[latencies.size() * 9 / 10], latencies.last());
+    QVERIFY2(median < 100.0, qPrintable(QString::number(median)));
+}
+
+void TestBrowser::remoteStartsAndStops()
+{
+    startWindow();
+    FormFixture &f = *m_fixture;
+    QVERIFY(m_browser.navigate(base() + m_web->service()->remotePath()));
+    QVERIFY(m_browser.waitFor(QStringLiteral("document.body.dataset.live"), QStringLiteral("1")));
+    QVERIFY(m_browser.waitFor(PageButtons, windowButtons()));
+
+    QVERIFY(m_browser.click(QStringLiteral("#StartReset")));
+    QTRY_COMPARE(f.text("Command1"), Caption::Reset);
+    QCOMPARE(f.state().sw, Int16(1));
+    QVERIFY(m_browser.waitFor(PageButtons, windowButtons()));
+
+    QVERIFY(m_browser.click(QStringLiteral("#StopContinue")));
+    QTRY_COMPARE(f.text("Command3"), Caption::Continue);
+    QCOMPARE(f.state().sw, Int16(0));
+    QVERIFY(m_browser.waitFor(PageButtons, windowButtons()));
+    QVERIFY(m_browser.waitFor(PageFace, windowFace()));
+
+    // The view page has no buttons to press.
+    QVERIFY(m_browser.navigate(base() + QLatin1Char('/')));
+    QVERIFY(m_browser.waitFor(QStringLiteral("document.body.dataset.live"), QStringLiteral("1")));
+    QCOMPARE(m_browser.evaluate(QStringLiteral("document.getElementById('buttons').hidden")), QJsonValue(true));
+}
+
+void TestBrowser::wrongSecretAndOtherPagesActOnNothing()
+{
+    startWindow();
+    FormFixture &f = *m_fixture;
+    const QString before = windowButtons();
+
+    QVERIFY(m_browser.navigate(base() + QStringLiteral("/remote/AAAAAAAAAAAAAAAAAAAAAA")));
+    QVERIFY(m_browser.evaluate(QStringLiteral("document.body.innerText")).toString().contains(QStringLiteral("無効")));
+    QCOMPARE(m_browser.evaluate(QStringLiteral("document.getElementById('StartReset') === null")), QJsonValue(true));
+
+    // A page of another site in the same browser, even one that knows the
+    // secret, cannot open the remote's socket.
+    QHttpServer elsewhere;
+    elsewhere.route(QStringLiteral("/"), [] { return QStringLiteral("<!DOCTYPE html><title>elsewhere</title>"); });
+    const quint16 otherPort = elsewhere.listen(QHostAddress::LocalHost, 0);
+    QVERIFY(otherPort != 0);
+    const QString attack = QStringLiteral(R"JS(new Promise((done) => {
+  const w = new WebSocket('ws://127.0.0.1:%1%2/live');
+  let heard = 0;
+  const press = () => { try { w.send(JSON.stringify({press: 'StartReset', seq: 1})); } catch (e) {} };
+  w.onopen = press;
+  w.onmessage = () => { heard++; press(); };
+  w.onclose = (e) => done(heard + ':' + e.code);
+  setTimeout(() => done('still open'), 4000);
+}))JS").arg(m_port).arg(m_web->service()->remotePath());
+    QVERIFY(m_browser.navigate(QStringLiteral("http://127.0.0.1:%1/").arg(otherPort)));
+    QCOMPARE(m_browser.evaluate(attack).toString(), QStringLiteral("0:1008"));
+    QTest::qWait(100);
+    QCOMPARE(windowButtons(), before);
+    QCOMPARE(f.state().sw, Int16(0));
+}
+
+void TestBrowser::frozenProgramIsNotShownAsLive()
+{
+    startWindow();
+    QVERIFY(m_browser.navigate(base() + QLatin1Char('/')));
+    QVERIFY(m_browser.waitFor(PageFace, windowFace()));
+    // The program stops answering for longer than the page waits for it.
+    QThread::msleep(4500);
+    QVERIFY(m_browser.waitFor(QStringLiteral("document.body.dataset.drops"), QStringLiteral("1"), 3000));
+    QVERIFY(m_browser.waitFor(PageFace, windowFace(), 5000));
+    QCOMPARE(m_browser.evaluate(QStringLiteral("document.body.dataset.live")), QJsonValue(QStringLiteral("1")));
+}
+
+// The real program, ended and started again on the same port.
+void TestBrowser::stoppedProgramIsReportedAndComesBack()
+{
+    const QString dir = m_fixture->dir();
+    const auto startProgram = [&](QProcess &p) {
+        p.setWorkingDirectory(dir);
+        p.setProcessChannelMode(QProcess::ForwardedChannels);
+        p.start(QStringLiteral(TAVRIN_EXE), {QStringLiteral("-platform"), QStringLiteral("offscreen")});
+        QVERIFY(p.waitForStarted(10000));
+    };
+    QProcess first;
+    startProgram(first);
+    QVERIFY(m_browser.navigate(base() + QLatin1Char('/')) || m_browser.navigate(base() + QLatin1Char('/')));
+    QVERIFY(m_browser.waitFor(QStringLiteral("document.body.dataset.live"), QStringLiteral("1"), 10000));
+    first.kill();
+    QVERIFY(first.waitForFinished(5000));
+    QVERIFY(m_browser.waitFor(QStringLiteral("document.getElementById('clock').textContent"), QStringLiteral("--:--"), 3000));
+    QVERIFY(m_browser.evaluate(QStringLiteral("document.getElementById('status').textContent"))
+                .toString().contains(QStringLiteral("接続が切れました")));
+
+    QProcess second;
+    startProgram(second);
+    QVERIFY(m_browser.waitFor(QStringLiteral("document.body.dataset.live"), QStringLiteral("1"), 10000));
+    QVERIFY(m_browser.evaluate(QStringLiteral("/^\\d\\d:\\d\\d$/.test(document.getElementById('clock').textContent)")).toBool());
+    second.kill();
+    second.waitForFinished(5000);
+}
+
+// Pictures for the README, when asked for with TAVRIN_PICTURES=folder: the
+// window and the page on a phone held upright, in the discussion phase.
+void TestBrowser::pictures()
+{
+    const QString folder = qEnvironmentVariable("TAVRIN_PICTURES");
+    if (folder.isEmpty())
+        QSKIP("TAVRIN_PICTURES is not set");
+    startWindow();
+    FormFixture &f = *m_fixture;
+    f.typeInto("Text1", QStringLiteral("1"), true);
+    f.click("Command1");
+    f.ticks(75);
+    m_browser.setViewport(QSize(390, 844), 2.0);
+    QVERIFY(m_browser.navigate(base() + QLatin1Char('/')));
+    QVERIFY(m_browser.waitFor(PageFace, windowFace()));
+    QVERIFY(m_browser.screenshot(QDir(folder).filePath(QStringLiteral("web-phone.png"))));
+    QVERIFY(f.form().grab().save(QDir(folder).filePath(QStringLiteral("web-window.png"))));
+    m_browser.setViewport(QSize(390, 844), 2.0);
+    QVERIFY(m_browser.navigate(base() + m_web->service()->remotePath()));
+    QVERIFY(m_browser.waitFor(PageButtons, windowButtons()));
+    QVERIFY(m_browser.screenshot(QDir(folder).filePath(QStringLiteral("web-remote.png"))));
+    QVERIFY(m_web->addresses()->grab().save(QDir(folder).filePath(QStringLiteral("web-addresses.png"))));
+    m_browser.setViewport(QSize(1024, 640));
+}
+
+QTEST_MAIN(TestBrowser)
+#include "tst_browser.moc"
