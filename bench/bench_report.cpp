@@ -108,6 +108,10 @@ QVector<Row> rows()
         {"Ring to first sound at the sink (median)", "bells.mmcontrol_ms", "bells.plain_ms", "ms", "< 30 ms", below(30)},
         {"Resident memory growth over 100 000 rings", "bells.storm.mmcontrol_growth_kb", "bells.storm.silent_growth_kb", "kB", "≤ 8 kB (2 pages) after the first 1000",
          [](double m, double) { return m <= 8; }},
+        {"Browser view: cost added to a tick, 1 page", "web.tick_us.1", "web.tick_us.0", "µs", "", {}},
+        {"Browser view: cost added to a tick, 10 pages", "web.tick_us.10", "web.tick_us.0", "µs", "", {}},
+        {"Browser view: cost added to a tick, 100 pages", "web.tick_us.100", "web.tick_us.0", "µs", "< 1000 µs", below(1000)},
+        {"Tick to page update in headless Chromium (median)", "web.page_ms", "web.client_ms", "ms", "< 50 ms", below(50)},
     };
     return r;
 }
@@ -181,7 +185,12 @@ QString conditions(const Values &v)
                "of a plain QSoundEffect played again, timed to the first sample of magnitude ≥ 300 on the monitor of "
                "the PulseAudio null sink \"bells\" (%6 and %7 of the rings heard); then %8 rings as fast as the channel "
                "takes them, the event loop running every 500, with the growth of VmRSS from the 1000th ring to the "
-               "last, against as many rings of a channel whose file is missing.\n")
+               "last, against as many rings of a channel whose file is missing. Browser view: thread CPU time "
+               "of publishing one face to the web service and writing it to every connected page, until nothing is "
+               "left queued, median of %10 ticks, with 1, 10 and 100 pages reading on 127.0.0.1 from a thread of "
+               "their own, against the service with no page; the time from the window's tick to the new clock text "
+               "in a page in headless Chromium (the page notes the change with a MutationObserver, both on the "
+               "machine's wall clock), against the same tick to a plain WebSocket client in the program.\n")
         .arg(v.value(QStringLiteral("clock.idle.ticks")))
         .arg(v.value(QStringLiteral("paint.ticks"), 0) > 0 ? v.value(QStringLiteral("paint.ticks")) : 0)
         .arg(v.value(QStringLiteral("startup.runs")))
@@ -190,7 +199,8 @@ QString conditions(const Values &v)
         .arg(v.value(QStringLiteral("bells.mmcontrol_heard")))
         .arg(v.value(QStringLiteral("bells.plain_heard")))
         .arg(v.value(QStringLiteral("bells.storm.rings")))
-        .arg(v.value(QStringLiteral("clock.stall.stall_after")));
+        .arg(v.value(QStringLiteral("clock.stall.stall_after")))
+        .arg(v.value(QStringLiteral("web.ticks")));
 }
 
 struct Series

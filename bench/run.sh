@@ -29,7 +29,7 @@ build=${BENCH_BUILD_DIR:-$root/build-bench}
 if [ -z "$bin" ]; then
     cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DTAVRIN_BUILD_TESTS=OFF >/dev/null
     cmake --build "$build" --parallel "$(nproc)" \
-        --target bench_clock bench_paint bench_startup firstpaint_form firstpaint_label bench_bells bench_report >/dev/null
+        --target bench_clock bench_paint bench_startup firstpaint_form firstpaint_label bench_bells bench_web bench_report >/dev/null
     bin=$build/bench
 fi
 # The report and plot of a full run belong in the repository, the raw data
@@ -117,6 +117,8 @@ echo "start-up and memory"
 "$bin/bench_startup" --runs "$runs" --memory-ticks "$memory_ticks" 2>"$data/startup.log" >>"$values"
 echo "bells"
 "$bin/bench_bells" --rings "$rings" 2>"$data/bells.log" >>"$values"
+echo "browser view"
+"$bin/bench_web" --ticks "$ticks" 2>"$data/web.log" >>"$values"
 echo "value run.elapsed_s $(( $(date +%s) - started ))" >>"$values"
 
 mode=full
