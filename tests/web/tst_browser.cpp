@@ -1,4 +1,5 @@
 #include "addresswindow.h"
+#include "application.h"
 #include "chromium.h"
 #include "formfixture.h"
 #include "runcontrol.h"
@@ -8,6 +9,7 @@
 
 #include <QHttpServer>
 #include <QJsonArray>
+#include <QPainter>
 #include <QThread>
 
 #include <algorithm>
@@ -78,6 +80,7 @@ private:
 
 void TestBrowser::initTestCase()
 {
+    prepareApplication(); // the program's style and font stand-ins
     const QString error = m_browser.start(QSize(1024, 640));
     QVERIFY2(error.isEmpty(), qPrintable(error));
 }
@@ -293,8 +296,19 @@ void TestBrowser::pictures()
     m_browser.setViewport(QSize(390, 844), 2.0);
     QVERIFY(m_browser.navigate(base() + QLatin1Char('/')));
     QVERIFY(m_browser.waitFor(PageFace, windowFace()));
-    QVERIFY(m_browser.screenshot(QDir(folder).filePath(QStringLiteral("web-phone.png"))));
-    QVERIFY(f.form().grab().save(QDir(folder).filePath(QStringLiteral("web-window.png"))));
+    const QString phoneFile = QDir(folder).filePath(QStringLiteral("web-phone.png"));
+    QVERIFY(m_browser.screenshot(phoneFile));
+    // The window and, beside it at the same height, the phone.
+    const QImage window = f.form().grab().toImage();
+    const QImage phone = QImage(phoneFile).scaledToHeight(window.height(), Qt::SmoothTransformation);
+    QImage both(window.width() + 24 + phone.width(), window.height(), QImage::Format_RGB32);
+    both.fill(Qt::white);
+    QPainter p(&both);
+    p.drawImage(0, 0, window);
+    p.drawImage(window.width() + 24, 0, phone);
+    p.end();
+    QVERIFY(both.save(QDir(folder).filePath(QStringLiteral("web-view.png"))));
+    QFile::remove(phoneFile);
     m_browser.setViewport(QSize(390, 844), 2.0);
     QVERIFY(m_browser.navigate(base() + m_web->service()->remotePath()));
     QVERIFY(m_browser.waitFor(PageButtons, windowButtons()));

@@ -144,7 +144,7 @@
     if (!buttons.hidden) {
       const row = Math.max(56, Math.round(H * 0.16));
       buttons.style.height = row + 'px';
-      buttons.style.fontSize = Math.max(16, Math.min(row * 0.38, W * 0.05)) + 'px';
+      buttons.style.fontSize = Math.max(16, Math.min(row * 0.38, W * 0.07)) + 'px';
       H -= row;
     }
     const pt = 4 / 3;
