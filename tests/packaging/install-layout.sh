@@ -46,7 +46,7 @@ launcher=$work/root/usr/bin/tavrin
 grep -qx "program='/usr/libexec/tavrin/tavrin'" "$launcher" || fail "the launcher does not run /usr/libexec/tavrin/tavrin"
 grep -qx "notice_window='/usr/libexec/tavrin/tavrin-notice'" "$launcher" || fail "the launcher does not name /usr/libexec/tavrin/tavrin-notice"
 grep -qx "defaults='/usr/share/tavrin'" "$launcher" || fail "the launcher does not copy from /usr/share/tavrin"
-grep -q '@' "$launcher" && fail "the launcher has unreplaced placeholders"
+grep -qE '@[A-Z_]+@' "$launcher" && fail "the launcher has unreplaced placeholders"
 sh -n "$launcher" || fail "the launcher is no valid sh script"
 # The manual pages: where man looks, compressed as Debian wants, free of roff
 # warnings, naming the folder of the defaults this install has.

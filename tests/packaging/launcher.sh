@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs into a temporary prefix and runs the real launcher and program
 # (offscreen): the first start fills the user's folder with the defaults, a
-# later start keeps what the user changed, arguments and PATH change nothing,
+# later start keeps what the user changed, arguments reach the program, PATH
+# changes nothing,
 # and a folder that cannot be made stops the launcher with a message on
 # stderr and on the desktop: a notification, or else a window of its own.
 #   launcher.sh BUILD-DIR SOURCE-DIR
@@ -29,11 +30,12 @@ for tool in mkdir cp; do
 done
 
 # First start: the folder is made and filled; the program runs there and
-# gets no arguments.
+# gets the arguments as they were given.
 run_launcher "$launcher" "$program" HOME="$work/home" PATH="$work/evil:/usr/bin:/bin" \
-    -- -platform xcb --help Tavrin.cfg
+    -- -platform offscreen -style 'Fusion'
 [[ $(readlink "/proc/$launched/cwd") == "$folder" ]] || fail "the program does not run in $folder"
-[[ $(tr '\0' '\n' <"/proc/$launched/cmdline") == "$program" ]] || fail "the program got arguments"
+[[ $(tr '\0' '\n' <"/proc/$launched/cmdline") == "$(printf '%s\n' "$program" -platform offscreen -style Fusion)" ]] \
+    || fail "the program did not get the arguments: $(tr '\0' ' ' <"/proc/$launched/cmdline")"
 stop_launched
 check_defaults "$folder" "$defaults"
 [[ ! -e $work/evil-ran ]] || fail "the launcher ran tools found on the caller's PATH"
