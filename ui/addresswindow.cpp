@@ -1,6 +1,6 @@
 #include "addresswindow.h"
 
-#include "besideclock.h"
+#include "freeplace.h"
 #include "qrcode.h"
 
 #include <QEvent>
@@ -105,7 +105,7 @@ void AddressWindow::showBeside()
         return;
     for (int module = LargestModule; module >= SmallestModule; --module) {
         setModuleSize(module);
-        if (placeBesideClock(this, m_form)) {
+        if (moveToFreePlace(this, m_form)) {
             m_placedAt = pos();
             m_placed = true;
             if (isMinimized())

@@ -1,8 +1,8 @@
 #include "websharing.h"
 
 #include "addresswindow.h"
-#include "besideclock.h"
 #include "form1.h"
+#include "notice.h"
 #include "webservice.h"
 
 #include <QMessageBox>
@@ -122,16 +122,12 @@ QString WebSharing::hostForAddresses(QString *others) const
 
 void WebSharing::tell(const QString &text)
 {
-    // Never modal, and never over the clock.
+    // Never modal, and where the window's own notices stand.
     if (m_notice)
         m_notice->close();
     m_notice = new QMessageBox(QMessageBox::Warning, QStringLiteral("学会タイマー Tavrin"), text, QMessageBox::Ok, m_form);
     m_notice->setObjectName(QStringLiteral("WebNotice"));
     m_notice->setAttribute(Qt::WA_DeleteOnClose);
-    m_notice->setAttribute(Qt::WA_ShowWithoutActivating);
     m_notice->setWindowModality(Qt::NonModal);
-    m_notice->adjustSize();
-    if (!placeBesideClock(m_notice, m_form))
-        m_notice->move(m_form->frameGeometry().topRight());
-    m_notice->show();
+    showBesideClock(m_notice, m_form);
 }

@@ -1,5 +1,5 @@
 #include "addresswindow.h"
-#include "besideclock.h"
+#include "freeplace.h"
 #include "formfixture.h"
 #include "qrcode.h"
 #include "runcontrol.h"

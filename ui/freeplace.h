@@ -18,4 +18,4 @@ QList<QRect> formKeepClear(const QWidget *form);
 
 // Moves `window` to a free place beside `form` on the form's screen. Returns
 // false (and leaves it where it is) when there is none at its present size.
-bool placeBesideClock(QWidget *window, const QWidget *form);
+bool moveToFreePlace(QWidget *window, const QWidget *form);

@@ -1,4 +1,4 @@
-#include "besideclock.h"
+#include "freeplace.h"
 
 #include <QScreen>
 #include <QWidget>
@@ -65,7 +65,7 @@ QList<QRect> formKeepClear(const QWidget *form)
     return keep;
 }
 
-bool placeBesideClock(QWidget *window, const QWidget *form)
+bool moveToFreePlace(QWidget *window, const QWidget *form)
 {
     const QScreen *screen = form->screen();
     if (!screen)
