@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTest>
+#include <QThread>
 
 #include <unistd.h>
 
@@ -47,13 +48,18 @@ QString chromiumPath()
 
 Chromium::~Chromium()
 {
+    if (m_socket.state() == QAbstractSocket::ConnectedState)
+        call(QStringLiteral("Browser.close"), {}, 2000);
     m_socket.abort();
-    if (m_process.state() != QProcess::NotRunning) {
+    if (m_process.state() != QProcess::NotRunning && !m_process.waitForFinished(5000)) {
         m_process.terminate();
         if (!m_process.waitForFinished(5000))
             m_process.kill();
         m_process.waitForFinished(5000);
     }
+    // Its helper processes may still write into the profile for a moment.
+    for (int attempt = 0; attempt < 20 && !m_profile.remove(); ++attempt)
+        QThread::msleep(50);
 }
 
 QString Chromium::start(QSize viewport)
