@@ -7,6 +7,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QPixmap>
+#include <QPushButton>
 
 namespace {
 
@@ -18,7 +19,6 @@ QLabel *addressLabel(QWidget *parent, const char *name)
     auto *l = new QLabel(parent);
     l->setObjectName(QString::fromLatin1(name));
     l->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    l->setAlignment(Qt::AlignHCenter);
     return l;
 }
 
@@ -33,7 +33,6 @@ QLabel *codeLabel(QWidget *parent, const char *name)
 QLabel *heading(QWidget *parent, const QString &text)
 {
     auto *l = new QLabel(text, parent);
-    l->setAlignment(Qt::AlignHCenter);
     QFont f = l->font();
     f.setBold(true);
     l->setFont(f);
@@ -58,18 +57,36 @@ AddressWindow::AddressWindow(QWidget *form)
     m_othersText = addressLabel(this, "OtherAddresses");
     m_pages = new QLabel(this);
     m_pages->setObjectName(QStringLiteral("Pages"));
+    // Anyone who sees the remote's code can press the buttons: on a laptop
+    // whose screen the projector mirrors, the chair hides it after scanning.
+    auto *hide = new QPushButton(QStringLiteral("リモート操作のコードを隠す"), this);
+    hide->setObjectName(QStringLiteral("HideRemote"));
+    hide->setCheckable(true);
+    hide->setFocusPolicy(Qt::NoFocus);
+    connect(hide, &QPushButton::toggled, this, [this](bool hidden) {
+        m_remoteHeading->setText(hidden ? QStringLiteral("リモート操作（隠しています）")
+                                        : QStringLiteral("リモート操作（座長だけに）"));
+        m_remoteCode->setVisible(!hidden);
+        m_remoteText->setVisible(!hidden);
+    });
 
+    // Each code beside its words, so the window stays low enough for the
+    // strip above the clock of a maximised window.
     auto *grid = new QGridLayout(this);
     grid->setContentsMargins(8, 6, 8, 6);
     grid->setVerticalSpacing(2);
-    grid->addWidget(heading(this, QStringLiteral("時計の表示（会場のだれでも）")), 0, 0);
-    grid->addWidget(heading(this, QStringLiteral("リモート操作（座長だけに）")), 0, 1);
-    grid->addWidget(m_viewCode, 1, 0);
-    grid->addWidget(m_remoteCode, 1, 1);
-    grid->addWidget(m_viewText, 2, 0);
-    grid->addWidget(m_remoteText, 2, 1);
-    grid->addWidget(m_othersText, 3, 0, 1, 2);
-    grid->addWidget(m_pages, 4, 0, 1, 2);
+    grid->setHorizontalSpacing(10);
+    grid->addWidget(m_viewCode, 0, 0, 4, 1);
+    grid->addWidget(heading(this, QStringLiteral("時計の表示（会場のだれでも）")), 0, 1);
+    grid->addWidget(m_viewText, 1, 1);
+    grid->addWidget(m_othersText, 2, 1);
+    grid->addWidget(m_pages, 3, 1);
+    grid->addWidget(m_remoteCode, 0, 2, 4, 1);
+    m_remoteHeading = heading(this, QStringLiteral("リモート操作（座長だけに）"));
+    grid->addWidget(m_remoteHeading, 0, 3);
+    grid->addWidget(m_remoteText, 1, 3);
+    grid->addWidget(hide, 3, 3, Qt::AlignLeft);
+    grid->setRowStretch(2, 1);
     setPages(0);
 
     if (m_form)

@@ -37,6 +37,7 @@ private:
     QString m_view;
     QString m_remote;
     QLabel *m_viewCode = nullptr;
+    QLabel *m_remoteHeading = nullptr;
     QLabel *m_remoteCode = nullptr;
     QLabel *m_viewText = nullptr;
     QLabel *m_remoteText = nullptr;

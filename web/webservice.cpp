@@ -12,6 +12,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLoggingCategory>
+#include <QRegularExpression>
 #include <QWebSocket>
 
 #include <cmath>
@@ -43,9 +44,24 @@ QByteArray resource(const char *name)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// Some browsers (older Safari) do not count ws: as the page's own origin,
+// so the socket's address is named as well, when the Host is a plain one.
+QByteArray contentPolicy(const QHttpServerRequest &request)
+{
+    static const QRegularExpression plainHost(
+        QStringLiteral("^([A-Za-z0-9.-]+|\\[[0-9A-Fa-f:.]+\\])(:[0-9]{1,5})?$"));
+    const QByteArray host = request.value("host");
+    QByteArray connect = "'self'";
+    if (plainHost.match(QString::fromLatin1(host)).hasMatch())
+        connect += " ws://" + host;
+    return "default-src 'none'; script-src 'self'; style-src 'self'; connect-src " + connect
+        + "; img-src 'self'; base-uri 'none'; form-action 'none'; frame-ancestors 'none'";
+}
+
 // Everything the service answers is its own: no frames around it, no script
 // or style from elsewhere, no address (and so no secret) handed on.
-void reply(QHttpServerResponder &responder, Status status, const QByteArray &mimeType, const QByteArray &body)
+void reply(const QHttpServerRequest &request, QHttpServerResponder &responder, Status status,
+           const QByteArray &mimeType, const QByteArray &body)
 {
     responder.write(body,
                     {{"Content-Type", mimeType},
@@ -53,15 +69,14 @@ void reply(QHttpServerResponder &responder, Status status, const QByteArray &mim
                      {"Referrer-Policy", "no-referrer"},
                      {"X-Content-Type-Options", "nosniff"},
                      {"X-Frame-Options", "DENY"},
-                     {"Content-Security-Policy",
-                      "default-src 'none'; script-src 'self'; style-src 'self'; connect-src 'self'; "
-                      "img-src 'self'; base-uri 'none'; form-action 'none'; frame-ancestors 'none'"}},
+                     {"Content-Security-Policy", contentPolicy(request)}},
                     status);
 }
 
-void replyText(QHttpServerResponder &responder, Status status, const QString &text)
+void replyText(const QHttpServerRequest &request, QHttpServerResponder &responder, Status status,
+               const QString &text)
 {
-    reply(responder, status, "text/plain; charset=utf-8", text.toUtf8());
+    reply(request, responder, status, "text/plain; charset=utf-8", text.toUtf8());
 }
 
 // A press names the button and the face it was made on: {"press":"StartReset","seq":12}.
@@ -253,27 +268,27 @@ void WebService::answer(const QHttpServerRequest &request, QHttpServerResponder 
 {
     ConnectionGate::answered(responder.socket());
     if (request.method() != QHttpServerRequest::Method::Get) {
-        replyText(responder, Status::MethodNotAllowed, QStringLiteral("このページは表示のみです。\n"));
+        replyText(request, responder, Status::MethodNotAllowed, QStringLiteral("このページは表示のみです。\n"));
         return;
     }
     const QString path = request.url().path();
     if (path.startsWith(RemotePrefix)) {
         if (!isRemotePath(path)) {
-            replyText(responder, Status::Forbidden,
+            replyText(request, responder, Status::Forbidden,
                       QStringLiteral("このリモート操作のアドレスは無効です。タイマーの画面に出ている"
                                      "新しいアドレス（QR コード）を開いてください。\n"));
             return;
         }
-        reply(responder, Status::Ok, Assets[0].mimeType, resource(Assets[0].resource));
+        reply(request, responder, Status::Ok, Assets[0].mimeType, resource(Assets[0].resource));
         return;
     }
     for (const Asset &a : Assets) {
         if (path == QLatin1String(a.path)) {
-            reply(responder, Status::Ok, a.mimeType, resource(a.resource));
+            reply(request, responder, Status::Ok, a.mimeType, resource(a.resource));
             return;
         }
     }
-    replyText(responder, Status::NotFound, QStringLiteral("ページが見つかりません。\n"));
+    replyText(request, responder, Status::NotFound, QStringLiteral("ページが見つかりません。\n"));
 }
 
 // ---- pages over WebSocket ----

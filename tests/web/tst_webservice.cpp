@@ -257,7 +257,9 @@ void TestWebService::pagesOverHttp()
     QTRY_VERIFY_WITH_TIMEOUT(reply->isFinished(), 5000);
     QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), status);
     QCOMPARE(reply->header(QNetworkRequest::ContentTypeHeader).toString(), contentType);
-    QVERIFY(reply->rawHeader("Content-Security-Policy").contains("frame-ancestors 'none'"));
+    const QByteArray policy = reply->rawHeader("Content-Security-Policy");
+    QVERIFY(policy.contains("frame-ancestors 'none'"));
+    QVERIFY(policy.contains("connect-src 'self' ws://127.0.0.1:" + QByteArray::number(m_service->port()) + ";"));
     QCOMPARE(reply->rawHeader("Referrer-Policy"), QByteArray("no-referrer"));
     QVERIFY(!reply->readAll().isEmpty());
 }

@@ -50,7 +50,8 @@ void TestWebSharing::onFromTheOptionsFile()
     FormFixture f;
     const quint16 port = freeLoopbackPort();
     writeWebOptions(optionsFile(f), true, port);
-    Form1 &form = f.start(1280, 900);
+    Form1 &form = f.start(1920, 1080);
+    form.move(0, 0);
     WebSharing web(&form, optionsFile(f));
     web.startAtLaunch(std::nullopt);
     QVERIFY(web.isOn());
@@ -59,11 +60,19 @@ void TestWebSharing::onFromTheOptionsFile()
 
     AddressWindow *w = web.addresses();
     QTRY_VERIFY(w->isVisible());
+    QVERIFY(!w->isMinimized());
     QVERIFY(!w->isActiveWindow());
     QCOMPARE(w->viewAddress(), QStringLiteral("http://127.0.0.1:%1/").arg(port));
     QCOMPARE(w->remoteAddress(), QStringLiteral("http://127.0.0.1:%1%2").arg(port).arg(web.service()->remotePath()));
     const QRect clock(f.find("Label3")->mapToGlobal(QPoint(0, 0)), f.find("Label3")->size());
     QVERIFY2(!w->frameGeometry().intersects(clock), "the addresses cover the clock");
+    // The chair can hide the remote's code from a mirrored projector.
+    auto *remoteCode = w->findChild<QLabel *>(QStringLiteral("RemoteCode"));
+    QVERIFY(remoteCode->isVisible());
+    QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("HideRemote")), Qt::LeftButton);
+    QVERIFY(!remoteCode->isVisible());
+    QVERIFY(!w->findChild<QLabel *>(QStringLiteral("RemoteAddress"))->isVisible());
+    QVERIFY(w->findChild<QLabel *>(QStringLiteral("ViewCode"))->isVisible());
     // The secret is in the window, and nowhere in the options file.
     QFile ini(optionsFile(f));
     QVERIFY(ini.open(QIODevice::ReadOnly));
