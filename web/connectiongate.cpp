@@ -1,15 +1,18 @@
 #include "connectiongate.h"
 
+#include <QTimer>
+
 namespace {
 
 const char *const ReceivedProperty = "tavrinRequestBytes";
 
 } // namespace
 
-ConnectionGate::ConnectionGate(int maxConnections, qint64 maxRequestBytes, QObject *parent)
+ConnectionGate::ConnectionGate(int maxConnections, qint64 maxRequestBytes, int idleMs, QObject *parent)
     : QTcpServer(parent)
     , m_maxConnections(maxConnections)
     , m_maxRequestBytes(maxRequestBytes)
+    , m_idleMs(idleMs)
 {
 }
 
@@ -41,10 +44,22 @@ void ConnectionGate::incomingConnection(qintptr handle)
         return;
     }
     m_sockets.append(socket);
+    auto *idle = new QTimer(socket);
+    idle->setSingleShot(true);
+    idle->setInterval(m_idleMs);
     // Connected before the HTTP server's own handler, so it sees every byte
     // first; the upgrade to a WebSocket cuts it off, and the WebSocket's
     // own limits take over from there.
-    connect(socket, &QTcpSocket::readyRead, this, [this, socket] { checkSize(socket); });
+    const QMetaObject::Connection http = connect(socket, &QTcpSocket::readyRead, this, [this, socket, idle] {
+        idle->start();
+        checkSize(socket);
+    });
+    // A connection that says nothing would hold its place for ever.
+    connect(idle, &QTimer::timeout, socket, [socket, http] {
+        if (http)
+            socket->abort();
+    });
+    idle->start();
     addPendingConnection(socket);
 }
 

@@ -179,7 +179,7 @@ WebService::~WebService()
 ServeResult WebService::start(const QHostAddress &address, quint16 port)
 {
     stop();
-    auto gate = new ConnectionGate(MaxConnections, MaxRequestBytes);
+    auto gate = new ConnectionGate(MaxConnections, MaxRequestBytes, IdleRequestMs);
     if (!gate->listen(address, port)) {
         const QAbstractSocket::SocketError error = gate->serverError();
         delete gate;

@@ -38,6 +38,9 @@ public:
     static constexpr int MaxConnections = 256;
     static constexpr qint64 MaxRequestBytes = 16 * 1024;
     static constexpr qint64 MaxMessageBytes = 512;
+    // A connection that has sent nothing for this long, and is no page's
+    // WebSocket, is closed.
+    static constexpr int IdleRequestMs = 10000;
     // A page further behind than this is taken for gone and closed.
     static constexpr qint64 MaxBacklogBytes = 64 * 1024;
     static constexpr int BeatMs = 1000;

@@ -127,6 +127,7 @@ private slots:
     void pressOnAnOlderCaptionDoesNothing();
     void freshSecretAtEveryStart();
     void oversizedRequestIsCut();
+    void silentConnectionsAreClosedPagesAreNot();
     void twoHundredViewers();
     void connectionsBeyondTheLimitAreTurnedAway();
     void viewerThatNeverReads();
@@ -409,6 +410,28 @@ void TestWebService::oversizedRequestIsCut()
     QTRY_COMPARE_WITH_TIMEOUT(big.state(), QAbstractSocket::UnconnectedState, 5000);
     m_source->publish(faceAt(QStringLiteral("00:09")));
     QTRY_COMPARE(v->lastText(), QStringLiteral("00:09"));
+}
+
+// A stranger's connection that sends nothing, or stops half-way through a
+// request, is closed after a while; a page's WebSocket that hears its
+// clock but sends nothing is not.
+void TestWebService::silentConnectionsAreClosedPagesAreNot()
+{
+    auto v = viewer();
+    QTRY_VERIFY(v->connected());
+    QTcpSocket silent;
+    silent.connectToHost(Loopback, m_service->port());
+    QTcpSocket halfway;
+    halfway.connectToHost(Loopback, m_service->port());
+    QVERIFY(silent.waitForConnected(5000) && halfway.waitForConnected(5000));
+    halfway.write("GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n");
+    QTest::qWait(WebService::IdleRequestMs / 2);
+    QCOMPARE(silent.state(), QAbstractSocket::ConnectedState);
+    QTRY_COMPARE_WITH_TIMEOUT(silent.state(), QAbstractSocket::UnconnectedState, WebService::IdleRequestMs);
+    QTRY_COMPARE_WITH_TIMEOUT(halfway.state(), QAbstractSocket::UnconnectedState, 2000);
+    QVERIFY(v->connected());
+    m_source->publish(faceAt(QStringLiteral("00:11")));
+    QTRY_COMPARE(v->lastText(), QStringLiteral("00:11"));
 }
 
 void TestWebService::twoHundredViewers()
