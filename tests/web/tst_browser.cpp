@@ -8,6 +8,7 @@
 #include "webtestutil.h"
 
 #include <QHttpServer>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QPainter>
 #include <QThread>
@@ -69,6 +70,9 @@ private slots:
 private:
     QString windowFace();
     QString windowButtons();
+    // The window's own timer keeps ticking while the test waits, so the page
+    // is compared with what the window shows at each look.
+    bool pageShowsWindow(int timeoutMs = 5000);
     QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_port); }
     void startWindow();
 
@@ -118,6 +122,18 @@ QString TestBrowser::windowFace()
     return parts.join(QLatin1Char('|'));
 }
 
+bool TestBrowser::pageShowsWindow(int timeoutMs)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < timeoutMs) {
+        if (m_browser.evaluate(PageFace).toString() == windowFace())
+            return true;
+        QTest::qWait(10);
+    }
+    return false;
+}
+
 QString TestBrowser::windowButtons()
 {
     FormFixture &f = *m_fixture;
@@ -134,16 +150,15 @@ void TestBrowser::pageFollowsTheWindowThroughAllPhases()
     f.typeInto("Text1", QStringLiteral("1"), true);
     f.typeInto("Text2", QStringLiteral("1"), true);
     QVERIFY(m_browser.navigate(base() + QLatin1Char('/')));
-    QVERIFY(m_browser.waitFor(PageFace, windowFace()));
+    QVERIFY(pageShowsWindow());
     f.click("Command1");
     QSet<QString> phases;
     for (int tick = 0; tick < 125; ++tick) {
         f.ticks(1);
-        const QString shown = windowFace();
-        phases.insert(shown.section(QLatin1Char('|'), -1));
-        QVERIFY2(m_browser.waitFor(PageFace, shown, 2000),
+        phases.insert(windowFace().section(QLatin1Char('|'), -1));
+        QVERIFY2(pageShowsWindow(2000),
                  qPrintable(QStringLiteral("tick %1: window %2, page %3")
-                                .arg(tick).arg(shown, m_browser.evaluate(PageFace).toString())));
+                                .arg(tick).arg(windowFace(), m_browser.evaluate(PageFace).toString())));
     }
     // The run went through the talk, the discussion and the time over.
     QVERIFY2(phases.size() >= 3, qPrintable(QStringList(phases.begin(), phases.end()).join(QLatin1Char(' '))));
@@ -156,7 +171,7 @@ void TestBrowser::tickToPageLatency()
     startWindow();
     FormFixture &f = *m_fixture;
     QVERIFY(m_browser.navigate(base() + QLatin1Char('/')));
-    QVERIFY(m_browser.waitFor(PageFace, windowFace()));
+    QVERIFY(pageShowsWindow());
     m_browser.evaluate(QStringLiteral(
         "window.seen = {}; new MutationObserver(() => {"
         " window.seen[document.getElementById('clock').textContent] = performance.timeOrigin + performance.now();"
@@ -201,7 +216,7 @@ void TestBrowser::remoteStartsAndStops()
     QTRY_COMPARE(f.text("Command3"), Caption::Continue);
     QCOMPARE(f.state().sw, Int16(0));
     QVERIFY(m_browser.waitFor(PageButtons, windowButtons()));
-    QVERIFY(m_browser.waitFor(PageFace, windowFace()));
+    QVERIFY(pageShowsWindow());
 
     // The view page has no buttons to press.
     QVERIFY(m_browser.navigate(base() + QLatin1Char('/')));
@@ -245,11 +260,11 @@ void TestBrowser::frozenProgramIsNotShownAsLive()
 {
     startWindow();
     QVERIFY(m_browser.navigate(base() + QLatin1Char('/')));
-    QVERIFY(m_browser.waitFor(PageFace, windowFace()));
+    QVERIFY(pageShowsWindow());
     // The program stops answering for longer than the page waits for it.
     QThread::msleep(4500);
     QVERIFY(m_browser.waitFor(QStringLiteral("document.body.dataset.drops"), QStringLiteral("1"), 3000));
-    QVERIFY(m_browser.waitFor(PageFace, windowFace(), 5000));
+    QVERIFY(pageShowsWindow());
     QCOMPARE(m_browser.evaluate(QStringLiteral("document.body.dataset.live")), QJsonValue(QStringLiteral("1")));
 }
 
@@ -295,7 +310,7 @@ void TestBrowser::pictures()
     f.ticks(75);
     m_browser.setViewport(QSize(390, 844), 2.0);
     QVERIFY(m_browser.navigate(base() + QLatin1Char('/')));
-    QVERIFY(m_browser.waitFor(PageFace, windowFace()));
+    QVERIFY(pageShowsWindow());
     const QString phoneFile = QDir(folder).filePath(QStringLiteral("web-phone.png"));
     QVERIFY(m_browser.screenshot(phoneFile));
     // The window and, beside it at the same height, the phone.
