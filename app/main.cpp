@@ -3,6 +3,7 @@
 #include "form1.h"
 #include "helpprocess.h"
 #include "options.h"
+#include "roommenu.h"
 #include "websettings.h"
 #include "websharing.h"
 
@@ -152,7 +153,8 @@ int main(int argc, char *argv[])
     const QString startDirectory = QDir::currentPath();
     Form1 form;
     ConferenceRoom room(&form, startDirectory);
-    WebSharing web(&form, QDir(startDirectory).filePath(OptionsFileName));
+    WebSharing web(&form, startDirectory);
+    web.addMenuEntries(room.menu()->menu());
     room.showWindow();
     web.startAtLaunch(launch.serve);
     return app.exec();

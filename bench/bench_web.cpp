@@ -135,7 +135,7 @@ void pageLatency(int ticks)
         Form1 form;
         form.resize(1024, 640);
         form.show();
-        WebSharing web(&form, ini.fileName());
+        WebSharing web(&form, dir.path());
         web.startAtLaunch(quint16(0));
         const QString base = QStringLiteral("http://127.0.0.1:%1").arg(web.service()->port());
         if (!web.isOn())

@@ -5,6 +5,7 @@
 #include "notice.h"
 #include "webservice.h"
 
+#include <QMenu>
 #include <QMessageBox>
 #include <QNetworkInterface>
 
@@ -35,11 +36,11 @@ QList<QHostAddress> reachableAddresses()
 
 } // namespace
 
-WebSharing::WebSharing(Form1 *form, const QString &optionsFile)
+WebSharing::WebSharing(Form1 *form, const QString &startDirectory)
     : QObject(form)
     , m_form(form)
-    , m_optionsFile(optionsFile)
-    , m_settings(loadWebSettings(optionsFile))
+    , m_file(startDirectory)
+    , m_settings(loadWebSettings(m_file.path()))
 {
     m_service = new WebService(form->clockSource(), this);
     connect(m_service, &WebService::pressRequested, form, &Form1::press);
@@ -59,9 +60,11 @@ void WebSharing::startAtLaunch(std::optional<quint16> servePort)
 
 void WebSharing::setEnabledByUser(bool on)
 {
-    if (!saveWebEnabled(m_optionsFile, on))
-        tell(QStringLiteral("オプションファイル「%1」に書き込めませんでした。この切り替えは次の起動では元に戻ります。")
-                 .arg(m_optionsFile));
+    const OptionWrite written = m_file.write(QStringLiteral("web/enabled"), on);
+    if (!written.ok)
+        tell(QStringLiteral("オプションファイル「%1」に選択を保存できませんでした。\n%2\n\n"
+                            "この選択は、次に起動したときには元に戻ります。")
+                 .arg(m_file.path(), written.reason));
     if (on)
         switchOn(m_settings.port);
     else
@@ -81,7 +84,7 @@ bool WebSharing::switchOn(quint16 port)
     if (!r.ok) {
         tell(r.error + QStringLiteral("\n\n別の番号を使うには、オプションファイル「%1」の [web] に port=番号 を"
                                       "書くか、tavrin --serve=番号 で起動してください。時計はこのまま動きます。")
-                           .arg(m_optionsFile));
+                           .arg(m_file.path()));
         emit switched(false);
         return false;
     }
@@ -93,6 +96,29 @@ bool WebSharing::switchOn(quint16 port)
     m_addresses->showBeside();
     emit switched(true);
     return true;
+}
+
+void WebSharing::addMenuEntries(QMenu *menu)
+{
+    menu->addSeparator();
+    m_switchAction = menu->addAction(QStringLiteral("ブラウザに時計を表示（同じネットワークの機器から）"), this,
+                                     &WebSharing::setEnabledByUser);
+    m_switchAction->setObjectName(QStringLiteral("WebViewAction"));
+    m_switchAction->setCheckable(true);
+    m_addressesAction = menu->addAction(QStringLiteral("ブラウザ表示のアドレスと QR コード"), m_addresses,
+                                        &AddressWindow::showBeside);
+    m_addressesAction->setObjectName(QStringLiteral("WebAddressesAction"));
+    connect(menu, &QMenu::aboutToShow, this, &WebSharing::refreshMenu);
+    connect(this, &WebSharing::switched, this, &WebSharing::refreshMenu);
+    refreshMenu();
+}
+
+void WebSharing::refreshMenu()
+{
+    if (!m_switchAction)
+        return;
+    m_switchAction->setChecked(isOn());
+    m_addressesAction->setEnabled(isOn());
 }
 
 void WebSharing::switchOff()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "options.h"
 #include "websettings.h"
 
 #include <QObject>
@@ -10,6 +11,8 @@
 
 class AddressWindow;
 class Form1;
+class QAction;
+class QMenu;
 class QMessageBox;
 class WebService;
 
@@ -21,7 +24,8 @@ class WebSharing : public QObject
     Q_OBJECT
 
 public:
-    WebSharing(Form1 *form, const QString &optionsFile);
+    // The options file is the one in `startDirectory`, as for the room.
+    WebSharing(Form1 *form, const QString &startDirectory);
     ~WebSharing() override;
 
     // At start-up: on when the options file says so, or when `--serve` asked
@@ -29,6 +33,8 @@ public:
     void startAtLaunch(std::optional<quint16> servePort);
     // From the menu: on or off, and remembered in the options file.
     void setEnabledByUser(bool on);
+    // The switch and the addresses window, at the end of the room's menu.
+    void addMenuEntries(QMenu *menu);
 
     bool isOn() const;
     WebService *service() const { return m_service; }
@@ -41,12 +47,15 @@ private:
     bool switchOn(quint16 port);
     void switchOff();
     void tell(const QString &text);
+    void refreshMenu();
     QString hostForAddresses(QString *others) const;
 
     QPointer<Form1> m_form;
-    QString m_optionsFile;
+    OptionsFile m_file;
     WebSettings m_settings;
     WebService *m_service = nullptr;
     AddressWindow *m_addresses = nullptr;
     QPointer<QMessageBox> m_notice;
+    QAction *m_switchAction = nullptr;
+    QAction *m_addressesAction = nullptr;
 };

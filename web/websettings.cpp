@@ -32,11 +32,3 @@ WebSettings loadWebSettings(const QString &optionsFile)
         s.address = address;
     return s;
 }
-
-bool saveWebEnabled(const QString &optionsFile, bool enabled)
-{
-    QSettings ini(optionsFile, QSettings::IniFormat);
-    ini.setValue(QStringLiteral("web/enabled"), enabled);
-    ini.sync();
-    return ini.status() == QSettings::NoError;
-}

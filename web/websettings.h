@@ -23,8 +23,6 @@ struct WebSettings
 };
 
 WebSettings loadWebSettings(const QString &optionsFile);
-// Writes only the switch; the port and address are left as the user wrote them.
-bool saveWebEnabled(const QString &optionsFile, bool enabled);
 
 // Reads "8080" as a port; nullopt for anything that is not 1..65535.
 std::optional<quint16> portValue(const QString &text);

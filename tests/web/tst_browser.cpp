@@ -99,7 +99,7 @@ void TestBrowser::init()
 void TestBrowser::startWindow()
 {
     Form1 &form = m_fixture->start(1024, 640);
-    m_web = std::make_unique<WebSharing>(&form, QDir(m_fixture->dir()).filePath(QStringLiteral("Tavrin-options.ini")));
+    m_web = std::make_unique<WebSharing>(&form, m_fixture->dir());
     m_web->startAtLaunch(std::nullopt);
     QVERIFY(m_web->isOn());
 }

@@ -7,7 +7,9 @@
 #include "websharing.h"
 #include "webtestutil.h"
 
+#include <QAction>
 #include <QJsonDocument>
+#include <QMenu>
 #include <QMessageBox>
 #include <QProcess>
 #include <QStandardPaths>
@@ -38,7 +40,7 @@ void TestWebSharing::offUnlessAsked()
 {
     FormFixture f;
     Form1 &form = f.start();
-    WebSharing web(&form, optionsFile(f));
+    WebSharing web(&form, f.dir());
     web.startAtLaunch(std::nullopt);
     QVERIFY(!web.isOn());
     QVERIFY(!web.addresses()->isVisible());
@@ -52,7 +54,7 @@ void TestWebSharing::onFromTheOptionsFile()
     writeWebOptions(optionsFile(f), true, port);
     Form1 &form = f.start(1920, 1080);
     form.move(0, 0);
-    WebSharing web(&form, optionsFile(f));
+    WebSharing web(&form, f.dir());
     web.startAtLaunch(std::nullopt);
     QVERIFY(web.isOn());
     QCOMPARE(web.service()->port(), port);
@@ -85,7 +87,7 @@ void TestWebSharing::remotePressesTheWindowsButtons()
     const quint16 port = freeLoopbackPort();
     Form1 &form = f.start();
     writeWebOptions(optionsFile(f), false, port);
-    WebSharing web(&form, optionsFile(f));
+    WebSharing web(&form, f.dir());
     web.startAtLaunch(quint16(0)); // --serve: the port of the options file
     QVERIFY(web.isOn());
 
@@ -118,7 +120,7 @@ void TestWebSharing::portInUseIsToldAndTheClockRuns()
     QVERIFY(squatter.listen(QHostAddress::LocalHost, 0));
     writeWebOptions(optionsFile(f), true, squatter.serverPort());
     Form1 &form = f.start(1280, 900);
-    WebSharing web(&form, optionsFile(f));
+    WebSharing web(&form, f.dir());
     web.startAtLaunch(std::nullopt);
     QVERIFY(!web.isOn());
     QVERIFY(!web.addresses()->isVisible());
@@ -134,24 +136,41 @@ void TestWebSharing::portInUseIsToldAndTheClockRuns()
     QVERIFY(f.state().t >= t0 + 2);
 }
 
+// The switch in the room's menu, kept in the options file beside the
+// choices the user wrote there.
 void TestWebSharing::switchedByTheUserIsRemembered()
 {
     FormFixture f;
     writeWebOptions(optionsFile(f), false, freeLoopbackPort());
     Form1 &form = f.start();
     {
-        WebSharing web(&form, optionsFile(f));
-        web.setEnabledByUser(true);
+        QMenu menu;
+        WebSharing web(&form, f.dir());
+        web.addMenuEntries(&menu);
+        auto *toggle = menu.findChild<QAction *>(QStringLiteral("WebViewAction"));
+        auto *addresses = menu.findChild<QAction *>(QStringLiteral("WebAddressesAction"));
+        QVERIFY(!toggle->isChecked());
+        QVERIFY(!addresses->isEnabled());
+        toggle->trigger();
         QVERIFY(web.isOn());
+        QVERIFY(toggle->isChecked());
+        QVERIFY(addresses->isEnabled());
+        web.addresses()->close();
+        addresses->trigger(); // the addresses window comes back
+        QTRY_VERIFY(web.addresses()->isVisible());
     }
-    WebSharing again(&form, optionsFile(f));
+    QMenu menu;
+    WebSharing again(&form, f.dir());
+    again.addMenuEntries(&menu);
     again.startAtLaunch(std::nullopt);
     QVERIFY(again.isOn());
-    again.setEnabledByUser(false);
+    QVERIFY(menu.findChild<QAction *>(QStringLiteral("WebViewAction"))->isChecked());
+    menu.findChild<QAction *>(QStringLiteral("WebViewAction"))->trigger();
     QVERIFY(!again.isOn());
     QVERIFY(!again.addresses()->isVisible());
-    QVERIFY(!loadWebSettings(optionsFile(f)).enabled);
-    QCOMPARE(loadWebSettings(optionsFile(f)).address, QStringLiteral("127.0.0.1"));
+    const WebSettings kept = loadWebSettings(optionsFile(f));
+    QVERIFY(!kept.enabled);
+    QCOMPARE(kept.address, QStringLiteral("127.0.0.1"));
 }
 
 void TestWebSharing::freePlace_data()
