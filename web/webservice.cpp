@@ -317,7 +317,6 @@ void WebService::admit(QWebSocket *socket)
     }
     m_pages.append(socket);
     if (remote) {
-        m_remotes.append(socket);
         connect(socket, &QWebSocket::textMessageReceived, this,
                 [this, socket](const QString &m) { onMessage(socket, m); });
     } else {
@@ -358,7 +357,6 @@ void WebService::forget(QWebSocket *socket)
 {
     socket->disconnect(this);
     const bool was = m_pages.removeOne(socket);
-    m_remotes.removeOne(socket);
     if (was)
         emit pagesChanged(int(m_pages.size()));
 }

@@ -92,7 +92,6 @@ private:
     ConnectionGate *m_gate = nullptr;
     QByteArray m_secret;
     QList<QWebSocket *> m_pages;
-    QList<QWebSocket *> m_remotes;
     QTimer m_beat;
     QElapsedTimer m_sinceSent;
     QByteArray m_lastFace;

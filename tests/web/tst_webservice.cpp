@@ -126,6 +126,7 @@ private slots:
     void remotePressOnTheShownCaptionActs();
     void pressOnAnOlderCaptionDoesNothing();
     void freshSecretAtEveryStart();
+    void stopEndsEveryPage();
     void oversizedRequestIsCut();
     void silentConnectionsAreClosedPagesAreNot();
     void twoHundredViewers();
@@ -389,6 +390,26 @@ void TestWebService::freshSecretAtEveryStart()
     old.open(ws(first + QStringLiteral("/live")));
     QTRY_VERIFY_WITH_TIMEOUT(old.ended, 5000);
     QVERIFY(old.messages.isEmpty());
+}
+
+void TestWebService::stopEndsEveryPage()
+{
+    auto v = viewer();
+    auto r = remote();
+    QTRY_COMPARE(m_service->connectedPages(), 2);
+    const quint16 port = m_service->port();
+    m_service->stop();
+    QTRY_VERIFY_WITH_TIMEOUT(v->ended && r->ended, 5000);
+    QVERIFY(!m_service->isListening());
+    QCOMPARE(m_service->connectedPages(), 0);
+    QTcpSocket probe;
+    probe.connectToHost(Loopback, port);
+    QVERIFY(!probe.waitForConnected(1000));
+    // Back on the same port, a page comes in as before.
+    QVERIFY(m_service->start(Loopback, port).ok);
+    auto again = viewer();
+    m_source->publish(faceAt(QStringLiteral("00:21")));
+    QTRY_COMPARE(again->lastText(), QStringLiteral("00:21"));
 }
 
 void TestWebService::oversizedRequestIsCut()
