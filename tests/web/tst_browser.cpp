@@ -61,6 +61,8 @@ private slots:
 
     void pageFollowsTheWindowThroughAllPhases();
     void tickToPageLatency();
+    void pageFillsTheViewport_data();
+    void pageFillsTheViewport();
     void remoteStartsAndStops();
     void wrongSecretAndOtherPagesActOnNothing();
     void frozenProgramIsNotShownAsLive();
@@ -197,6 +199,59 @@ void TestBrowser::tickToPageLatency()
     qInfo("tick to page update over %d ticks: median %.2f ms, 90th percentile %.2f ms, max %.2f ms",
           int(latencies.size()), median, latencies[latencies.size() * 9 / 10], latencies.last());
     QVERIFY2(median < 100.0, qPrintable(QString::number(median)));
+}
+
+void TestBrowser::pageFillsTheViewport_data()
+{
+    QTest::addColumn<QSize>("viewport");
+    QTest::addColumn<bool>("remote");
+    QTest::newRow("phone upright") << QSize(390, 844) << false;
+    QTest::newRow("phone on its side") << QSize(844, 390) << false;
+    QTest::newRow("remote on a phone upright") << QSize(390, 844) << true;
+    QTest::newRow("remote on a phone on its side") << QSize(844, 390) << true;
+    QTest::newRow("tablet") << QSize(1024, 768) << false;
+    QTest::newRow("4K monitor") << QSize(3840, 2160) << false;
+    QTest::newRow("a thin strip") << QSize(1600, 200) << false;
+}
+
+// Clock, banner and buttons inside the viewport and clear of each other,
+// the clock across most of its width or height.
+void TestBrowser::pageFillsTheViewport()
+{
+    QFETCH(QSize, viewport);
+    QFETCH(bool, remote);
+    startWindow();
+    m_fixture->click("Command1"); // a banner is shown once the clock runs
+    m_browser.setViewport(viewport);
+    QVERIFY(m_browser.navigate(base() + (remote ? m_web->service()->remotePath() : QStringLiteral("/"))));
+    QVERIFY(pageShowsWindow());
+    const QJsonValue boxes = m_browser.evaluate(QStringLiteral(R"JS((() => {
+  const box = (e) => { const r = e.getBoundingClientRect(); return [r.left, r.top, r.right, r.bottom]; };
+  const banner = document.querySelector('#banners .banner');
+  const buttons = document.getElementById('buttons');
+  return [box(document.getElementById('clock')), banner ? box(banner) : null,
+          buttons.hidden ? null : box(buttons), innerWidth, innerHeight];
+})())JS"));
+    m_browser.setViewport(QSize(1024, 640));
+    const auto rect = [](const QJsonValue &v) {
+        return QRectF(QPointF(v[0].toDouble(), v[1].toDouble()), QPointF(v[2].toDouble(), v[3].toDouble()));
+    };
+    const QRectF page(0, 0, boxes[3].toDouble(), boxes[4].toDouble());
+    QCOMPARE(page.size(), QSizeF(viewport));
+    const QRectF clock = rect(boxes[0]);
+    QVERIFY(boxes[1].isArray());
+    const QRectF banner = rect(boxes[1]);
+    const QString where = QStringLiteral("clock %1,%2 %3x%4, banner %5,%6 %7x%8")
+                              .arg(clock.x()).arg(clock.y()).arg(clock.width()).arg(clock.height())
+                              .arg(banner.x()).arg(banner.y()).arg(banner.width()).arg(banner.height());
+    QVERIFY2(page.contains(clock) && page.contains(banner), qPrintable(where));
+    QVERIFY2(!clock.intersects(banner.adjusted(0, 1, 0, 0)), qPrintable(where));
+    QVERIFY2(clock.width() >= 0.6 * page.width() || clock.height() >= 0.4 * page.height(), qPrintable(where));
+    if (remote) {
+        QVERIFY(boxes[2].isArray());
+        const QRectF buttons = rect(boxes[2]);
+        QVERIFY2(page.contains(buttons) && !buttons.intersects(banner) && !buttons.intersects(clock), qPrintable(where));
+    }
 }
 
 void TestBrowser::remoteStartsAndStops()
