@@ -9,6 +9,9 @@
 #include <QMessageBox>
 #include <QNetworkInterface>
 
+#include <algorithm>
+#include <utility>
+
 namespace {
 
 QString hostText(const QHostAddress &a)
@@ -16,11 +19,26 @@ QString hostText(const QHostAddress &a)
     return a.protocol() == QAbstractSocket::IPv6Protocol ? QStringLiteral("[%1]").arg(a.toString()) : a.toString();
 }
 
+// How likely a phone in the room reaches this computer through an interface:
+// Wi-Fi first, then cable, then anything else (bridges of virtual machines
+// and containers among them).
+int reachRank(QNetworkInterface::InterfaceType type)
+{
+    switch (type) {
+    case QNetworkInterface::Wifi:
+        return 0;
+    case QNetworkInterface::Ethernet:
+        return 1;
+    default:
+        return 2;
+    }
+}
+
 // The addresses another device can reach this computer at: the IPv4
-// addresses of the network interfaces that are up, loopback last.
+// addresses of the network interfaces that are up, the likeliest first.
 QList<QHostAddress> reachableAddresses()
 {
-    QList<QHostAddress> found;
+    QList<std::pair<int, QHostAddress>> found;
     for (const QNetworkInterface &i : QNetworkInterface::allInterfaces()) {
         const auto flags = i.flags();
         if (!(flags & QNetworkInterface::IsUp) || !(flags & QNetworkInterface::IsRunning)
@@ -28,10 +46,14 @@ QList<QHostAddress> reachableAddresses()
             continue;
         for (const QNetworkAddressEntry &e : i.addressEntries()) {
             if (e.ip().protocol() == QAbstractSocket::IPv4Protocol)
-                found.append(e.ip());
+                found.append({reachRank(i.type()), e.ip()});
         }
     }
-    return found;
+    std::stable_sort(found.begin(), found.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    QList<QHostAddress> addresses;
+    for (const auto &f : found)
+        addresses.append(f.second);
+    return addresses;
 }
 
 } // namespace
