@@ -77,3 +77,9 @@ QByteArray beatMessage(quint64 seq)
 {
     return QJsonDocument(QJsonObject{{QStringLiteral("seq"), double(seq)}}).toJson(QJsonDocument::Compact);
 }
+
+QByteArray ignoredMessage(quint64 seq)
+{
+    return QJsonDocument(QJsonObject{{QStringLiteral("seq"), double(seq)}, {QStringLiteral("ignored"), true}})
+        .toJson(QJsonDocument::Compact);
+}

@@ -11,6 +11,9 @@
 QByteArray faceMessage(const ClockFace &face, quint64 seq);
 // Keeps an idle page sure that the program is still there.
 QByteArray beatMessage(quint64 seq);
+// Tells a remote that its press was made on a caption that has changed
+// since, and so did nothing.
+QByteArray ignoredMessage(quint64 seq);
 
 // #rrggbb, as a page writes colours.
 QString cssColour(BgrColour colour);

@@ -372,8 +372,10 @@ void WebService::onMessage(QWebSocket *socket, const QString &message)
     // A press made on a face where the button had another caption would now
     // mean something else (Reset instead of Start): it does nothing.
     const quint64 since = press->button == RunButton::StartReset ? m_caption1Since : m_caption3Since;
-    if (press->seq < since)
+    if (press->seq < since) {
+        send(socket, QString::fromUtf8(ignoredMessage(m_seq)));
         return;
+    }
     emit pressRequested(press->button);
 }
 

@@ -65,6 +65,7 @@ private slots:
     void pageFillsTheViewport();
     void remoteStartsAndStops();
     void wrongSecretAndOtherPagesActOnNothing();
+    void remoteOfAnEarlierStartGoesOnAsAView();
     void frozenProgramIsNotShownAsLive();
     void stoppedProgramIsReportedAndComesBack();
     void pictures();
@@ -309,6 +310,26 @@ void TestBrowser::wrongSecretAndOtherPagesActOnNothing()
     QTest::qWait(100);
     QCOMPARE(windowButtons(), before);
     QCOMPARE(f.state().sw, Int16(0));
+}
+
+// The service started again has a new secret: an open remote page loses
+// its buttons, says why, and goes on showing the clock.
+void TestBrowser::remoteOfAnEarlierStartGoesOnAsAView()
+{
+    startWindow();
+    QVERIFY(m_browser.navigate(base() + m_web->service()->remotePath()));
+    QVERIFY(m_browser.waitFor(QStringLiteral("document.body.dataset.live"), QStringLiteral("1")));
+    WebService *service = m_web->service();
+    service->stop();
+    QVERIFY(service->start(QHostAddress::LocalHost, m_port).ok);
+    QVERIFY(m_browser.waitFor(QStringLiteral("document.getElementById('buttons').hidden"), true, 10000));
+    QVERIFY(m_browser.waitFor(QStringLiteral("document.body.dataset.live"), QStringLiteral("1"), 10000));
+    QVERIFY(pageShowsWindow());
+    QVERIFY(m_browser.evaluate(QStringLiteral("getComputedStyle(document.getElementById('status')).display !== 'none'"
+                                              " && document.getElementById('status').textContent"))
+                .toString().contains(QStringLiteral("使えなくなりました")));
+    m_fixture->click("Command1");
+    QVERIFY(pageShowsWindow());
 }
 
 void TestBrowser::frozenProgramIsNotShownAsLive()

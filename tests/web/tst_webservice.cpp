@@ -371,8 +371,10 @@ void TestWebService::pressOnAnOlderCaptionDoesNothing()
     // Meanwhile the window's button turned into Reset.
     m_source->publish(faceAt(QStringLiteral("00:00"), QStringLiteral("リセット")));
     QTRY_VERIFY(r->lastSeq() > onStart);
+    const qsizetype before = r->messages.size();
     sendPress(*r, "StartReset", onStart);
-    QTest::qWait(100);
+    QTRY_COMPARE(r->messages.size(), before + 1);
+    QCOMPARE(r->messages.last()[QLatin1String("ignored")].toBool(), true);
     QCOMPARE(pressed.count(), 0);
     QVERIFY(r->connected());
 }

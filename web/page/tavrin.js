@@ -33,11 +33,30 @@
     status.textContent = text;
   }
 
+  // A message over the live clock: for a few seconds, or for good.
+  let standing = '';
+  let noteTimer = 0;
+  function note(text, forGood) {
+    if (forGood)
+      standing = text;
+    say(text);
+    status.classList.add('notice');
+    clearTimeout(noteTimer);
+    if (!forGood) {
+      noteTimer = setTimeout(() => {
+        say(standing);
+        status.classList.toggle('notice', standing !== '');
+      }, 4000);
+    }
+  }
+
   function setLive(on) {
     const was = live;
     live = on;
     document.body.dataset.live = on ? '1' : '0';
     status.classList.toggle('live', on);
+    if (on && standing)
+      say(standing);
     for (const b of Object.values(press))
       b.disabled = !on;
     if (!on) {
@@ -86,6 +105,8 @@
     document.body.dataset.seq = String(seq);
     if (m.face)
       show(m.face);
+    if (m.ignored)
+      note('押したときとボタンの表示が変わっていたため、何もしませんでした。表示を確かめてもう一度押してください。');
     ever = true;
     if (!live)
       setLive(true);
@@ -98,8 +119,7 @@
     if (remote && event && event.code === 1008) {
       remote = false;
       buttons.hidden = true;
-      status.classList.add('notice');
-      say('このリモート操作のアドレスは使えなくなりました（タイマーが再起動しました）。表示のみ続けます。');
+      note('このリモート操作のアドレスは使えなくなりました（タイマーが再起動しました）。表示のみ続けます。', true);
     }
     setLive(false);
     setTimeout(connect, RetryMs);
