@@ -4,22 +4,33 @@
 #include <cstring>
 
 #include <QAudioSink>
+#include <QMutexLocker>
 
 namespace {
 
-// The stream always holds about this much ahead of the ear, so it is also
-// how late a ring can start. Qt 6.4 on PulseAudio feeds the stream from the
-// GUI thread in 20 ms periods and grants about 70% of the size asked for.
-// Asked for 50 or 55 ms the stream starved for good after its first period;
-// at 70 ms long bells had drop-outs; 100 ms (70 granted) played every format
-// cleanly, with rings heard about 45 ms after Play.
-constexpr qint64 BufferUs = 100'000;
+// Measured on PulseAudio with Qt 6.4, where the stream is granted about 60%
+// of the buffer asked for (120 ms of 200):
+// - While a bell sounds the whole buffer is kept full, so a feeder held up
+//   for up to 120 ms by a busy machine does not break the sound.
+// - Between rings only IdleAheadUs of silence is queued, and that is what a
+//   ring waits behind: with 10 ms feeds, rings were heard 15 to 20 ms after
+//   Play, idle or with twice as many busy threads as cores. A queue of
+//   silence that runs dry is harmless: the ring refills it at once.
+constexpr qint64 BufferUs = 200'000;
+constexpr qint64 IdleAheadUs = 15'000;
+constexpr int FeedMs = 10;
+
+bool isRunning(const QAudioSink &sink)
+{
+    const QAudio::Error error = sink.error();
+    return sink.state() != QAudio::StoppedState && error != QAudio::OpenError
+        && error != QAudio::FatalError;
+}
 
 } // namespace
 
-BellVoice::BellVoice(std::shared_ptr<const wav::Sound> sound, QObject *parent)
-    : QIODevice(parent)
-    , m_sound(std::move(sound))
+BellVoice::BellVoice(std::shared_ptr<const wav::Sound> sound)
+    : m_sound(std::move(sound))
     , m_frameBytes(std::max(1, m_sound->format.bytesPerFrame()))
     // Unsigned 8-bit samples are silent at their middle value.
     , m_silence(m_sound->format.sampleFormat() == QAudioFormat::UInt8 ? char(0x80) : char(0))
@@ -32,16 +43,19 @@ void BellVoice::restart()
     m_position.store(0);
 }
 
-bool BellVoice::isSequential() const
+void BellVoice::hush()
 {
-    return true;
+    m_position.store(m_sound->samples.size());
 }
 
-// Always fills whole frames up to the size asked for: the stream never runs
-// dry, so a ring starts at once instead of waiting for the stream to refill.
-qint64 BellVoice::readData(char *data, qint64 maxSize)
+bool BellVoice::isSounding() const
 {
-    const qint64 wanted = maxSize / m_frameBytes * m_frameBytes;
+    return m_position.load() < m_sound->samples.size();
+}
+
+qint64 BellVoice::fill(char *data, qint64 size)
+{
+    const qint64 wanted = size / m_frameBytes * m_frameBytes;
     const QByteArray &samples = m_sound->samples;
     qint64 position = m_position.load();
     qint64 sound = 0;
@@ -55,30 +69,130 @@ qint64 BellVoice::readData(char *data, qint64 maxSize)
     return wanted;
 }
 
-qint64 BellVoice::writeData(const char *, qint64)
+BellStream::BellStream(std::shared_ptr<const wav::Sound> sound)
+    : m_voice(sound)
+    , m_format(sound->format)
+    , m_feeder(this)
 {
-    return -1;
+    m_feeder.setTimerType(Qt::PreciseTimer);
+    m_feeder.setInterval(FeedMs);
+    connect(&m_feeder, &QTimer::timeout, this, &BellStream::feed);
+}
+
+BellStream::~BellStream() = default;
+
+void BellStream::ring()
+{
+    m_voice.restart();
+}
+
+bool BellStream::isRunning() const
+{
+    return m_running.load();
+}
+
+void BellStream::reopen(const QAudioDevice &device, bool ring)
+{
+    QMutexLocker lock(&m_lock);
+    m_wanted = device;
+    m_ringWanted = m_ringWanted || ring;
+    if (m_openPending)
+        return;
+    m_openPending = true;
+    QMetaObject::invokeMethod(this, &BellStream::open, Qt::QueuedConnection);
+}
+
+void BellStream::open()
+{
+    QAudioDevice device;
+    bool ring = false;
+    {
+        QMutexLocker lock(&m_lock);
+        device = m_wanted;
+        std::swap(ring, m_ringWanted);
+        m_openPending = false;
+    }
+    close();
+    if (device.isNull())
+        return;
+    // A ring while there was no stream to play it stays unheard.
+    if (ring)
+        m_voice.restart();
+    else
+        m_voice.hush();
+    m_sink = std::make_unique<QAudioSink>(device, m_format);
+    m_sink->setBufferSize(m_format.bytesForDuration(BufferUs));
+    connect(m_sink.get(), &QAudioSink::stateChanged, this, &BellStream::follow);
+    m_input = m_sink->start();
+    m_chunk.resize(std::max<qsizetype>(m_sink->bufferSize(), m_format.bytesPerFrame()));
+    m_chunkStart = m_chunkEnd = 0;
+    m_idleAhead = m_format.bytesForDuration(IdleAheadUs);
+    follow();
+    feed();
+    m_feeder.start();
+}
+
+// Tops the stream up: to the whole buffer while the bell sounds, to a few
+// milliseconds of silence between rings.
+void BellStream::feed()
+{
+    if (!m_input)
+        return;
+    qint64 free = m_sink->bytesFree();
+    if (!m_voice.isSounding())
+        free = std::min(free, m_idleAhead - (m_sink->bufferSize() - free));
+    while (free > 0) {
+        if (m_chunkStart == m_chunkEnd) {
+            m_chunkStart = 0;
+            m_chunkEnd = m_voice.fill(m_chunk.data(), std::min<qint64>(free, m_chunk.size()));
+            if (m_chunkEnd == 0)
+                return;
+        }
+        const qint64 written = m_input->write(m_chunk.constData() + m_chunkStart,
+                                              std::min(free, m_chunkEnd - m_chunkStart));
+        if (written <= 0)
+            return;
+        m_chunkStart += written;
+        free -= written;
+    }
+}
+
+void BellStream::follow()
+{
+    m_running.store(m_sink && ::isRunning(*m_sink));
+}
+
+void BellStream::close()
+{
+    m_running.store(false);
+    m_feeder.stop();
+    m_input = nullptr;
+    if (!m_sink)
+        return;
+    m_sink->disconnect(this);
+    m_sink->stop();
+    m_sink.reset();
 }
 
 BellOutput::BellOutput(std::shared_ptr<const wav::Sound> sound, QObject *parent)
     : QObject(parent)
-    , m_sound(sound)
-    , m_voice(std::move(sound))
+    , m_stream(std::make_unique<BellStream>(std::move(sound)))
 {
-    // Unbuffered: QIODevice would otherwise read 16 kB ahead, and a ring
-    // would wait until the stream had played all of that.
-    m_voice.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    m_thread.setObjectName(QStringLiteral("bell"));
+    m_stream->moveToThread(&m_thread);
+    m_thread.start(QThread::TimeCriticalPriority);
     connect(&m_devices, &QMediaDevices::audioOutputsChanged, this, [this] {
         if (!canSound())
-            connectSink();
+            reopen(false);
     });
-    connectSink();
+    reopen(false);
 }
 
 BellOutput::~BellOutput()
 {
-    if (m_sink)
-        m_sink->stop();
+    QMetaObject::invokeMethod(m_stream.get(), &BellStream::close, Qt::BlockingQueuedConnection);
+    m_thread.quit();
+    m_thread.wait();
 }
 
 // Asks at each ring whether the default output changed, for back ends that
@@ -86,32 +200,19 @@ BellOutput::~BellOutput()
 // stream to the new default sink, which Qt 6.4 neither signals nor reports.
 void BellOutput::play()
 {
-    if (!canSound())
-        connectSink();
-    if (!m_sink)
-        return;
-    m_voice.restart();
+    if (canSound())
+        m_stream->ring();
+    else
+        reopen(true);
 }
 
 bool BellOutput::canSound() const
 {
-    if (!m_sink || m_sink->state() == QAudio::StoppedState)
-        return false;
-    const QAudio::Error error = m_sink->error();
-    if (error == QAudio::OpenError || error == QAudio::FatalError)
-        return false;
-    return QMediaDevices::defaultAudioOutput() == m_device;
+    return m_stream->isRunning() && QMediaDevices::defaultAudioOutput() == m_device;
 }
 
-void BellOutput::connectSink()
+void BellOutput::reopen(bool ring)
 {
-    if (m_sink)
-        m_sink->stop();
-    m_sink.reset();
     m_device = QMediaDevices::defaultAudioOutput();
-    if (m_device.isNull())
-        return;
-    m_sink = std::make_unique<QAudioSink>(m_device, m_sound->format);
-    m_sink->setBufferSize(m_sound->format.bytesForDuration(BufferUs));
-    m_sink->start(&m_voice);
+    m_stream->reopen(m_device, ring);
 }

@@ -4,38 +4,82 @@
 #include <memory>
 
 #include <QAudioDevice>
-#include <QIODevice>
 #include <QMediaDevices>
+#include <QMutex>
 #include <QObject>
+#include <QThread>
+#include <QTimer>
 
 #include "wavfile.h"
 
 class QAudioSink;
+class QIODevice;
 
-// What one bell's audio output reads: the decoded sound from wherever the
-// latest ring put it, then silence. Reads come from the audio output, which
-// may run them on a thread of its own, so the position is atomic.
-class BellVoice : public QIODevice
+// One bell's sound as its audio output takes it: the decoded samples from
+// wherever the latest ring put them, then silence. The output is fed on its
+// own thread while rings come from the caller's, so the position is atomic.
+class BellVoice
 {
-    Q_OBJECT
-
 public:
-    explicit BellVoice(std::shared_ptr<const wav::Sound> sound, QObject *parent = nullptr);
+    explicit BellVoice(std::shared_ptr<const wav::Sound> sound);
 
-    // Starts the sound from its beginning at the next read.
+    // Starts the sound from its beginning at the next fill.
     void restart();
-
-    bool isSequential() const override;
-
-protected:
-    qint64 readData(char *data, qint64 maxSize) override;
-    qint64 writeData(const char *data, qint64 maxSize) override;
+    // Drops whatever is left of the sound: the next fill is silence.
+    void hush();
+    bool isSounding() const;
+    // Fills as many whole frames as fit in `size` bytes and returns their size.
+    qint64 fill(char *data, qint64 size);
 
 private:
     std::shared_ptr<const wav::Sound> m_sound;
     const int m_frameBytes;
     const char m_silence;
     std::atomic<qint64> m_position;
+};
+
+// The audio stream of one bell, living on the bell's audio thread and fed
+// from there a few milliseconds at a time, so a busy GUI thread cannot
+// starve it and a small buffer is enough. Rings and requests for a new
+// stream may come from any thread and never wait for the audio thread.
+class BellStream : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit BellStream(std::shared_ptr<const wav::Sound> sound);
+    ~BellStream() override;
+
+    void ring();
+    // Whether the stream made last is running.
+    bool isRunning() const;
+    // Asks the audio thread for a new stream on `device` (none when it is
+    // null); when `ring`, the sound starts in it. Requests made before the
+    // audio thread gets to the first are folded into it.
+    void reopen(const QAudioDevice &device, bool ring);
+    // On the audio thread: stops and drops the stream.
+    void close();
+
+private:
+    void open();
+    void feed();
+    void follow();
+
+    BellVoice m_voice;
+    const QAudioFormat m_format;
+    std::unique_ptr<QAudioSink> m_sink;
+    QIODevice *m_input = nullptr;
+    QTimer m_feeder;
+    // Samples taken from the voice that the stream has not accepted yet.
+    QByteArray m_chunk;
+    qint64 m_chunkStart = 0;
+    qint64 m_chunkEnd = 0;
+    qint64 m_idleAhead = 0;
+    std::atomic<bool> m_running{false};
+    QMutex m_lock;
+    QAudioDevice m_wanted;
+    bool m_ringWanted = false;
+    bool m_openPending = false;
 };
 
 // One audio output for a bell, kept from the moment its sound is loaded to
@@ -59,11 +103,10 @@ public:
 
 private:
     bool canSound() const;
-    void connectSink();
+    void reopen(bool ring);
 
-    std::shared_ptr<const wav::Sound> m_sound;
-    BellVoice m_voice;
+    QThread m_thread;
+    std::unique_ptr<BellStream> m_stream;
     QMediaDevices m_devices;
     QAudioDevice m_device;
-    std::unique_ptr<QAudioSink> m_sink;
 };

@@ -125,6 +125,17 @@ qsizetype firstAbove(const QVector<qint16> &samples, qsizetype from, int thresho
     return -1;
 }
 
+qsizetype longestQuiet(const QVector<qint16> &samples, qsizetype from, qsizetype to, int threshold)
+{
+    qsizetype longest = 0;
+    qsizetype run = 0;
+    for (qsizetype i = std::max<qsizetype>(from, 0); i < std::min(to, samples.size()); ++i) {
+        run = std::abs(int(samples[i])) < threshold ? run + 1 : 0;
+        longest = std::max(longest, run);
+    }
+    return longest;
+}
+
 QVector<qsizetype> onsets(const QVector<qint16> &samples, int threshold, qsizetype quietGap)
 {
     QVector<qsizetype> found;
@@ -275,6 +286,23 @@ double medianOf(QVector<double> values)
     std::sort(values.begin(), values.end());
     const qsizetype mid = values.size() / 2;
     return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
+}
+
+Load::Load(int threads)
+{
+    for (int i = 0; i < threads; ++i) {
+        m_threads.emplace_back([this] {
+            while (!m_stop.load(std::memory_order_relaxed)) {
+            }
+        });
+    }
+}
+
+Load::~Load()
+{
+    m_stop.store(true);
+    for (std::thread &thread : m_threads)
+        thread.join();
 }
 
 long residentKb()

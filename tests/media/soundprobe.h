@@ -1,6 +1,9 @@
 #pragma once
 
+#include <atomic>
 #include <functional>
+#include <thread>
+#include <vector>
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -36,6 +39,9 @@ double goertzel(const QVector<qint16> &samples, qsizetype from, qsizetype count,
 // Index of the first sample at or after `from` whose magnitude reaches
 // `threshold`, or -1.
 qsizetype firstAbove(const QVector<qint16> &samples, qsizetype from, int threshold);
+// The longest run of samples in [from, to) whose magnitude stays below
+// `threshold`: in the middle of a steady tone, a drop-out.
+qsizetype longestQuiet(const QVector<qint16> &samples, qsizetype from, qsizetype to, int threshold);
 // Starts of loud stretches: indices where the magnitude reaches `threshold`
 // after at least `quietGap` samples below it.
 QVector<qsizetype> onsets(const QVector<qint16> &samples, int threshold, qsizetype quietGap);
@@ -88,6 +94,21 @@ private:
 QVector<double> ringLatencies(MonitorRecorder &recorder, const std::function<void()> &ring,
                               int rings, int gapMs = 300, int threshold = 300);
 double medianOf(QVector<double> values);
+
+// Busy loops on `threads` threads of normal priority for as long as it
+// lives: a machine with more work than cores.
+class Load
+{
+public:
+    explicit Load(int threads);
+    ~Load();
+    Load(const Load &) = delete;
+    Load &operator=(const Load &) = delete;
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::vector<std::thread> m_threads;
+};
 
 // The resident memory of this process in kilobytes (VmRSS), or -1.
 long residentKb();

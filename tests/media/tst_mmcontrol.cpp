@@ -159,6 +159,8 @@ private slots:
     void staysSilent_data();
     void staysSilent();
     void everyRingSoundsPromptly();
+    void longBellHasNoDropOuts_data();
+    void longBellHasNoDropOuts();
     void defaultBells_data();
     void defaultBells();
     void playsEveryFormatOfABell_data();
@@ -349,7 +351,41 @@ void TestMMControl::everyRingSoundsPromptly()
     qInfo("Play to first sound at the sink: median %.1f ms, min %.1f ms, max %.1f ms",
           median, *std::min_element(latencies.begin(), latencies.end()),
           *std::max_element(latencies.begin(), latencies.end()));
-    QVERIFY2(median < 100, qPrintable(QString::number(median)));
+    QVERIFY2(median < 30, qPrintable(QString::number(median)));
+}
+
+void TestMMControl::longBellHasNoDropOuts_data()
+{
+    QTest::addColumn<int>("stallMs");
+    QTest::newRow("event loop free") << 0;
+    QTest::newRow("event loop held up twice for 300 ms") << 300;
+}
+
+// A steady two-second tone comes out without a gap, even when the thread
+// that rang it is busy for longer than the stream's buffer (a slow frame, a
+// slow disk): the stream must not depend on it to be fed.
+void TestMMControl::longBellHasNoDropOuts()
+{
+    QFETCH(int, stallMs);
+    QVERIFY(writeWav(tone(QStringLiteral("steady.wav")), sine(440, 2.0, 0.5)));
+    auto channel = openChannel(QStringLiteral("steady.wav"));
+    QTRY_VERIFY(channel->isLoaded());
+    ring(*channel);
+    for (int stall = 0; stall < 2; ++stall) {
+        QTest::qWait(300);
+        QElapsedTimer busy;
+        busy.start();
+        while (busy.elapsed() < stallMs) {
+        }
+    }
+    QTest::qWait(2400 - 2 * (300 + stallMs));
+    const QVector<qint16> rec = recorded();
+    const qsizetype start = firstAbove(rec, 0, SoundLevel);
+    QVERIFY2(start >= 0, "nothing was heard");
+    // A sine at half scale stays below 1000 for about 2 samples at a zero
+    // crossing; a drop-out is silence far longer than that.
+    const qsizetype quiet = longestQuiet(rec, start, start + 1990 * Ms, 1000);
+    QVERIFY2(quiet < Ms, qPrintable(QStringLiteral("%1 ms of silence").arg(double(quiet) / Ms)));
 }
 
 void TestMMControl::defaultBells_data()
