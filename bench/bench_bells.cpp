@@ -25,7 +25,6 @@
 namespace {
 
 constexpr int Threshold = 300;
-constexpr int StormRings = 100'000;
 
 // Rings once and gives the delay until the sink sounded it, or -1 when it
 // was not heard within `gapMs`.
@@ -90,9 +89,11 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QCommandLineParser args;
-    args.addOptions({{"rings", "rings of each kind", "n", "20"}});
+    args.addOptions({{"rings", "rings of each kind", "n", "20"},
+                     {"storm", "rings as fast as the channel takes them", "n", "100000"}});
     args.process(app);
     const int rings = std::max(1, args.value("rings").toInt());
+    const int StormRings = std::max(1001, args.value("storm").toInt());
 
     QTemporaryDir dir;
     const QString tone = QDir(dir.path()).filePath(QStringLiteral("click.wav"));
