@@ -189,11 +189,7 @@ void ConferenceRoom::showNotice(const QString &objectName, const QString &text)
     // go on working.
     if (m_notice)
         m_notice->close();
-    m_notice = new QMessageBox(QMessageBox::Warning, NoticeTitle, text, QMessageBox::Ok, m_form);
-    m_notice->setObjectName(objectName);
-    m_notice->setAttribute(Qt::WA_DeleteOnClose);
-    m_notice->setWindowModality(Qt::NonModal);
-    showBesideClock(m_notice, m_form);
+    m_notice = openNotice(m_form, objectName, text);
 }
 
 bool ConferenceRoom::eventFilter(QObject *watched, QEvent *event)
@@ -202,8 +198,6 @@ bool ConferenceRoom::eventFilter(QObject *watched, QEvent *event)
         return false;
     if (event->type() == QEvent::Close)
         windowClosing();
-    else if (event->type() == QEvent::Resize || event->type() == QEvent::Move)
-        keepBesideClock(m_notice, m_form);
     return false;
 }
 

@@ -292,25 +292,7 @@ void Form1::showNotice(const QString &objectName, const QString &text)
     // Never modal: the window and its clock keep working while it is open.
     if (m_notice)
         m_notice->close();
-    m_notice = new QMessageBox(QMessageBox::Warning, QStringLiteral("学会タイマー Tavrin"), text,
-                               QMessageBox::Ok, this);
-    m_notice->setObjectName(objectName);
-    m_notice->setAttribute(Qt::WA_DeleteOnClose);
-    m_notice->setWindowModality(Qt::NonModal);
-    if (isVisible())
-        showBesideClock(m_notice, this);
-}
-
-// A notice made while the window was being built waits until the window is
-// on screen; shown earlier, the window manager would stack the maximised
-// window over it and nobody would see it.
-void Form1::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    QTimer::singleShot(0, this, [this] {
-        if (m_notice && !m_notice->isVisible())
-            showBesideClock(m_notice, this);
-    });
+    m_notice = openNotice(this, objectName, text);
 }
 
 // ---- the tick and the refresh ----
@@ -589,13 +571,6 @@ void Form1::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     Form_Resize();
-    keepBesideClock(m_notice, this);
-}
-
-void Form1::moveEvent(QMoveEvent *event)
-{
-    QWidget::moveEvent(event);
-    keepBesideClock(m_notice, this);
 }
 
 void Form1::Form_Resize()

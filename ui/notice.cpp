@@ -1,6 +1,8 @@
 #include "notice.h"
 
-#include <QWidget>
+#include <QEvent>
+#include <QMessageBox>
+#include <QTimer>
 
 namespace {
 
@@ -13,14 +15,57 @@ void moveToCorner(QWidget *notice, const QWidget *window)
     notice->move(area.right() + 1 - width - Margin, area.top() + Margin);
 }
 
-} // namespace
-
 void showBesideClock(QWidget *notice, const QWidget *window)
 {
     notice->adjustSize();
     moveToCorner(notice, window);
     notice->setAttribute(Qt::WA_ShowWithoutActivating);
     notice->show();
+}
+
+// Watches the timer's window for its notice: shows the notice once the
+// window is on screen and follows the window's moves and resizes.
+class NoticePlacement : public QObject
+{
+public:
+    NoticePlacement(QWidget *notice, QWidget *window) : QObject(notice), m_notice(notice), m_window(window)
+    {
+        window->installEventFilter(this);
+        if (window->isVisible())
+            showBesideClock(notice, window);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != m_window)
+            return false;
+        if (event->type() == QEvent::Show) {
+            QTimer::singleShot(0, this, [this] {
+                if (!m_notice->isVisible())
+                    showBesideClock(m_notice, m_window);
+            });
+        } else if (event->type() == QEvent::Resize || event->type() == QEvent::Move) {
+            keepBesideClock(m_notice, m_window);
+        }
+        return false;
+    }
+
+private:
+    QWidget *m_notice;
+    QWidget *m_window;
+};
+
+} // namespace
+
+QMessageBox *openNotice(QWidget *window, const QString &objectName, const QString &text)
+{
+    auto *notice = new QMessageBox(QMessageBox::Warning, QStringLiteral("学会タイマー Tavrin"), text,
+                                   QMessageBox::Ok, window);
+    notice->setObjectName(objectName);
+    notice->setAttribute(Qt::WA_DeleteOnClose);
+    notice->setWindowModality(Qt::NonModal);
+    new NoticePlacement(notice, window);
+    return notice;
 }
 
 void keepBesideClock(QWidget *notice, const QWidget *window)

@@ -1,13 +1,17 @@
 #pragma once
 
+class QMessageBox;
+class QString;
 class QWidget;
 
-// Puts a notice window in the top right corner of the timer's window, beside
-// the buttons and clear of most of the clock, and shows it without taking
-// the keyboard from the window. The notice must be a child window of it, so
-// that the window manager keeps the notice above it.
-void showBesideClock(QWidget *notice, const QWidget *window);
+// A notice for the user: a warning box titled as the timer, never modal,
+// deleted when closed, and a child window of the timer's window, so that the
+// window manager keeps it above the window. It is shown in the window's top
+// right corner, beside the buttons and clear of most of the clock, without
+// taking the keyboard: at once when the window is on screen, otherwise as
+// soon as it is (shown earlier, a maximised window would be stacked over
+// it). It keeps to that corner while the window is moved or resized.
+QMessageBox *openNotice(QWidget *window, const QString &objectName, const QString &text);
 
-// Moves a shown notice back into that corner after the timer's window was
-// moved or resized (the window manager maximising it, say).
+// Puts a shown notice back into that corner, after it changed its own size.
 void keepBesideClock(QWidget *notice, const QWidget *window);

@@ -173,9 +173,5 @@ void WebSharing::tell(const QString &text)
     // Never modal, and where the window's own notices stand.
     if (m_notice)
         m_notice->close();
-    m_notice = new QMessageBox(QMessageBox::Warning, QStringLiteral("学会タイマー Tavrin"), text, QMessageBox::Ok, m_form);
-    m_notice->setObjectName(QStringLiteral("WebNotice"));
-    m_notice->setAttribute(Qt::WA_DeleteOnClose);
-    m_notice->setWindowModality(Qt::NonModal);
-    showBesideClock(m_notice, m_form);
+    m_notice = openNotice(m_form, QStringLiteral("WebNotice"), text);
 }
