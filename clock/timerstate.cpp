@@ -41,7 +41,12 @@ bool hasWorkingDurations(Int16 time1, Int16 time2, Int16 time3)
         && isWorkingMinutes(sub16(time1, time3));
 }
 
+bool startupTicksWarning(Int16 time1, Int16 time3)
+{
+    return time3 != 0 && time3 < time1;
+}
+
 Int16 startupWarningLead(Int16 time1, Int16 time3)
 {
-    return time3 != 0 && time3 < time1 ? Int16{1} : time3;
+    return startupTicksWarning(time1, time3) ? Int16{1} : time3;
 }

@@ -43,7 +43,10 @@ bool isWorkingMinutes(Checked16 minutes);
 // range, so that every boundary can be formed.
 bool hasWorkingDurations(Int16 time1, Int16 time2, Int16 time3);
 
-// The warning lead that start-up leaves in time3: a lead other than 0 that is
-// below the talk time ticks the warning box, which makes it 1; any other lead
-// stays as it was read.
+// Start-up ticks the warning box for a lead read from the file that is not 0
+// and is below the talk time; ticking it makes the lead 1.
+bool startupTicksWarning(Int16 time1, Int16 time3);
+
+// The warning lead that start-up leaves in time3: 1 where it ticks the box,
+// otherwise the lead as it was read.
 Int16 startupWarningLead(Int16 time1, Int16 time3);

@@ -218,7 +218,7 @@ void Form1::Form_Load()
     m_state.timesum = add16(m_state.time1, m_state.time2).value_or(0);
     Text1->setText(QString::number(m_state.time1));
     Text2->setText(QString::number(m_state.time2));
-    if (m_state.time3 != 0 && m_state.time3 < m_state.time1)
+    if (startupTicksWarning(m_state.time1, m_state.time3))
         Check1->setValue(1);
     Text4->setText(QString::number(m_state.timesum));
     Timer1->start(1000);
