@@ -28,11 +28,16 @@ Label::Label(const QString &caption, Sizing sizing, QWidget *parent)
 {
     setTextFormat(Qt::PlainText);
     setAlignment(sizing == Sizing::ToText ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignTop);
-    setCaption(caption);
+    setText(caption);
+    fitToText();
 }
 
 void Label::setCaption(const QString &caption)
 {
+    // The same text needs no repaint and keeps its size; the views set every
+    // caption at every tick, most of them unchanged.
+    if (caption == text())
+        return;
     const QRect changed = changedCharacters(caption);
     if (changed.isNull()) {
         setText(caption);
