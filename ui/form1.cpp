@@ -347,7 +347,7 @@ void Form1::publish()
     ClockFace face;
     face.text = Label3->text();
     face.colour = m_clockColour;
-    face.banners = {!Label17->isHidden(), !Label9->isHidden(), !Label15->isHidden()};
+    face.banners = shownBanners();
     face.talkCaption = Label17->text();
     face.discussionCaption = Label9->text();
     face.overCaption = Label15->text();
@@ -364,6 +364,11 @@ MMControl *Form1::channel(int n) const
     return n == 1 ? MMControl1 : n == 2 ? MMControl2 : MMControl3;
 }
 
+BannerVisibility Form1::shownBanners() const
+{
+    return {!Label17->isHidden(), !Label9->isHidden(), !Label15->isHidden()};
+}
+
 void Form1::showBanners(const BannerVisibility &banners)
 {
     Label17->setVisible(banners.talk);
@@ -377,7 +382,7 @@ RunPanel Form1::runPanel() const
 {
     return RunPanel{Command1->text(), Command3->text(), Command1->faceColour(),
                     Command3->faceColour(), Command4->faceColour(),
-                    {!Label17->isHidden(), !Label9->isHidden(), !Label15->isHidden()}};
+                    shownBanners()};
 }
 
 void Form1::applyRunPanel(const RunPanel &panel)

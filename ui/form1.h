@@ -97,6 +97,7 @@ private:
     RunPanel runPanel() const;
     void applyRunPanel(const RunPanel &panel);
     void showBanners(const BannerVisibility &banners);
+    BannerVisibility shownBanners() const;
     void refuseEntry(bool markTalk, bool markDiscussion, const QString &hint);
     void showEntryHint(const QString &hint);
     void acceptEntry();
