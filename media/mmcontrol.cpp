@@ -1,5 +1,7 @@
 #include "mmcontrol.h"
 
+#include <utility>
+
 #include <QPromise>
 #include <QThreadPool>
 #include <QTimer>
@@ -79,19 +81,21 @@ void MMControl::loaded()
     const wav::Loaded result = m_loading->result();
     m_loading.reset();
     m_refusal = result.refusal;
+    // A ring asked for while a refused file was loading must not sound when
+    // the channel is opened again with another one.
+    const bool ring = std::exchange(m_ringWhenLoaded, false);
     if (!result.sound)
         return;
     m_sound = result.sound;
-    if (m_ringWhenLoaded) {
+    if (ring) {
         connectOutput();
         m_output->play();
-    } else {
-        // Opening an output talks to the sound server, which would hold up
-        // the window's first frame when the channels open at start-up; a
-        // ring before then opens it at once.
-        QTimer::singleShot(OutputDelayMs, this, &MMControl::connectOutput);
+        return;
     }
-    m_ringWhenLoaded = false;
+    // Opening an output talks to the sound server, which would hold up the
+    // window's first frame when the channels open at start-up; a ring before
+    // then opens it at once.
+    QTimer::singleShot(OutputDelayMs, this, &MMControl::connectOutput);
 }
 
 void MMControl::connectOutput()
