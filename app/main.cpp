@@ -1,65 +1,15 @@
 #include "application.h"
+#include "commandline.h"
 #include "conferenceroom.h"
 #include "form1.h"
 #include "helpprocess.h"
-#include "options.h"
 #include "roommenu.h"
-#include "websettings.h"
 #include "websharing.h"
 
 #include <QApplication>
-#include <QCommandLineParser>
 #include <QDir>
 
-#include <cstdio>
-#include <optional>
-
 namespace {
-
-struct Launch
-{
-    std::optional<quint16> serve; // 0: the port of the options file
-    QString helpFile;             // the program started itself to show the help
-};
-
-void printOut(FILE *to, const QString &text)
-{
-    std::fputs(qPrintable(text), to);
-    std::fflush(to);
-}
-
-// "--serve" alone takes the port of the options file; Qt's parser wants a
-// value after an option that can have one, so it gets an empty one unless
-// a port follows.
-QStringList withServeValue(QStringList arguments)
-{
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        const bool valueFollows = i + 1 < arguments.size() && !arguments[i + 1].startsWith(QLatin1Char('-'));
-        if (arguments[i] == QLatin1String("--serve") && !valueFollows)
-            arguments[i] = QStringLiteral("--serve=");
-    }
-    return arguments;
-}
-
-// The options Qt's application object takes for itself. They are read
-// before there is one, so that --help and a mistyped option need no display.
-void addQtOptions(QCommandLineParser &parser)
-{
-    const char *const valued[] = {"platform", "platformpluginpath", "platformtheme", "plugin", "qmljsdebugger",
-                                  "qwindowgeometry", "qwindowicon", "qwindowtitle", "session", "display",
-                                  "geometry", "style", "stylesheet", "name", "title", "visual"};
-    const char *const flags[] = {"reverse", "widgetcount", "nograb", "dograb", "sync"};
-    for (const char *name : valued) {
-        QCommandLineOption o(QString::fromLatin1(name), QString(), QStringLiteral("value"));
-        o.setFlags(QCommandLineOption::HiddenFromHelp);
-        parser.addOption(o);
-    }
-    for (const char *name : flags) {
-        QCommandLineOption o(QString::fromLatin1(name));
-        o.setFlags(QCommandLineOption::HiddenFromHelp);
-        parser.addOption(o);
-    }
-}
 
 QStringList argumentsOf(int argc, char *argv[])
 {
@@ -67,76 +17,6 @@ QStringList argumentsOf(int argc, char *argv[])
     for (int i = 0; i < argc; ++i)
         list << QString::fromLocal8Bit(argv[i]);
     return list;
-}
-
-// Reads the program's options beside Qt's own. Exits on --help, --version
-// and on anything it does not know.
-Launch parseCommandLine(const QStringList &arguments)
-{
-    QCommandLineParser parser;
-    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    addQtOptions(parser);
-    parser.setApplicationDescription(
-        QStringLiteral("学会タイマー Tavrin: 口演時間と討論時間を計り、ベルを鳴らします。"));
-    const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")},
-                                  QStringLiteral("この説明を表示して終わります。"));
-    const QCommandLineOption version(QStringList{QStringLiteral("v"), QStringLiteral("version")},
-                                     QStringLiteral("版を表示して終わります。"));
-    const QCommandLineOption serve(
-        QStringLiteral("serve"),
-        QStringLiteral("今回の起動だけ、時計をブラウザにも表示します。\n"
-                       "同じネットワークの機器から、表示される QR コードか\n"
-                       "アドレスで開けます。--serve だけなら %1 の\n"
-                       "[web] port（既定 %2）を使います。")
-            .arg(OptionsFileName)
-            .arg(WebSettings::DefaultPort),
-        QStringLiteral("PORT"));
-    // The program starts itself with this one to show the help.
-    QCommandLineOption helpViewer(QString::fromLatin1(HelpViewerOption).mid(2).chopped(1), QString(),
-                                  QStringLiteral("file"));
-    helpViewer.setFlags(QCommandLineOption::HiddenFromHelp);
-    parser.addOption(help);
-    parser.addOption(version);
-    parser.addOption(serve);
-    parser.addOption(helpViewer);
-
-    if (!parser.parse(withServeValue(arguments))) {
-        const QStringList unknown = parser.unknownOptionNames();
-        const QString what = unknown.isEmpty()
-            ? parser.errorText()
-            : QStringLiteral("知らないオプションです: %1").arg(unknown.join(QStringLiteral(", ")));
-        printOut(stderr, QStringLiteral("tavrin: %1\n使い方は tavrin --help で表示できます。\n").arg(what));
-        std::exit(2);
-    }
-    if (!parser.positionalArguments().isEmpty()) {
-        printOut(stderr, QStringLiteral("tavrin: 知らない引数です: %1\n使い方は tavrin --help で表示できます。\n")
-                             .arg(parser.positionalArguments().join(QLatin1Char(' '))));
-        std::exit(2);
-    }
-    if (parser.isSet(help)) {
-        printOut(stdout, parser.helpText().replace(QLatin1String("<executable_name>"), QLatin1String("tavrin"))
-                             + QStringLiteral("\nブラウザ表示は、ふだんは切ってあります。右クリックのメニューか、%1 の\n"
-                                              "[web] enabled=true で毎回入れることもできます。\n")
-                                   .arg(OptionsFileName));
-        std::exit(0);
-    }
-    if (parser.isSet(version)) {
-        printOut(stdout, QStringLiteral("Tavrin %1\n").arg(QCoreApplication::applicationVersion()));
-        std::exit(0);
-    }
-    Launch launch;
-    launch.helpFile = parser.value(helpViewer);
-    if (parser.isSet(serve)) {
-        const QString value = parser.value(serve);
-        const std::optional<quint16> port = value.isEmpty() ? std::optional<quint16>(0) : portValue(value);
-        if (!port) {
-            printOut(stderr, QStringLiteral("tavrin: --serve のポート番号「%1」は使えません。1〜65535 の数を指定してください。\n")
-                                 .arg(value));
-            std::exit(2);
-        }
-        launch.serve = port;
-    }
-    return launch;
 }
 
 } // namespace
