@@ -3,7 +3,30 @@
 #include <algorithm>
 
 #include <QFontDatabase>
+#include <QHash>
+#include <QMutex>
 #include <QStringList>
+
+namespace {
+
+// Whether a family is installed. Each question to the font database runs a
+// fontconfig substitution and lists every family, about a millisecond for a
+// name the system lacks, and the window asks it for every font it makes; the
+// answers are kept, since the installed fonts do not change under the timer.
+bool isInstalled(const QString &family)
+{
+    static QMutex lock;
+    static QHash<QString, bool> known;
+    QMutexLocker locker(&lock);
+    const auto found = known.constFind(family);
+    if (found != known.cend())
+        return *found;
+    const bool installed = QFontDatabase::hasFamily(family);
+    known.insert(family, installed);
+    return installed;
+}
+
+} // namespace
 
 void installFontSubstitutions()
 {
@@ -19,10 +42,9 @@ QFont designFont(const QString &face, double points)
     // Asking for the installed stand-in directly spares Qt a fontconfig
     // fallback search for a name this system does not have, at every font.
     QString family = face;
-    if (!QFontDatabase::hasFamily(face)) {
+    if (!isInstalled(face)) {
         const QStringList standIns = QFont::substitutes(face);
-        const auto installed = std::find_if(standIns.begin(), standIns.end(),
-                                            [](const QString &s) { return QFontDatabase::hasFamily(s); });
+        const auto installed = std::find_if(standIns.begin(), standIns.end(), isInstalled);
         if (installed != standIns.end())
             family = *installed;
     }
@@ -40,7 +62,7 @@ QFont designFont(const QString &face, double points)
 QFont defaultFontForJapanese(const QFont &windowDefault)
 {
     const QString standIn = QStringLiteral("IPAGothic");
-    if (!QFontDatabase::hasFamily(standIn))
+    if (!isInstalled(standIn))
         return windowDefault;
     QFont f = windowDefault;
     f.setFamilies({standIn});

@@ -121,12 +121,13 @@ void Form1::createControls()
 void Form1::createEntryRow()
 {
     Frame1 = place(new Frame(this), "Frame1", 4, 9, 299, 72);
-    const QFont boxFont = designFont(Face::PGothic, 14.25);
+    // The frame draws no text of its own; holding the boxes' font, it hands
+    // it to them as they are made, so no box lays out its text in the
+    // window's default face first, which would load that face for nothing.
+    Frame1->setFont(designFont(Face::PGothic, 14.25));
     Text1 = place(new TextBox(Frame1), "Text1", 13, 28, 50, 28);
     Text2 = place(new TextBox(Frame1), "Text2", 117, 28, 48, 28);
     Text4 = place(new TextBox(Frame1), "Text4", 219, 28, 48, 28);
-    for (TextBox *box : {Text1, Text2, Text4})
-        box->setFont(boxFont);
     Label12 = entryLabel(Frame1, "Label12", QStringLiteral("＝"), 14.25, 195, 39, 17, 17);
     Label10 = entryLabel(Frame1, "Label10", QStringLiteral("＋"), 14.25, 93, 39, 17, 17);
     Label8 = entryLabel(Frame1, "Label8", QStringLiteral("分"), 12, 274, 39, 17, 17);

@@ -146,19 +146,34 @@ void Button::keyPressEvent(QKeyEvent *event)
 TextBox::TextBox(QWidget *parent)
     : QLineEdit(parent)
 {
+    // The style paints no frame of its own on the black window, so an empty
+    // box would vanish: paintEvent draws a light border at every size. Drawn
+    // here rather than by a style sheet, which would put the whole style
+    // sheet machinery into building and painting the window.
+    setFrame(false);
+    setTextMargins(BorderWidth + 2, BorderWidth, BorderWidth + 2, BorderWidth);
     setRefused(false);
 }
 
 void TextBox::setRefused(bool refused)
 {
     m_refused = refused;
-    // The style paints no frame of its own on the black window, so an empty
-    // box would vanish: a light border keeps it in sight at every size.
-    setStyleSheet(QStringLiteral("QLineEdit { background-color: %1; color: %2;"
-                                 " border: 1px solid #a0a0a0; padding: 0px 2px; }"
-                                 " QLineEdit:focus { border: 1px solid %2; }")
-                      .arg(refused ? QStringLiteral("#b00000") : QStringLiteral("black"),
-                           toQColor(Yellow).name()));
+    QPalette p = palette();
+    p.setColor(QPalette::Base, refused ? QColor(0xb0, 0x00, 0x00) : QColor(Qt::black));
+    p.setColor(QPalette::Text, toQColor(Yellow));
+    setPalette(p);
+}
+
+void TextBox::paintEvent(QPaintEvent *event)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().base());
+    painter.end();
+    QLineEdit::paintEvent(event);
+    painter.begin(this);
+    painter.setPen(QPen(hasFocus() ? toQColor(Yellow) : QColor(0xa0, 0xa0, 0xa0), BorderWidth));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
 }
 
 bool TextBox::isRefused() const
