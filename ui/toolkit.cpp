@@ -114,14 +114,46 @@ Button::Button(const QString &caption, QWidget *parent)
 
 void Button::setFaceColour(BgrColour colour)
 {
+    if (colour == m_face)
+        return;
     m_face = colour;
-    // A style sheet paints the whole face; a palette colour would only tint
-    // the bevel in most styles.
-    setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: black;"
-                                 " border: 1px solid #707070; }"
-                                 " QPushButton:focus { border: 2px solid #202020; }"
-                                 " QPushButton:pressed { border: 2px inset #404040; }")
-                      .arg(toQColor(colour).name()));
+    update();
+}
+
+// The whole face shows its colour, which a palette colour would only tint
+// in most styles; the border tells focus and a press.
+void Button::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    const QRect r = rect();
+    p.fillRect(r, toQColor(m_face));
+    int border = 1;
+    if (isDown()) {
+        // Sunk in: darker above and to the left, lighter below and to the
+        // right, the edges meeting on the corners' diagonals.
+        border = 2;
+        const QColor dark(0x40, 0x40, 0x40);
+        const qreal x1 = r.left(), y1 = r.top(), x2 = r.right() + 1, y2 = r.bottom() + 1, w = border;
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(dark.lighter(150));
+        p.drawPolygon(QPolygonF({{x1, y2}, {x1 + w, y2 - w}, {x2 - w, y2 - w}, {x2, y2}}));
+        p.drawPolygon(QPolygonF({{x2, y1}, {x2, y2}, {x2 - w, y2 - w}, {x2 - w, y1 + w}}));
+        p.setBrush(dark);
+        p.drawPolygon(QPolygonF({{x1, y1}, {x2, y1}, {x2 - w, y1 + w}, {x1 + w, y1 + w}}));
+        p.drawPolygon(QPolygonF({{x1, y1}, {x1 + w, y1 + w}, {x1 + w, y2 - w}, {x1, y2}}));
+        p.setRenderHint(QPainter::Antialiasing, false);
+    } else {
+        border = hasFocus() ? 2 : 1;
+        const QColor line = hasFocus() ? QColor(0x20, 0x20, 0x20) : QColor(0x70, 0x70, 0x70);
+        p.fillRect(r.left(), r.top(), r.width(), border, line);
+        p.fillRect(r.left(), r.bottom() + 1 - border, r.width(), border, line);
+        p.fillRect(r.left(), r.top(), border, r.height(), line);
+        p.fillRect(r.right() + 1 - border, r.top(), border, r.height(), line);
+    }
+    p.setPen(Qt::black);
+    p.setFont(font());
+    p.drawText(r.adjusted(border, border, -border, -border), Qt::AlignCenter | Qt::TextShowMnemonic, text());
 }
 
 BgrColour Button::faceColour() const
