@@ -46,7 +46,7 @@ Label *entryLabel(QWidget *frame, const char *name, const QString &caption, doub
 
 Label *banner(QWidget *form, const char *name, const QString &caption, BgrColour back, int x, int y)
 {
-    auto *label = new Label(QString(), Label::Sizing::ToText, form);
+    auto *label = new Label(QString(), Label::Sizing::ToTextOnceSized, form);
     label->setObjectName(QString::fromLatin1(name));
     label->setFont(designFont(Face::PGothic, 48));
     label->setBackColour(back);
@@ -169,7 +169,7 @@ void Form1::createClockAndBanners()
     Label17 = banner(this, "Label17", QStringLiteral("口演時間"), Green, 352, 176);
     Label9 = banner(this, "Label9", QStringLiteral("討論時間"), Yellow, 336, 112);
 
-    Label3 = new Label(QString(), Label::Sizing::ToText, this);
+    Label3 = new Label(QString(), Label::Sizing::ToTextOnceSized, this);
     Label3->setObjectName(QStringLiteral("Label3"));
     Label3->setFont(designFont(Face::Gothic, 159.75));
     Label3->setForeColour(Green);

@@ -27,7 +27,7 @@ Label::Label(const QString &caption, Sizing sizing, QWidget *parent)
     , m_sizing(sizing)
 {
     setTextFormat(Qt::PlainText);
-    setAlignment(sizing == Sizing::ToText ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignTop);
+    setAlignment(fitsText() ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignTop);
     setText(caption);
     fitToText();
 }
@@ -57,7 +57,7 @@ QRect Label::changedCharacters(const QString &caption) const
 {
     const QString old = text();
     const QFontMetrics fm(font());
-    if (m_sizing != Sizing::ToText || !isVisible() || old.size() != caption.size()
+    if (!fitsText() || !isVisible() || old.size() != caption.size()
         || fm.horizontalAdvance(old) != fm.horizontalAdvance(caption))
         return QRect();
     qsizetype first = 0;
@@ -80,6 +80,7 @@ void Label::setFontSize(float points)
     QFont f = font();
     f.setPointSizeF(points);
     setFont(f);
+    m_sized = true;
     fitToText();
 }
 
@@ -96,7 +97,7 @@ void Label::setBackColour(BgrColour colour)
 
 void Label::fitToText()
 {
-    if (m_sizing == Sizing::ToText)
+    if (m_sizing == Sizing::ToText || (m_sizing == Sizing::ToTextOnceSized && m_sized))
         resize(sizeHint());
 }
 

@@ -24,7 +24,12 @@ class Label : public QLabel
     Q_OBJECT
 
 public:
-    enum class Sizing { Fixed, ToText };
+    // Fixed: keeps the size it is given. ToText: takes the size of its text
+    // whenever the text or the font changes. ToTextOnceSized: the same, but
+    // only from the first setFontSize() on, for a label that a layout always
+    // sizes before it is seen, so that no face is loaded and measured at a
+    // size the label never shows.
+    enum class Sizing { Fixed, ToText, ToTextOnceSized };
 
     Label(const QString &caption, Sizing sizing, QWidget *parent);
 
@@ -45,7 +50,10 @@ private:
     // or a null rectangle when the whole label must be repainted.
     QRect changedCharacters(const QString &caption) const;
 
+    bool fitsText() const { return m_sizing != Sizing::Fixed; }
+
     Sizing m_sizing;
+    bool m_sized = false;
 };
 
 // A push button whose whole face shows its colour.
