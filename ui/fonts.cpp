@@ -3,27 +3,25 @@
 #include <algorithm>
 
 #include <QFontDatabase>
-#include <QHash>
 #include <QMutex>
 #include <QStringList>
 
 namespace {
 
-// Whether a family is installed. Each question to the font database runs a
-// fontconfig substitution and lists every family, about a millisecond for a
-// name the system lacks, and the window asks it for every font it makes; the
-// answers are kept, since the installed fonts do not change under the timer.
+// Whether a family is installed under that very name. QFontDatabase::
+// hasFamily() would first run the name through fontconfig's aliases, about
+// a millisecond for a name the system lacks, and the window asks for every
+// font it makes; the installed names are read once instead, since the fonts
+// do not change under the timer. A design face the system lacks is then
+// looked up among its own stand-ins, not among fontconfig's.
 bool isInstalled(const QString &family)
 {
     static QMutex lock;
-    static QHash<QString, bool> known;
+    static QStringList installed;
     QMutexLocker locker(&lock);
-    const auto found = known.constFind(family);
-    if (found != known.cend())
-        return *found;
-    const bool installed = QFontDatabase::hasFamily(family);
-    known.insert(family, installed);
-    return installed;
+    if (installed.isEmpty())
+        installed = QFontDatabase::families();
+    return installed.contains(family, Qt::CaseInsensitive);
 }
 
 } // namespace
