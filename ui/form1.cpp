@@ -14,6 +14,7 @@
 #include <QMessageBox>
 #include <QResizeEvent>
 #include <QTimer>
+#include <QWindow>
 
 // The icon, built in: decoding it from memory needs no image plugin.
 #include "tavrin.xpm"
@@ -576,11 +577,45 @@ void Form1::Helpon()
 void Form1::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    // Shown maximised or full screen, the window first gets the size it had
+    // before, only to be laid out again at the screen's size a moment later,
+    // before its first frame. That first layout, with the faces it loads and
+    // measures, waits for the window system to handle the show: the resize
+    // to the screen's size does it then, or else layOutOnceShown() does, at
+    // whatever size the window has.
+    if (!isVisible() && (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
+        if (!m_layoutPutOff) {
+            m_layoutPutOff = true;
+            layOutOnceShown(2);
+        }
+        return;
+    }
     Form_Resize();
+}
+
+// From the event loop, where posted events come before the window system's:
+// waits a few rounds for the window to be exposed, then lays out unless a
+// resize has done so meanwhile.
+void Form1::layOutOnceShown(int roundsLeft)
+{
+    QMetaObject::invokeMethod(
+        this,
+        [this, roundsLeft] {
+            const QWindow *window = windowHandle();
+            if (roundsLeft > 0 && !(window && window->isExposed())) {
+                layOutOnceShown(roundsLeft - 1);
+                return;
+            }
+            m_layoutPutOff = false;
+            if (size() != m_laidOutSize)
+                Form_Resize();
+        },
+        Qt::QueuedConnection);
 }
 
 void Form1::Form_Resize()
 {
+    m_laidOutSize = size();
     const float H = float(height());
     layOutClock(Label3, {Label17, Label9, Label15}, float(width()), H);
     Check1->move(Check1->x(), qRound(H - 70));

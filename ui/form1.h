@@ -55,6 +55,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void layOutOnceShown(int roundsLeft);
     // With no clock given, the running time is read from m_bootTime.
     Form1(const SteadyClock *clock, QWidget *parent);
     void createControls();
@@ -111,6 +112,8 @@ private:
     QString m_helpFile;
     QString m_startDirectory; // Dir1's path, taken when the window is created
     BgrColour m_clockColour = Green;
+    QSize m_laidOutSize;         // the size Form_Resize last laid out
+    bool m_layoutPutOff = false; // a first layout waits for the show to settle
 
     Frame *Frame1 = nullptr;
     TextBox *Text1 = nullptr;

@@ -30,6 +30,10 @@ Label::Label(const QString &caption, Sizing sizing, QWidget *parent)
     setAlignment(fitsText() ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignTop);
     setText(caption);
     fitToText();
+    // Keeps its size when shown before it is sized, where Qt would fit it
+    // to its text at once.
+    if (sizing == Sizing::ToTextOnceSized)
+        resize(size());
 }
 
 void Label::setCaption(const QString &caption)

@@ -41,6 +41,13 @@ public:
         return show(std::make_unique<Form1>(clock), 1024, 738);
     }
 
+    // A window made and shown by the test itself, in this fixture's folder.
+    Form1 &adopt(std::unique_ptr<Form1> form)
+    {
+        m_form = std::move(form);
+        return *m_form;
+    }
+
     Form1 &form() { return *m_form; }
     const TimerState &state() { return m_form->state(); }
 

@@ -11,6 +11,8 @@ private slots:
     void followsEverySize_data();
     void followsEverySize();
     void pressesLayOutAgain();
+    void shownMaximisedIsLaidOutAtTheSizeItGets_data();
+    void shownMaximisedIsLaidOutAtTheSizeItGets();
 };
 
 namespace {
@@ -89,6 +91,46 @@ void TestLayout::pressesLayOutAgain()
     f.click("Command3");
     QVERIFY(over->x() != before);
     checkLayout(f, 1024, 738);
+}
+
+// The first layout of a window shown maximised or full screen waits for the
+// size the window system gives it; it must still come when that size is the
+// one the window had already.
+void TestLayout::shownMaximisedIsLaidOutAtTheSizeItGets_data()
+{
+    QTest::addColumn<bool>("fullScreen");
+    QTest::addColumn<bool>("alreadyThatSize");
+    QTest::newRow("maximised from the design size") << false << false;
+    QTest::newRow("maximised, already the screen's size") << false << true;
+    QTest::newRow("full screen from the design size") << true << false;
+    QTest::newRow("full screen, already the screen's size") << true << true;
+}
+
+void TestLayout::shownMaximisedIsLaidOutAtTheSizeItGets()
+{
+    QFETCH(bool, fullScreen);
+    QFETCH(bool, alreadyThatSize);
+    const auto showIt = [fullScreen](QWidget *w) {
+        if (fullScreen)
+            w->showFullScreen();
+        else
+            w->showMaximized();
+        return QTest::qWaitForWindowExposed(w);
+    };
+    QWidget probe;
+    QVERIFY(showIt(&probe));
+    const QSize given = probe.size();
+    probe.hide();
+
+    FormFixture f;
+    auto form = std::make_unique<Form1>();
+    if (alreadyThatSize)
+        form->resize(given);
+    QVERIFY(showIt(form.get()));
+    QTRY_VERIFY(form->findChild<QWidget *>(QStringLiteral("Label3"))->isVisible());
+    QCOMPARE(form->size(), given);
+    f.adopt(std::move(form));
+    checkLayout(f, given.width(), given.height());
 }
 
 QTEST_MAIN(TestLayout)
