@@ -1,6 +1,6 @@
 #include "commandline.h"
 
-#include "helpprocess.h"
+#include "helppart.h"
 #include "options.h"
 #include "websettings.h"
 

@@ -2,12 +2,14 @@
 #include "commandline.h"
 #include "conferenceroom.h"
 #include "form1.h"
-#include "helpprocess.h"
+#include "helppart.h"
+#include "plugins.h"
 #include "roommenu.h"
-#include "websharing.h"
+#include "webswitch.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QMessageBox>
 
 namespace {
 
@@ -17,6 +19,17 @@ QStringList argumentsOf(int argc, char *argv[])
     for (int i = 0; i < argc; ++i)
         list << QString::fromLocal8Bit(argv[i]);
     return list;
+}
+
+// This process was started to show the help: the viewer is in its plug-in.
+int showHelp(const QString &helpFile)
+{
+    QString why;
+    if (const auto run = plugins::entryAs<RunHelpViewer>(HelpPluginName, HelpViewerEntry, &why))
+        return run(helpFile);
+    QMessageBox::warning(nullptr, QStringLiteral("Tavrin ヘルプ"),
+                         QStringLiteral("ヘルプを表示できませんでした。%1").arg(why));
+    return 1;
 }
 
 } // namespace
@@ -29,11 +42,11 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     prepareApplication();
     if (!launch.helpFile.isEmpty())
-        return runHelpViewer(launch.helpFile);
+        return showHelp(launch.helpFile);
     const QString startDirectory = QDir::currentPath();
     Form1 form;
     ConferenceRoom room(&form, startDirectory);
-    WebSharing web(&form, startDirectory);
+    WebSwitch web(&form, startDirectory);
     web.addMenuEntries(room.menu()->menu());
     room.showWindow();
     web.startAtLaunch(launch.serve);

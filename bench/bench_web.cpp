@@ -135,7 +135,12 @@ void pageLatency(int ticks)
         Form1 form;
         form.resize(1024, 640);
         form.show();
-        WebSharing web(&form, dir.path());
+        WebHost host;
+        host.window = &form;
+        host.source = form.clockSource();
+        host.press = [&form](RunButton button) { form.press(button); };
+        host.startDirectory = dir.path();
+        WebSharing web(host);
         web.startAtLaunch(quint16(0));
         const QString base = QStringLiteral("http://127.0.0.1:%1").arg(web.service()->port());
         if (!web.isOn())

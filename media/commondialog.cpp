@@ -1,13 +1,11 @@
 #include "commondialog.h"
 
-#include "helpprocess.h"
+#include "helppart.h"
+#include "plugins.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QLocalSocket>
 #include <QProcess>
-
-#include <memory>
 
 CommonDialog::CommonDialog(QObject *parent)
     : QObject(parent)
@@ -49,28 +47,22 @@ qint64 CommonDialog::viewerProcessId() const
     return m_viewerProcessId;
 }
 
-// A running viewer of this file comes forward and answers with one byte.
-// A request that finds no viewer, or one that ends without answering because
-// it was closing just then, starts a new one. Nothing here waits: the answer
-// arrives through the event loop.
+// A running viewer of this file is asked to come forward; when none
+// answers, a new one is started. Nothing here waits: the answer arrives
+// through the event loop.
 void CommonDialog::ShowHelp()
 {
+    QString why;
+    const auto ask = plugins::entryAs<AskHelpViewer>(HelpPluginName, HelpRequestEntry, &why);
+    if (!ask) {
+        emit helpFailed(QStringLiteral("ヘルプを開けませんでした。%1\n時計はそのまま動いています。").arg(why));
+        return;
+    }
     const QString helpFile = m_helpFile;
-    auto *request = new QLocalSocket(this);
-    auto done = std::make_shared<bool>(false);
-    auto finish = [this, request, helpFile, done] {
-        if (*done)
-            return;
-        *done = true;
-        const bool answered = request->bytesAvailable() > 0;
-        request->deleteLater();
+    ask(helpFile, this, [this, helpFile](bool answered) {
         if (!answered)
             startViewer(helpFile);
-    };
-    connect(request, &QLocalSocket::readyRead, this, finish);
-    connect(request, &QLocalSocket::disconnected, this, finish);
-    connect(request, &QLocalSocket::errorOccurred, this, finish);
-    request->connectToServer(helpViewerServerName(helpFile));
+    });
 }
 
 void CommonDialog::startViewer(const QString &helpFile)

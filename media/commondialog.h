@@ -4,7 +4,7 @@
 #include <QString>
 
 // The help part of a common dialog: set HelpFile and HelpCommand, then
-// ShowHelp. The viewer is a process of its own (see helpprocess.h): ShowHelp
+// ShowHelp. The viewer is a process of its own (see helppart.h): ShowHelp
 // starts it, or asks the one already showing this file to come forward, and
 // returns at once without waiting for it.
 class CommonDialog : public QObject

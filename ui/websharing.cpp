@@ -1,11 +1,10 @@
 #include "websharing.h"
 
 #include "addresswindow.h"
-#include "form1.h"
+#include "bindaddress.h"
 #include "notice.h"
 #include "webservice.h"
 
-#include <QMenu>
 #include <QMessageBox>
 #include <QNetworkInterface>
 
@@ -58,19 +57,32 @@ QList<QHostAddress> reachableAddresses()
 
 } // namespace
 
-WebSharing::WebSharing(Form1 *form, const QString &startDirectory)
-    : QObject(form)
-    , m_form(form)
-    , m_file(startDirectory)
+WebSharing::WebSharing(const WebHost &host)
+    : m_host(host)
+    , m_window(host.window)
+    , m_file(host.startDirectory)
     , m_settings(loadWebSettings(m_file.path()))
 {
-    m_service = new WebService(form->clockSource(), this);
-    connect(m_service, &WebService::pressRequested, form, &Form1::press);
-    m_addresses = new AddressWindow(form);
+    m_service = new WebService(host.source, this);
+    connect(m_service, &WebService::pressRequested, this, [this](RunButton button) {
+        if (m_host.press)
+            m_host.press(button);
+    });
+    m_addresses = new AddressWindow(host.window);
     connect(m_service, &WebService::pagesChanged, m_addresses, &AddressWindow::setPages);
 }
 
-WebSharing::~WebSharing() = default;
+// The addresses window is a child of the timer's window, which may outlive
+// this view (a plug-in that was loaded stays, its objects need not).
+WebSharing::~WebSharing()
+{
+    delete m_addresses;
+}
+
+AddressWindow *WebSharing::addresses() const
+{
+    return m_addresses;
+}
 
 void WebSharing::startAtLaunch(std::optional<quint16> servePort)
 {
@@ -102,12 +114,12 @@ bool WebSharing::switchOn(quint16 port)
 {
     if (isOn() && m_service->port() == port)
         return true;
-    const ServeResult r = m_service->start(m_settings.bindAddress(), port);
+    const ServeResult r = m_service->start(bindAddress(m_settings), port);
     if (!r.ok) {
         tell(r.error + QStringLiteral("\n\n別の番号を使うには、オプションファイル「%1」の [web] に port=番号 を"
                                       "書くか、tavrin --serve=番号 で起動してください。時計はこのまま動きます。")
                            .arg(m_file.path()));
-        emit switched(false);
+        tellSwitched(false);
         return false;
     }
     QString others;
@@ -116,38 +128,21 @@ bool WebSharing::switchOn(quint16 port)
     m_addresses->setAddresses(base + WebService::viewPath(), base + m_service->remotePath(), others);
     m_addresses->setPages(m_service->connectedPages());
     m_addresses->showBeside();
-    emit switched(true);
+    tellSwitched(true);
     return true;
 }
 
-void WebSharing::addMenuEntries(QMenu *menu)
+void WebSharing::showAddresses()
 {
-    menu->addSeparator();
-    m_switchAction = menu->addAction(QStringLiteral("ブラウザに時計を表示（同じネットワークの機器から）"), this,
-                                     &WebSharing::setEnabledByUser);
-    m_switchAction->setObjectName(QStringLiteral("WebViewAction"));
-    m_switchAction->setCheckable(true);
-    m_addressesAction = menu->addAction(QStringLiteral("ブラウザ表示のアドレスと QR コード"), m_addresses,
-                                        &AddressWindow::showBeside);
-    m_addressesAction->setObjectName(QStringLiteral("WebAddressesAction"));
-    connect(menu, &QMenu::aboutToShow, this, &WebSharing::refreshMenu);
-    connect(this, &WebSharing::switched, this, &WebSharing::refreshMenu);
-    refreshMenu();
-}
-
-void WebSharing::refreshMenu()
-{
-    if (!m_switchAction)
-        return;
-    m_switchAction->setChecked(isOn());
-    m_addressesAction->setEnabled(isOn());
+    if (isOn())
+        m_addresses->showBeside();
 }
 
 void WebSharing::switchOff()
 {
     m_service->stop();
     m_addresses->hide();
-    emit switched(false);
+    tellSwitched(false);
 }
 
 QString WebSharing::hostForAddresses(QString *others) const
@@ -173,5 +168,16 @@ void WebSharing::tell(const QString &text)
     // Never modal, and where the window's own notices stand.
     if (m_notice)
         m_notice->close();
-    m_notice = openNotice(m_form, QStringLiteral("WebNotice"), text);
+    m_notice = openNotice(m_window, QStringLiteral("WebNotice"), text);
+}
+
+void WebSharing::tellSwitched(bool on)
+{
+    if (m_host.switched)
+        m_host.switched(on);
+}
+
+WebPart *openWebSharing(const WebHost &host)
+{
+    return new WebSharing(host);
 }

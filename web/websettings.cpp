@@ -2,14 +2,6 @@
 
 #include <QSettings>
 
-QHostAddress WebSettings::bindAddress() const
-{
-    if (address.isEmpty())
-        return QHostAddress::Any;
-    const QHostAddress a(address);
-    return a.isNull() ? QHostAddress::Any : a;
-}
-
 std::optional<quint16> portValue(const QString &text)
 {
     bool ok = false;
@@ -27,8 +19,6 @@ WebSettings loadWebSettings(const QString &optionsFile)
     const QString enabled = ini.value(QStringLiteral("enabled")).toString().trimmed().toLower();
     s.enabled = enabled == QLatin1String("true") || enabled == QLatin1String("1");
     s.port = portValue(ini.value(QStringLiteral("port")).toString()).value_or(WebSettings::DefaultPort);
-    const QString address = ini.value(QStringLiteral("address")).toString().trimmed();
-    if (!QHostAddress(address).isNull())
-        s.address = address;
+    s.address = ini.value(QStringLiteral("address")).toString().trimmed();
     return s;
 }

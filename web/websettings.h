@@ -1,13 +1,14 @@
 #pragma once
 
-#include <QHostAddress>
 #include <QString>
+#include <QtGlobal>
 
 #include <optional>
 
 // The browser view's choices, in the [web] group of the options file.
 // Missing or unreadable values fall back to the defaults; the remote's
-// secret is never among them.
+// secret is never among them. Qt Core only: the program reads these before
+// the browser view and its network libraries are loaded.
 struct WebSettings
 {
     // 8080 is the usual second port for HTTP: above 1024, so no special
@@ -17,9 +18,8 @@ struct WebSettings
     bool enabled = false;
     quint16 port = DefaultPort;
     // Empty: every address of this computer, so other devices can reach it.
+    // A text that is no address binds as empty does (see bindaddress.h).
     QString address;
-
-    QHostAddress bindAddress() const;
 };
 
 WebSettings loadWebSettings(const QString &optionsFile);

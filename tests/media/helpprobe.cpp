@@ -1,5 +1,8 @@
 #include "helpprobe.h"
 
+#include "helpprocess.h"
+#include "plugins.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -8,6 +11,12 @@
 #include <csignal>
 
 namespace {
+
+const bool helpProvided = [] {
+    plugins::provide(HelpPluginName, HelpViewerEntry, reinterpret_cast<QFunctionPointer>(&runHelpViewer));
+    plugins::provide(HelpPluginName, HelpRequestEntry, reinterpret_cast<QFunctionPointer>(&askHelpViewer));
+    return true;
+}();
 
 QByteArray readProcFile(const QString &path)
 {

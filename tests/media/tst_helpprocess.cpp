@@ -11,6 +11,7 @@
 #include "helpprobe.h"
 #include "helpprocess.h"
 #include "helpwatchdog.h"
+#include "plugins.h"
 
 // ShowHelp against the real program started as the viewer, in a process of
 // its own, on the offscreen platform this test runs on.
@@ -26,6 +27,7 @@ private slots:
     void viewerOutlivesTheProgramThatStartedIt();
     void killedViewerIsReplacedAtTheNextPress();
     void viewerThatCannotStartIsReported();
+    void helpWithoutItsPlugInIsReported();
     void viewerGivesUpOnAPageThatTakesTooLong();
 
 private:
@@ -119,6 +121,29 @@ void TestHelpProcess::viewerThatCannotStartIsReported()
     const QString message = failed.first().first().toString();
     QVERIFY2(message.contains(QStringLiteral("ヘルプを開けませんでした")), qPrintable(message));
     QVERIFY2(message.contains(m_dir.filePath(QStringLiteral("no-such-program"))), qPrintable(message));
+    QVERIFY(helpViewerProcesses(m_helpFile).isEmpty());
+}
+
+// The program installed without the help's plug-in.
+void TestHelpProcess::helpWithoutItsPlugInIsReported()
+{
+    // A null entry provides nothing: the dialog looks for the plug-in in the
+    // folders beside this test, where there is none.
+    plugins::provide(HelpPluginName, HelpRequestEntry, nullptr);
+    const auto restore = qScopeGuard([] {
+        plugins::provide(HelpPluginName, HelpRequestEntry, reinterpret_cast<QFunctionPointer>(&askHelpViewer));
+    });
+    CommonDialog dialog;
+    dialog.setViewerProgram(QStringLiteral(TAVRIN_PROGRAM));
+    dialog.setHelpFile(m_helpFile);
+    QSignalSpy failed(&dialog, &CommonDialog::helpFailed);
+    press(dialog);
+    QTRY_COMPARE(failed.size(), 1);
+    const QString message = failed.first().first().toString();
+    for (const QString &part : {QStringLiteral("ヘルプを開けませんでした"), QStringLiteral("libtavrin-help.so"),
+                                QStringLiteral("時計はそのまま動いています")})
+        QVERIFY2(message.contains(part), qPrintable(message));
+    QTest::qWait(500);
     QVERIFY(helpViewerProcesses(m_helpFile).isEmpty());
 }
 

@@ -81,13 +81,14 @@ private:
 
     Chromium m_browser;
     std::unique_ptr<FormFixture> m_fixture;
-    std::unique_ptr<WebSharing> m_web;
+    std::unique_ptr<WebSwitch> m_web;
     quint16 m_port = 0;
 };
 
 void TestBrowser::initTestCase()
 {
     prepareApplication(); // the program's style and font stand-ins
+    provideWebSharing();
     const QString error = m_browser.start(QSize(1024, 640));
     QVERIFY2(error.isEmpty(), qPrintable(error));
 }
@@ -102,7 +103,7 @@ void TestBrowser::init()
 void TestBrowser::startWindow()
 {
     Form1 &form = m_fixture->start(1024, 640);
-    m_web = std::make_unique<WebSharing>(&form, m_fixture->dir());
+    m_web = std::make_unique<WebSwitch>(&form, m_fixture->dir());
     m_web->startAtLaunch(std::nullopt);
     QVERIFY(m_web->isOn());
 }
@@ -224,7 +225,7 @@ void TestBrowser::pageFillsTheViewport()
     startWindow();
     m_fixture->click("Command1"); // a banner is shown once the clock runs
     m_browser.setViewport(viewport);
-    QVERIFY(m_browser.navigate(base() + (remote ? m_web->service()->remotePath() : QStringLiteral("/"))));
+    QVERIFY(m_browser.navigate(base() + (remote ? sharingOf(*m_web)->service()->remotePath() : QStringLiteral("/"))));
     QVERIFY(pageShowsWindow());
     const QJsonValue boxes = m_browser.evaluate(QStringLiteral(R"JS((() => {
   const box = (e) => { const r = e.getBoundingClientRect(); return [r.left, r.top, r.right, r.bottom]; };
@@ -259,7 +260,7 @@ void TestBrowser::remoteStartsAndStops()
 {
     startWindow();
     FormFixture &f = *m_fixture;
-    QVERIFY(m_browser.navigate(base() + m_web->service()->remotePath()));
+    QVERIFY(m_browser.navigate(base() + sharingOf(*m_web)->service()->remotePath()));
     QVERIFY(m_browser.waitFor(QStringLiteral("document.body.dataset.live"), QStringLiteral("1")));
     QVERIFY(m_browser.waitFor(PageButtons, windowButtons()));
 
@@ -304,7 +305,7 @@ void TestBrowser::wrongSecretAndOtherPagesActOnNothing()
   w.onmessage = () => { heard++; press(); };
   w.onclose = (e) => done(heard + ':' + e.code);
   setTimeout(() => done('still open'), 4000);
-}))JS").arg(m_port).arg(m_web->service()->remotePath());
+}))JS").arg(m_port).arg(sharingOf(*m_web)->service()->remotePath());
     QVERIFY(m_browser.navigate(QStringLiteral("http://127.0.0.1:%1/").arg(otherPort)));
     QCOMPARE(m_browser.evaluate(attack).toString(), QStringLiteral("0:1008"));
     QTest::qWait(100);
@@ -317,9 +318,9 @@ void TestBrowser::wrongSecretAndOtherPagesActOnNothing()
 void TestBrowser::remoteOfAnEarlierStartGoesOnAsAView()
 {
     startWindow();
-    QVERIFY(m_browser.navigate(base() + m_web->service()->remotePath()));
+    QVERIFY(m_browser.navigate(base() + sharingOf(*m_web)->service()->remotePath()));
     QVERIFY(m_browser.waitFor(QStringLiteral("document.body.dataset.live"), QStringLiteral("1")));
-    WebService *service = m_web->service();
+    WebService *service = sharingOf(*m_web)->service();
     service->stop();
     QVERIFY(service->start(QHostAddress::LocalHost, m_port).ok);
     QVERIFY(m_browser.waitFor(QStringLiteral("document.getElementById('buttons').hidden"), true, 10000));
@@ -401,10 +402,10 @@ void TestBrowser::pictures()
     QVERIFY(both.save(QDir(folder).filePath(QStringLiteral("web-view.png"))));
     QFile::remove(phoneFile);
     m_browser.setViewport(QSize(390, 844), 2.0);
-    QVERIFY(m_browser.navigate(base() + m_web->service()->remotePath()));
+    QVERIFY(m_browser.navigate(base() + sharingOf(*m_web)->service()->remotePath()));
     QVERIFY(m_browser.waitFor(PageButtons, windowButtons()));
     QVERIFY(m_browser.screenshot(QDir(folder).filePath(QStringLiteral("web-remote.png"))));
-    QVERIFY(m_web->addresses()->grab().save(QDir(folder).filePath(QStringLiteral("web-addresses.png"))));
+    QVERIFY(sharingOf(*m_web)->addresses()->grab().save(QDir(folder).filePath(QStringLiteral("web-addresses.png"))));
     m_browser.setViewport(QSize(1024, 640));
 }
 

@@ -4,7 +4,6 @@
 #include "qrcode.h"
 #include "runcontrol.h"
 #include "webservice.h"
-#include "websharing.h"
 #include "webtestutil.h"
 
 #include <QAction>
@@ -16,13 +15,17 @@
 #include <QWebSocket>
 
 // The browser view as the program wires it: the real window, its options
-// file in the start folder, presses reaching the window's buttons.
+// file in the start folder, presses reaching the window's buttons, the view
+// loaded through the window's switch (linked in here, in place of its
+// plug-in).
 class TestWebSharing : public QObject
 {
     Q_OBJECT
 
 private slots:
+    void initTestCase() { provideWebSharing(); }
     void offUnlessAsked();
+    void missingPartIsToldAndTheClockRuns();
     void onFromTheOptionsFile();
     void remotePressesTheWindowsButtons();
     void portInUseIsToldAndTheClockRuns();
@@ -40,11 +43,49 @@ void TestWebSharing::offUnlessAsked()
 {
     FormFixture f;
     Form1 &form = f.start();
-    WebSharing web(&form, f.dir());
+    WebSwitch web(&form, f.dir());
     web.startAtLaunch(std::nullopt);
     QVERIFY(!web.isOn());
-    QVERIFY(!web.addresses()->isVisible());
+    QVERIFY(!web.part()); // nothing of the view is loaded
+    QVERIFY(!form.findChild<AddressWindow *>());
     QVERIFY(!QFile::exists(optionsFile(f))); // reading the defaults writes nothing
+}
+
+// The program installed without its plug-in: asked for at start-up and from
+// the menu, the view is refused with a notice and the clock runs on.
+void TestWebSharing::missingPartIsToldAndTheClockRuns()
+{
+    // A null entry provides nothing: the switch looks for the plug-in in the
+    // folders beside this test, where there is none.
+    plugins::provide(WebPluginName, WebPluginEntry, nullptr);
+    const auto restore = qScopeGuard([] { provideWebSharing(); });
+    FormFixture f;
+    writeWebOptions(optionsFile(f), true, freeLoopbackPort());
+    Form1 &form = f.start(1280, 900);
+    QMenu menu;
+    WebSwitch web(&form, f.dir());
+    web.addMenuEntries(&menu);
+    web.startAtLaunch(std::nullopt);
+    QVERIFY(!web.isOn());
+    auto *notice = form.findChild<QMessageBox *>(QStringLiteral("WebNotice"));
+    QVERIFY(notice);
+    QTRY_VERIFY(notice->isVisible());
+    QCOMPARE(notice->windowModality(), Qt::NonModal);
+    QVERIFY(notice->text().contains(QStringLiteral("libtavrin-web.so")));
+    QVERIFY(notice->text().contains(QStringLiteral("時計はこのまま動きます")));
+
+    // From the menu: told again, in a notice of its own, and the switch stays off.
+    const QPointer<QMessageBox> first = notice;
+    auto *toggle = menu.findChild<QAction *>(QStringLiteral("WebViewAction"));
+    toggle->trigger();
+    QVERIFY(!toggle->isChecked());
+    QVERIFY(!menu.findChild<QAction *>(QStringLiteral("WebAddressesAction"))->isEnabled());
+    QTRY_VERIFY(!first);
+    QTRY_VERIFY((notice = form.findChild<QMessageBox *>(QStringLiteral("WebNotice"))) && notice->isVisible());
+    f.click("Command1");
+    const Int16 t0 = f.state().t;
+    f.ticks(2);
+    QVERIFY(f.state().t >= t0 + 2);
 }
 
 void TestWebSharing::onFromTheOptionsFile()
@@ -54,18 +95,19 @@ void TestWebSharing::onFromTheOptionsFile()
     writeWebOptions(optionsFile(f), true, port);
     Form1 &form = f.start(1920, 1080);
     form.move(0, 0);
-    WebSharing web(&form, f.dir());
+    WebSwitch web(&form, f.dir());
     web.startAtLaunch(std::nullopt);
     QVERIFY(web.isOn());
-    QCOMPARE(web.service()->port(), port);
-    QCOMPARE(web.service()->address(), QHostAddress(QHostAddress::LocalHost));
+    WebSharing *sharing = sharingOf(web);
+    QCOMPARE(sharing->service()->port(), port);
+    QCOMPARE(sharing->service()->address(), QHostAddress(QHostAddress::LocalHost));
 
-    AddressWindow *w = web.addresses();
+    AddressWindow *w = sharing->addresses();
     QTRY_VERIFY(w->isVisible());
     QVERIFY(!w->isMinimized());
     QVERIFY(!w->isActiveWindow());
     QCOMPARE(w->viewAddress(), QStringLiteral("http://127.0.0.1:%1/").arg(port));
-    QCOMPARE(w->remoteAddress(), QStringLiteral("http://127.0.0.1:%1%2").arg(port).arg(web.service()->remotePath()));
+    QCOMPARE(w->remoteAddress(), QStringLiteral("http://127.0.0.1:%1%2").arg(port).arg(sharing->service()->remotePath()));
     const QRect clock(f.find("Label3")->mapToGlobal(QPoint(0, 0)), f.find("Label3")->size());
     QVERIFY2(!w->frameGeometry().intersects(clock), "the addresses cover the clock");
     // The chair can hide the remote's code from a mirrored projector.
@@ -78,7 +120,7 @@ void TestWebSharing::onFromTheOptionsFile()
     // The secret is in the window, and nowhere in the options file.
     QFile ini(optionsFile(f));
     QVERIFY(ini.open(QIODevice::ReadOnly));
-    QVERIFY(!ini.readAll().contains(web.service()->remotePath().mid(8).toLatin1()));
+    QVERIFY(!ini.readAll().contains(sharing->service()->remotePath().mid(8).toLatin1()));
 }
 
 void TestWebSharing::remotePressesTheWindowsButtons()
@@ -87,7 +129,7 @@ void TestWebSharing::remotePressesTheWindowsButtons()
     const quint16 port = freeLoopbackPort();
     Form1 &form = f.start();
     writeWebOptions(optionsFile(f), false, port);
-    WebSharing web(&form, f.dir());
+    WebSwitch web(&form, f.dir());
     web.startAtLaunch(quint16(0)); // --serve: the port of the options file
     QVERIFY(web.isOn());
 
@@ -97,7 +139,7 @@ void TestWebSharing::remotePressesTheWindowsButtons()
     connect(&remote, &QWebSocket::textMessageReceived, this, [&seq](const QString &m) {
         seq = quint64(QJsonDocument::fromJson(m.toUtf8())[QLatin1String("seq")].toDouble());
     });
-    remote.open(QUrl(QStringLiteral("ws://127.0.0.1:%1%2/live").arg(port).arg(web.service()->remotePath())));
+    remote.open(QUrl(QStringLiteral("ws://127.0.0.1:%1%2/live").arg(port).arg(sharingOf(web)->service()->remotePath())));
     QTRY_VERIFY(seq > 0);
     const auto press = [&](const char *button) {
         remote.sendTextMessage(QStringLiteral(R"({"press":"%1","seq":%2})").arg(QLatin1String(button)).arg(seq));
@@ -120,10 +162,10 @@ void TestWebSharing::portInUseIsToldAndTheClockRuns()
     QVERIFY(squatter.listen(QHostAddress::LocalHost, 0));
     writeWebOptions(optionsFile(f), true, squatter.serverPort());
     Form1 &form = f.start(1280, 900);
-    WebSharing web(&form, f.dir());
+    WebSwitch web(&form, f.dir());
     web.startAtLaunch(std::nullopt);
     QVERIFY(!web.isOn());
-    QVERIFY(!web.addresses()->isVisible());
+    QVERIFY(!sharingOf(web)->addresses()->isVisible());
     auto *notice = form.findChild<QMessageBox *>(QStringLiteral("WebNotice"));
     QVERIFY(notice);
     QTRY_VERIFY(notice->isVisible());
@@ -145,7 +187,7 @@ void TestWebSharing::switchedByTheUserIsRemembered()
     Form1 &form = f.start();
     {
         QMenu menu;
-        WebSharing web(&form, f.dir());
+        WebSwitch web(&form, f.dir());
         web.addMenuEntries(&menu);
         auto *toggle = menu.findChild<QAction *>(QStringLiteral("WebViewAction"));
         auto *addresses = menu.findChild<QAction *>(QStringLiteral("WebAddressesAction"));
@@ -155,19 +197,19 @@ void TestWebSharing::switchedByTheUserIsRemembered()
         QVERIFY(web.isOn());
         QVERIFY(toggle->isChecked());
         QVERIFY(addresses->isEnabled());
-        web.addresses()->close();
+        sharingOf(web)->addresses()->close();
         addresses->trigger(); // the addresses window comes back
-        QTRY_VERIFY(web.addresses()->isVisible());
+        QTRY_VERIFY(sharingOf(web)->addresses()->isVisible());
     }
     QMenu menu;
-    WebSharing again(&form, f.dir());
+    WebSwitch again(&form, f.dir());
     again.addMenuEntries(&menu);
     again.startAtLaunch(std::nullopt);
     QVERIFY(again.isOn());
     QVERIFY(menu.findChild<QAction *>(QStringLiteral("WebViewAction"))->isChecked());
     menu.findChild<QAction *>(QStringLiteral("WebViewAction"))->trigger();
     QVERIFY(!again.isOn());
-    QVERIFY(!again.addresses()->isVisible());
+    QVERIFY(!sharingOf(again)->addresses()->isVisible());
     const WebSettings kept = loadWebSettings(optionsFile(f));
     QVERIFY(!kept.enabled);
     QCOMPARE(kept.address, QStringLiteral("127.0.0.1"));
