@@ -11,6 +11,8 @@
 #include <QDir>
 #include <QMessageBox>
 
+#include <cstdio>
+
 namespace {
 
 QStringList argumentsOf(int argc, char *argv[])
@@ -27,8 +29,9 @@ int showHelp(const QString &helpFile)
     QString why;
     if (const auto run = plugins::entryAs<RunHelpViewer>(HelpPluginName, HelpViewerEntry, &why))
         return run(helpFile);
-    QMessageBox::warning(nullptr, QStringLiteral("Tavrin ヘルプ"),
-                         QStringLiteral("ヘルプを表示できませんでした。%1").arg(why));
+    const QString message = QStringLiteral("ヘルプを表示できませんでした。%1").arg(why);
+    std::fprintf(stderr, "tavrin: %s\n", qPrintable(message));
+    QMessageBox::warning(nullptr, QStringLiteral("Tavrin ヘルプ"), message);
     return 1;
 }
 
