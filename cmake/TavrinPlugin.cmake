@@ -5,6 +5,15 @@
 include(GNUInstallDirs)
 set(TAVRIN_PLUGIN_OUTPUT_DIR ${PROJECT_BINARY_DIR}/lib/tavrin)
 set(TAVRIN_PLUGIN_INSTALL_DIR ${CMAKE_INSTALL_LIBDIR}/tavrin)
+# The multiarch folder (lib/x86_64-linux-gnu) where the system has one:
+# GNUInstallDirs names it only for the prefix /usr, and the package is made
+# from a build for another prefix. Plug-ins are private libraries that
+# ldconfig has no business with; in lib/tavrin the package would run it.
+if(CMAKE_LIBRARY_ARCHITECTURE AND NOT CMAKE_INSTALL_LIBDIR MATCHES "/${CMAKE_LIBRARY_ARCHITECTURE}$")
+    set(TAVRIN_PLUGIN_INSTALL_DIR ${CMAKE_INSTALL_LIBDIR}/${CMAKE_LIBRARY_ARCHITECTURE}/tavrin)
+endif()
+# Kept in the cache for the packaging tests, which check the installed files.
+set(TAVRIN_PLUGIN_INSTALL_DIR ${TAVRIN_PLUGIN_INSTALL_DIR} CACHE INTERNAL "where the plug-ins are installed")
 
 function(tavrin_add_plugin target)
     add_library(${target} MODULE ${ARGN})

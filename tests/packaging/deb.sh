@@ -47,6 +47,19 @@ run_launcher /usr/bin/tavrin /usr/libexec/tavrin/tavrin HOME="$work/home"
 stop_launched
 check_defaults "$work/home/.local/share/tavrin" /usr/share/tavrin
 
+# The installed program finds its plug-ins: --serve loads the browser view,
+# bound to loopback by the user's options file.
+printf '[web]\naddress=127.0.0.1\n' >"$work/home/.local/share/tavrin/Tavrin-options.ini"
+port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+run_launcher /usr/bin/tavrin /usr/libexec/tavrin/tavrin HOME="$work/home" -- --serve="$port"
+served=
+for _ in $(seq 50); do
+    curl -sf --max-time 1 "http://127.0.0.1:$port/" | grep -q '<div id="clock"' && { served=yes; break; }
+    sleep 0.1
+done
+stop_launched
+[[ -n $served ]] || { cat "$work/launcher.log" >&2; fail "the installed program serves no browser view on port $port"; }
+
 # man finds both manual pages where the package put them.
 [[ $(man -w tavrin) == /usr/share/man/man1/tavrin.1.gz ]] || fail "man does not find the manual page"
 [[ $(man -L ja -w tavrin) == /usr/share/man/ja/man1/tavrin.1.gz ]] || fail "man -L ja does not find the Japanese page"

@@ -11,7 +11,12 @@ trap 'rm -rf "$work"' EXIT
 DESTDIR="$work/root" cmake --install "$build" --prefix /usr >"$work/install.log" \
     || { cat "$work/install.log" >&2; fail "cmake --install failed"; }
 
+# The plug-ins, in the folder the build chose for them.
+plugins=usr/$(sed -n 's/^TAVRIN_PLUGIN_INSTALL_DIR:INTERNAL=//p' "$build/CMakeCache.txt")
+[[ $plugins != usr/ ]] || fail "no TAVRIN_PLUGIN_INSTALL_DIR in the build's cache"
 expected="755 usr/bin/tavrin
+644 $plugins/libtavrin-help.so
+644 $plugins/libtavrin-web.so
 755 usr/libexec/tavrin/tavrin
 755 usr/libexec/tavrin/tavrin-notice
 644 usr/share/applications/io.github.tavrin.Tavrin.desktop
