@@ -70,6 +70,10 @@ start_tavrin "$work/off"
 sleep 1.5
 kill -0 "$pid" || fail "the program did not start"
 [[ -z "$(listening_ports "$pid")" ]] || fail "a port is open by default: $(listening_ports "$pid")"
+# Nor is anything of the browser view loaded.
+for lib in libtavrin-web.so libQt6HttpServer libQt6WebSockets libqrencode; do
+    ! grep -q "$lib" "/proc/$pid/maps" || fail "$lib is loaded with the browser view off"
+done
 
 # --serve=PORT serves the page, bound as the options file says.
 mkdir "$work/on"
@@ -80,6 +84,7 @@ served=$pid
 wait_for_page "$port" || fail "no page on port $port"
 [[ "$(listening_ports "$served")" == "$port" ]] || fail "listens on $(listening_ports "$served"), not $port"
 curl -s "http://127.0.0.1:$port/" | grep -q '<div id="clock"' || fail "the page is not the clock"
+grep -q "/lib/tavrin/libtavrin-web.so" "/proc/$served/maps" || fail "the view is not the plug-in beside the program"
 # Nothing of the run was written to the options file, the secret least of all.
 [[ "$(cat "$work/on/Tavrin-options.ini")" == "$(printf '[web]\naddress=127.0.0.1')" ]] || fail "the options file changed"
 
