@@ -2,6 +2,7 @@
 #include "application.h"
 #include "chromium.h"
 #include "formfixture.h"
+#include "linkedview.h"
 #include "runcontrol.h"
 #include "webservice.h"
 #include "websharing.h"

@@ -1,6 +1,7 @@
 #include "addresswindow.h"
 #include "freeplace.h"
 #include "formfixture.h"
+#include "linkedview.h"
 #include "qrcode.h"
 #include "runcontrol.h"
 #include "webservice.h"

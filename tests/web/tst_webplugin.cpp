@@ -1,0 +1,68 @@
+#include "formfixture.h"
+#include "runcontrol.h"
+#include "webswitch.h"
+#include "webtestutil.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QWebSocket>
+
+// The browser view as the program has it: this test links none of the
+// view's code and loads the real plug-in from the build tree, so what
+// crosses between them (the window's clock source and its signal, the
+// press, the window as parent, the virtual calls) is what the program uses.
+class TestWebPlugin : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void theLoadedViewShowsAndPressesTheWindow();
+};
+
+void TestWebPlugin::theLoadedViewShowsAndPressesTheWindow()
+{
+    FormFixture f;
+    const quint16 port = freeLoopbackPort();
+    writeWebOptions(QDir(f.dir()).filePath(QStringLiteral("Tavrin-options.ini")), true, port);
+    Form1 &form = f.start();
+    WebSwitch web(&form, f.dir());
+    web.startAtLaunch(std::nullopt);
+    QVERIFY2(web.isOn(), "the plug-in did not load or the service did not start");
+
+    // The remote's address, read off the addresses window as the chair reads it.
+    auto *addresses = form.findChild<QWidget *>(QStringLiteral("WebAddresses"));
+    QVERIFY(addresses);
+    QTRY_VERIFY(addresses->isVisible());
+    const QString remote = addresses->findChild<QLabel *>(QStringLiteral("RemoteAddress"))->text();
+    const QString origin = QStringLiteral("http://127.0.0.1:%1").arg(port);
+    QVERIFY2(remote.startsWith(origin + QStringLiteral("/remote/")), qPrintable(remote));
+
+    QWebSocket page(origin);
+    QString shown;
+    quint64 seq = 0;
+    connect(&page, &QWebSocket::textMessageReceived, this, [&](const QString &m) {
+        const QJsonDocument d = QJsonDocument::fromJson(m.toUtf8());
+        seq = quint64(d[QLatin1String("seq")].toDouble());
+        if (d[QLatin1String("face")].isObject())
+            shown = d[QLatin1String("face")][QLatin1String("text")].toString();
+    });
+    page.open(QUrl(QString(remote).replace(QLatin1String("http:"), QLatin1String("ws:")) + QStringLiteral("/live")));
+    QTRY_COMPARE(shown, f.text("Label3"));
+
+    // A press from the page reaches the window's button; the window's ticks
+    // reach the page.
+    page.sendTextMessage(QStringLiteral(R"({"press":"StartReset","seq":%1})").arg(seq));
+    QTRY_COMPARE(f.text("Command1"), Caption::Reset);
+    const QString before = f.text("Label3");
+    f.ticks(3);
+    QVERIFY(f.text("Label3") != before);
+    QTRY_COMPARE(shown, f.text("Label3"));
+
+    web.setEnabledByUser(false);
+    QVERIFY(!web.isOn());
+    QTRY_VERIFY(page.state() != QAbstractSocket::ConnectedState);
+}
+
+QTEST_MAIN(TestWebPlugin)
+#include "tst_webplugin.moc"
