@@ -72,8 +72,8 @@ WebSharing::WebSharing(const WebHost &host)
     connect(m_service, &WebService::pagesChanged, m_addresses, &AddressWindow::setPages);
 }
 
-// The addresses window is a child of the timer's window, which may outlive
-// this view (a plug-in that was loaded stays, its objects need not).
+// The addresses window is the timer window's child, so that it stands above
+// the window; it goes with this view, not with the window.
 WebSharing::~WebSharing()
 {
     delete m_addresses;
