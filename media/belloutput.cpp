@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 #include <QAudioSink>
 #include <QMutexLocker>
@@ -20,6 +21,28 @@ constexpr qint64 BufferUs = 200'000;
 constexpr qint64 IdleAheadUs = 15'000;
 constexpr int FeedMs = 10;
 
+QAudioFormat audioFormatOf(const wav::Format &f)
+{
+    QAudioFormat format;
+    format.setSampleRate(f.rate);
+    format.setChannelCount(f.channels);
+    switch (f.sample) {
+    case wav::SampleType::UInt8:
+        format.setSampleFormat(QAudioFormat::UInt8);
+        break;
+    case wav::SampleType::Int16:
+        format.setSampleFormat(QAudioFormat::Int16);
+        break;
+    case wav::SampleType::Int32:
+        format.setSampleFormat(QAudioFormat::Int32);
+        break;
+    case wav::SampleType::Float:
+        format.setSampleFormat(QAudioFormat::Float);
+        break;
+    }
+    return format;
+}
+
 bool isRunning(const QAudioSink &sink)
 {
     const QAudio::Error error = sink.error();
@@ -33,7 +56,7 @@ BellVoice::BellVoice(std::shared_ptr<const wav::Sound> sound)
     : m_sound(std::move(sound))
     , m_frameBytes(std::max(1, m_sound->format.bytesPerFrame()))
     // Unsigned 8-bit samples are silent at their middle value.
-    , m_silence(m_sound->format.sampleFormat() == QAudioFormat::UInt8 ? char(0x80) : char(0))
+    , m_silence(m_sound->format.sample == wav::SampleType::UInt8 ? char(0x80) : char(0))
     , m_position(m_sound->samples.size())
 {
 }
@@ -71,7 +94,7 @@ qint64 BellVoice::fill(char *data, qint64 size)
 
 BellStream::BellStream(std::shared_ptr<const wav::Sound> sound)
     : m_voice(sound)
-    , m_format(sound->format)
+    , m_format(audioFormatOf(sound->format))
     , m_feeder(this)
 {
     m_feeder.setTimerType(Qt::PreciseTimer);
@@ -216,3 +239,11 @@ void BellOutput::reopen(bool ring)
     m_device = QMediaDevices::defaultAudioOutput();
     m_stream->reopen(m_device, ring);
 }
+
+Bell *tavrin_bells_open(const std::shared_ptr<const wav::Sound> &sound)
+{
+    return new BellOutput(sound);
+}
+
+static_assert(std::is_same_v<decltype(&tavrin_bells_open), bells::Open>,
+              "the entry is made the way the channels call it");

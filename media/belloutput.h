@@ -10,6 +10,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include "bell.h"
 #include "wavfile.h"
 
 class QAudioSink;
@@ -91,7 +92,7 @@ private:
 // The stream is never suspended while idle: Qt 6.4 on PulseAudio aborts the
 // process when a suspend or resume meets a server that has just gone away,
 // while a running stream that loses its server merely fails.
-class BellOutput : public QObject
+class BellOutput : public QObject, public Bell
 {
     Q_OBJECT
 
@@ -99,7 +100,7 @@ public:
     explicit BellOutput(std::shared_ptr<const wav::Sound> sound, QObject *parent = nullptr);
     ~BellOutput() override;
 
-    void play();
+    void play() override;
 
 private:
     bool canSound() const;
@@ -110,3 +111,6 @@ private:
     QMediaDevices m_devices;
     QAudioDevice m_device;
 };
+
+// The plug-in's entry (a bells::Open): a BellOutput for `sound`.
+extern "C" Q_DECL_EXPORT Bell *tavrin_bells_open(const std::shared_ptr<const wav::Sound> &sound);

@@ -6,7 +6,30 @@
 #include <QThreadPool>
 #include <QTimer>
 
-#include "belloutput.h"
+#include "bell.h"
+#include "plugins.h"
+
+namespace {
+
+struct BellMaker
+{
+    bells::Open open = nullptr;
+    QString why; // when there is none
+};
+
+// The plug-in is looked for once in the process, by whichever channel first
+// opens its output, and the answer holds for every channel after it.
+const BellMaker &bellMaker()
+{
+    static const BellMaker maker = [] {
+        BellMaker m;
+        m.open = plugins::entryAs<bells::Open>(bells::Plugin, bells::OpenEntry, &m.why);
+        return m;
+    }();
+    return maker;
+}
+
+} // namespace
 
 MMControl::MMControl(QObject *parent)
     : QObject(parent)
@@ -100,8 +123,15 @@ void MMControl::loaded()
 
 void MMControl::connectOutput()
 {
-    if (m_state == State::Open && m_sound && !m_output)
-        m_output = std::make_unique<BellOutput>(m_sound);
+    if (m_state != State::Open || !m_sound || m_output || m_outputUnavailable)
+        return;
+    const BellMaker &maker = bellMaker();
+    if (!maker.open) {
+        m_outputUnavailable = true;
+        emit outputUnavailable(maker.why);
+        return;
+    }
+    m_output.reset(maker.open(m_sound));
 }
 
 void MMControl::play()

@@ -8,7 +8,7 @@
 
 #include "wavfile.h"
 
-class BellOutput;
+class Bell;
 
 // One bell channel, driven the way the timer drives it: set FileName, then the
 // commands "Open", "Play", "Prev" and "Close". Open returns at once: the file
@@ -18,6 +18,10 @@ class BellOutput;
 // returns at once; the sound plays on by itself. A channel that is not open
 // ignores every command but "Open". A file that is missing or is not a bell
 // the channel can play (see wav::load) opens silently and stays silent.
+//
+// The audio output comes from the plug-in "tavrin-bells" (see bell.h),
+// loaded when the first channel opens its output. Without it every channel
+// stays silent, and each tells so once with outputUnavailable().
 class MMControl : public QObject
 {
     Q_OBJECT
@@ -43,6 +47,9 @@ public:
 signals:
     // An open channel was asked to ring, whether or not it can sound.
     void rang();
+    // This channel cannot have an audio output, for the reason given (in
+    // Japanese), and stays silent. Emitted once in the channel's life.
+    void outputUnavailable(const QString &why);
 
 private:
     void open();
@@ -59,5 +66,6 @@ private:
     wav::Refusal m_refusal = wav::Refusal::None;
     bool m_ringWhenLoaded = false;
     std::shared_ptr<const wav::Sound> m_sound;
-    std::unique_ptr<BellOutput> m_output;
+    std::unique_ptr<Bell> m_output;
+    bool m_outputUnavailable = false;
 };

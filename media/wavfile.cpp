@@ -19,7 +19,8 @@ constexpr quint16 TagExtensible = 0xFFFE;
 // standard WAVE_FORMAT_EXTENSIBLE encoding.
 constexpr char ExtensibleGuidTail[] = "\x00\x00\x00\x00\x10\x00\x80\x00\x00\xAA\x00\x38\x9B\x71";
 
-struct Format
+// What a format chunk says.
+struct FileFormat
 {
     quint16 tag = 0;
     int channels = 0;
@@ -52,7 +53,7 @@ quint16 encodingOf(const QByteArray &chunk)
     return u16(chunk, 24);
 }
 
-Refusal checkFormat(const QByteArray &chunk, Format &f)
+Refusal checkFormat(const QByteArray &chunk, FileFormat &f)
 {
     f.tag = encodingOf(chunk);
     f.channels = u16(chunk, 2);
@@ -74,24 +75,24 @@ Refusal checkFormat(const QByteArray &chunk, Format &f)
     return Refusal::None;
 }
 
-QAudioFormat audioFormatOf(const Format &f)
+Format decodedFormatOf(const FileFormat &f)
 {
-    QAudioFormat format;
-    format.setSampleRate(f.rate);
-    format.setChannelCount(f.channels);
+    Format format;
+    format.rate = f.rate;
+    format.channels = f.channels;
     if (f.tag == TagFloat)
-        format.setSampleFormat(QAudioFormat::Float);
+        format.sample = SampleType::Float;
     else if (f.bits == 8)
-        format.setSampleFormat(QAudioFormat::UInt8);
+        format.sample = SampleType::UInt8;
     else if (f.bits == 16)
-        format.setSampleFormat(QAudioFormat::Int16);
+        format.sample = SampleType::Int16;
     else
-        format.setSampleFormat(QAudioFormat::Int32);
+        format.sample = SampleType::Int32;
     return format;
 }
 
 // Little-endian file samples to the sink's native samples.
-QByteArray decode(const QByteArray &data, const Format &f)
+QByteArray decode(const QByteArray &data, const FileFormat &f)
 {
     const qsizetype count = data.size() / (f.bits / 8);
     const char *in = data.constData();
@@ -139,7 +140,7 @@ Loaded read(QIODevice &in, qint64 size)
     if (riff.size() < 12 || !riff.startsWith("RIFF") || riff.mid(8, 4) != "WAVE")
         return refused(Refusal::NotWave);
     qint64 left = size - 12;
-    Format format;
+    FileFormat format;
     bool haveFormat = false;
     for (int chunk = 0; chunk < MaxChunksBeforeData; ++chunk) {
         const QByteArray header = in.read(8);
@@ -173,7 +174,7 @@ Loaded read(QIODevice &in, qint64 size)
             if (data.size() != frames * format.blockAlign)
                 return refused(Refusal::BadChunks);
             auto sound = std::make_shared<Sound>();
-            sound->format = audioFormatOf(format);
+            sound->format = decodedFormatOf(format);
             sound->samples = decode(data, format);
             return {std::move(sound), Refusal::None};
         } else if (!skip(in, padded)) {

@@ -2,7 +2,6 @@
 
 #include <memory>
 
-#include <QAudioFormat>
 #include <QByteArray>
 #include <QString>
 
@@ -35,12 +34,29 @@ constexpr qint64 MaxFileBytes = 50 * 1024 * 1024;
 constexpr int MaxSeconds = 10 * 60;
 constexpr int MaxChunksBeforeData = 64;
 
-// The decoded sound: `samples` are frames in `format`, ready for a
-// QAudioSink. 24-bit samples are widened to 32 bits, since the sink takes
-// no 24-bit format; float samples are clamped to -1..1.
+// How the decoded samples are laid out: native-endian samples of one type,
+// the channels of a frame one after the other.
+enum class SampleType { UInt8, Int16, Int32, Float };
+
+struct Format
+{
+    int rate = 0;     // frames a second
+    int channels = 0;
+    SampleType sample = SampleType::Int16;
+
+    int bytesPerSample() const
+    {
+        return sample == SampleType::UInt8 ? 1 : sample == SampleType::Int16 ? 2 : 4;
+    }
+    int bytesPerFrame() const { return channels * bytesPerSample(); }
+};
+
+// The decoded sound: `samples` are frames in `format`, ready for an audio
+// output. 24-bit samples are widened to 32 bits, since outputs take no
+// 24-bit format; float samples are clamped to -1..1.
 struct Sound
 {
-    QAudioFormat format;
+    Format format;
     QByteArray samples;
 };
 
