@@ -16,6 +16,8 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <utility>
+
 // The icon, built in: decoding it from memory needs no image plugin.
 #include "tavrin.xpm"
 
@@ -110,6 +112,8 @@ void Form1::createControls()
     MMControl2->setObjectName(QStringLiteral("MMControl2"));
     MMControl3 = new MMControl(this);
     MMControl3->setObjectName(QStringLiteral("MMControl3"));
+    for (MMControl *ch : {MMControl1, MMControl2, MMControl3})
+        connect(ch, &MMControl::outputUnavailable, this, &Form1::noticeSilentBells);
     CommonDialog1 = new CommonDialog(this);
     CommonDialog1->setObjectName(QStringLiteral("CommonDialog1"));
     connect(CommonDialog1, &CommonDialog::helpFailed, this,
@@ -295,6 +299,28 @@ void Form1::showNotice(const QString &objectName, const QString &text)
     if (m_notice)
         m_notice->close();
     m_notice = openNotice(this, objectName, text);
+}
+
+// The three channels lose their output together: that is told once, and
+// never in place of a notice the user has yet to read or answer.
+void Form1::noticeSilentBells(const QString &why)
+{
+    if (std::exchange(m_silentBellsNoticed, true))
+        return;
+    showNoticeAfterOpenOne(QStringLiteral("BellNotice"),
+                           QStringLiteral("ベルの音を出せません。\n%1\n\n"
+                                          "時計はこのまま正しく動き続けますが、ベルは鳴りません。")
+                               .arg(why));
+}
+
+void Form1::showNoticeAfterOpenOne(const QString &objectName, const QString &text)
+{
+    if (!m_notice) {
+        showNotice(objectName, text);
+        return;
+    }
+    connect(m_notice, &QObject::destroyed, this,
+            [this, objectName, text] { showNoticeAfterOpenOne(objectName, text); }, Qt::QueuedConnection);
 }
 
 // ---- the tick and the refresh ----

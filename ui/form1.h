@@ -103,6 +103,8 @@ private:
     void showEntryHint(const QString &hint);
     void acceptEntry();
     void showNotice(const QString &objectName, const QString &text);
+    void showNoticeAfterOpenOne(const QString &objectName, const QString &text);
+    void noticeSilentBells(const QString &why);
     void keepScreenAwakeWhileRunning();
 
     TimerState m_state;
@@ -144,6 +146,7 @@ private:
     MMControl *MMControl3 = nullptr;
     CommonDialog *CommonDialog1 = nullptr;
     QPointer<QMessageBox> m_notice;
+    bool m_silentBellsNoticed = false;
     ScreenSaverInhibitor *m_screenSaver = nullptr;
     ClockSource *m_source = nullptr;
 };
