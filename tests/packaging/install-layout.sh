@@ -15,6 +15,7 @@ DESTDIR="$work/root" cmake --install "$build" --prefix /usr >"$work/install.log"
 plugins=usr/$(sed -n 's/^TAVRIN_PLUGIN_INSTALL_DIR:INTERNAL=//p' "$build/CMakeCache.txt")
 [[ $plugins != usr/ ]] || fail "no TAVRIN_PLUGIN_INSTALL_DIR in the build's cache"
 expected="755 usr/bin/tavrin
+644 $plugins/libtavrin-bells.so
 644 $plugins/libtavrin-help.so
 644 $plugins/libtavrin-web.so
 755 usr/libexec/tavrin/tavrin
