@@ -1,11 +1,17 @@
-// The timer as app/main.cpp starts it, timed to the first paint of its clock.
+// The timer as app/main.cpp starts it (the window and what the room adds
+// around it: keys, menu, speaker screen control, talk log, the browser
+// view's switch), timed to the first paint of its clock.
 
 #include "firstpaint.h"
 
 #include "application.h"
+#include "conferenceroom.h"
 #include "form1.h"
+#include "roommenu.h"
+#include "webswitch.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QPushButton>
 
 int main(int argc, char *argv[])
@@ -14,7 +20,11 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     prepareApplication();
     printMark("app");
+    const QString startDirectory = QDir::currentPath();
     Form1 form;
+    ConferenceRoom room(&form, startDirectory);
+    WebSwitch web(&form, startDirectory);
+    web.addMenuEntries(room.menu()->menu());
     printMark("window");
     auto *start = form.findChild<QPushButton *>(QStringLiteral("Command1"));
     return runToFirstPaint(&form, form.findChild<QWidget *>(QStringLiteral("Label3")),
