@@ -106,7 +106,17 @@ BellStream::~BellStream() = default;
 
 void BellStream::ring()
 {
+    if (!isRunning()) {
+        reopen(true);
+        return;
+    }
     m_voice.restart();
+    // Whether the output is still the default is asked on the audio thread:
+    // for back ends that report a change without a signal. PulseAudio itself
+    // moves a running stream to the new default sink, which Qt 6.4 neither
+    // signals nor reports.
+    if (!m_checkPending.exchange(true))
+        QMetaObject::invokeMethod(this, &BellStream::checkOutput, Qt::QueuedConnection);
 }
 
 bool BellStream::isRunning() const
@@ -114,10 +124,32 @@ bool BellStream::isRunning() const
     return m_running.load();
 }
 
-void BellStream::reopen(const QAudioDevice &device, bool ring)
+void BellStream::start()
+{
+    m_devices = std::make_unique<QMediaDevices>();
+    connect(m_devices.get(), &QMediaDevices::audioOutputsChanged, this, [this] {
+        if (!isRunning() || QMediaDevices::defaultAudioOutput() != m_device)
+            reopen(false);
+    });
+    reopen(false);
+}
+
+void BellStream::shutDown()
+{
+    close();
+    m_devices.reset();
+}
+
+void BellStream::checkOutput()
+{
+    m_checkPending.store(false);
+    if (m_devices && QMediaDevices::defaultAudioOutput() != m_device)
+        reopen(true);
+}
+
+void BellStream::reopen(bool ring)
 {
     QMutexLocker lock(&m_lock);
-    m_wanted = device;
     m_ringWanted = m_ringWanted || ring;
     if (m_openPending)
         return;
@@ -127,23 +159,24 @@ void BellStream::reopen(const QAudioDevice &device, bool ring)
 
 void BellStream::open()
 {
-    QAudioDevice device;
     bool ring = false;
     {
         QMutexLocker lock(&m_lock);
-        device = m_wanted;
         std::swap(ring, m_ringWanted);
         m_openPending = false;
     }
     close();
-    if (device.isNull())
+    if (!m_devices)
+        return;
+    m_device = QMediaDevices::defaultAudioOutput();
+    if (m_device.isNull())
         return;
     // A ring while there was no stream to play it stays unheard.
     if (ring)
         m_voice.restart();
     else
         m_voice.hush();
-    m_sink = std::make_unique<QAudioSink>(device, m_format);
+    m_sink = std::make_unique<QAudioSink>(m_device, m_format);
     m_sink->setBufferSize(m_format.bytesForDuration(BufferUs));
     connect(m_sink.get(), &QAudioSink::stateChanged, this, &BellStream::follow);
     m_input = m_sink->start();
@@ -199,45 +232,28 @@ void BellStream::close()
 
 BellOutput::BellOutput(std::shared_ptr<const wav::Sound> sound, QObject *parent)
     : QObject(parent)
-    , m_stream(std::make_unique<BellStream>(std::move(sound)))
+    , m_thread(new QThread)
+    , m_stream(new BellStream(std::move(sound)))
 {
-    m_thread.setObjectName(QStringLiteral("bell"));
-    m_stream->moveToThread(&m_thread);
-    m_thread.start(QThread::TimeCriticalPriority);
-    connect(&m_devices, &QMediaDevices::audioOutputsChanged, this, [this] {
-        if (!canSound())
-            reopen(false);
-    });
-    reopen(false);
+    m_thread->setObjectName(QStringLiteral("bell"));
+    m_stream->moveToThread(m_thread);
+    m_thread->start(QThread::TimeCriticalPriority);
+    QMetaObject::invokeMethod(m_stream, &BellStream::start, Qt::QueuedConnection);
 }
 
 BellOutput::~BellOutput()
 {
-    QMetaObject::invokeMethod(m_stream.get(), &BellStream::close, Qt::BlockingQueuedConnection);
-    m_thread.quit();
-    m_thread.wait();
+    QMetaObject::invokeMethod(m_stream, &BellStream::shutDown, Qt::QueuedConnection);
+    m_thread->quit();
+    if (!m_thread->wait(CloseWaitMs))
+        return; // still waiting for the server: both stay with the thread
+    delete m_stream;
+    delete m_thread;
 }
 
-// Asks at each ring whether the default output changed, for back ends that
-// report the change without a signal. PulseAudio itself moves a running
-// stream to the new default sink, which Qt 6.4 neither signals nor reports.
 void BellOutput::play()
 {
-    if (canSound())
-        m_stream->ring();
-    else
-        reopen(true);
-}
-
-bool BellOutput::canSound() const
-{
-    return m_stream->isRunning() && QMediaDevices::defaultAudioOutput() == m_device;
-}
-
-void BellOutput::reopen(bool ring)
-{
-    m_device = QMediaDevices::defaultAudioOutput();
-    m_stream->reopen(m_device, ring);
+    m_stream->ring();
 }
 
 Bell *tavrin_bells_open(const std::shared_ptr<const wav::Sound> &sound)

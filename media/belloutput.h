@@ -41,8 +41,10 @@ private:
 
 // The audio stream of one bell, living on the bell's audio thread and fed
 // from there a few milliseconds at a time, so a busy GUI thread cannot
-// starve it and a small buffer is enough. Rings and requests for a new
-// stream may come from any thread and never wait for the audio thread.
+// starve it and a small buffer is enough. Everything that talks to the
+// sound server happens on that thread, the devices included, so a server
+// that hangs holds up the bell and never the caller. Rings and requests for
+// a new stream may come from any thread and never wait for the audio thread.
 class BellStream : public QObject
 {
     Q_OBJECT
@@ -51,23 +53,33 @@ public:
     explicit BellStream(std::shared_ptr<const wav::Sound> sound);
     ~BellStream() override;
 
+    // Starts the sound in the running stream, or in a new one when there is
+    // none; a stream on an output that is no longer the default is replaced,
+    // with the sound starting in the new one.
     void ring();
     // Whether the stream made last is running.
     bool isRunning() const;
-    // Asks the audio thread for a new stream on `device` (none when it is
-    // null); when `ring`, the sound starts in it. Requests made before the
-    // audio thread gets to the first are folded into it.
-    void reopen(const QAudioDevice &device, bool ring);
-    // On the audio thread: stops and drops the stream.
-    void close();
+    // On the audio thread: follows the system's outputs from now on and
+    // makes the first stream, on the default output.
+    void start();
+    // On the audio thread: stops and drops the stream and stops following.
+    void shutDown();
 
 private:
+    // Asks the audio thread for a new stream on the default output; when
+    // `ring`, the sound starts in it. Requests made before the audio thread
+    // gets to the first are folded into it.
+    void reopen(bool ring);
     void open();
+    void close();
     void feed();
     void follow();
+    void checkOutput();
 
     BellVoice m_voice;
     const QAudioFormat m_format;
+    std::unique_ptr<QMediaDevices> m_devices;
+    QAudioDevice m_device;
     std::unique_ptr<QAudioSink> m_sink;
     QIODevice *m_input = nullptr;
     QTimer m_feeder;
@@ -77,8 +89,8 @@ private:
     qint64 m_chunkEnd = 0;
     qint64 m_idleAhead = 0;
     std::atomic<bool> m_running{false};
+    std::atomic<bool> m_checkPending{false};
     QMutex m_lock;
-    QAudioDevice m_wanted;
     bool m_ringWanted = false;
     bool m_openPending = false;
 };
@@ -103,13 +115,12 @@ public:
     void play() override;
 
 private:
-    bool canSound() const;
-    void reopen(bool ring);
+    // How long closing waits for the audio thread; one held up by a server
+    // that does not answer is left to end with the process.
+    static constexpr int CloseWaitMs = 500;
 
-    QThread m_thread;
-    std::unique_ptr<BellStream> m_stream;
-    QMediaDevices m_devices;
-    QAudioDevice m_device;
+    QThread *m_thread;
+    BellStream *m_stream;
 };
 
 // The plug-in's entry (a bells::Open): a BellOutput for `sound`.

@@ -7,6 +7,7 @@
 #include <QtTest>
 
 #include "mmcontrol.h"
+#include "privateserver.h"
 #include "soundprobe.h"
 
 using namespace soundprobe;
@@ -14,55 +15,6 @@ using namespace soundprobe;
 namespace {
 
 constexpr int Loud = 8000;
-
-// A PulseAudio server of this test's own, with the null sink "bells", that
-// the test may kill and start again. The process's PULSE_SERVER points at it
-// before anything in the process talks to a sound server.
-class PrivateServer
-{
-public:
-    bool start()
-    {
-        m_daemon.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_daemon.start(QStringLiteral("pulseaudio"),
-                       {QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"),
-                        QStringLiteral("-n"), QStringLiteral("--log-level=error"),
-                        QStringLiteral("--load=module-null-sink sink_name=bells"),
-                        QStringLiteral("--load=module-native-protocol-unix")});
-        if (!m_daemon.waitForStarted(5000))
-            return false;
-        for (int i = 0; i < 100; ++i) {
-            if (pactl({QStringLiteral("info")}))
-                return true;
-            QTest::qWait(50);
-        }
-        return false;
-    }
-
-    void kill()
-    {
-        m_daemon.kill();
-        m_daemon.waitForFinished(5000);
-    }
-
-    static bool pactl(const QStringList &args)
-    {
-        QProcess p;
-        p.start(QStringLiteral("pactl"), args);
-        if (!p.waitForFinished(5000)) {
-            p.kill();
-            p.waitForFinished(1000);
-            return false;
-        }
-        return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-    }
-
-    QString path() const { return m_dir.path(); }
-
-private:
-    QTemporaryDir m_dir;
-    QProcess m_daemon;
-};
 
 } // namespace
 
@@ -98,9 +50,7 @@ void TestSoundServer::initTestCase()
         QSKIP("no pulseaudio");
     }
     m_server = std::make_unique<PrivateServer>();
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_server->path()));
-    qputenv("PULSE_SERVER", "unix:" + QFile::encodeName(m_server->path()) + "/pulse/native");
-    qputenv("PULSE_SINK", "bells");
+    m_server->useForThisProcess();
     QVERIFY(m_server->start());
 
     const QString tone = m_files.filePath(QStringLiteral("tone.wav"));
