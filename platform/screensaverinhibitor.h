@@ -7,7 +7,8 @@ class QDBusPendingCallWatcher;
 
 // Asks the desktop not to start the screen saver or blank the screen, through
 // org.freedesktop.ScreenSaver on the session bus. Every call returns at once:
-// the bus is never waited for. Without a session bus or without the service
+// the bus is never waited for, not even for the first connection to it, so
+// the first request goes out once that connection is made. Without a session bus or without the service
 // nothing happens and nothing is reported. On platforms without D-Bus the
 // class does nothing.
 class ScreenSaverInhibitor : public QObject

@@ -5,6 +5,10 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QPointer>
+
+#include <atomic>
+#include <thread>
 
 namespace {
 
@@ -19,6 +23,31 @@ QDBusMessage screenSaverCall(const QString &method)
     QDBusMessage call = QDBusMessage::createMethodCall(Service, Path, Interface, method);
     call.setAutoStartService(false);
     return call;
+}
+
+// Connecting to the session bus waits for the bus to answer, and a bus
+// that takes the connection and never answers would hold the caller for
+// good. So the first connection is made on a thread of its own; until it is
+// there, nothing here asks for the bus, since any other thread asking then
+// would wait for the same connection.
+enum class Bus { NotAsked, Connecting, Connected, Missing };
+std::atomic<Bus> busState{Bus::NotAsked};
+
+// Calls `ready` on `context`'s thread once the connection is known, at once
+// when it is already; returns whether the bus is there now.
+bool whenBusKnown(QObject *context, const std::function<void()> &ready)
+{
+    Bus expected = Bus::NotAsked;
+    if (busState.compare_exchange_strong(expected, Bus::Connecting)) {
+        std::thread([context = QPointer<QObject>(context), ready] {
+            const bool connected = QDBusConnection::sessionBus().isConnected();
+            busState.store(connected ? Bus::Connected : Bus::Missing);
+            if (context)
+                QMetaObject::invokeMethod(context.data(), ready, Qt::QueuedConnection);
+        }).detach();
+        return false;
+    }
+    return expected == Bus::Connected;
 }
 
 QString applicationName()
@@ -68,6 +97,11 @@ bool ScreenSaverInhibitor::isInhibited() const
 
 void ScreenSaverInhibitor::requestInhibit(const QString &reason)
 {
+    if (!whenBusKnown(this, [this, reason] {
+            if (m_wanted && !m_pending && !m_haveCookie && busState.load() == Bus::Connected)
+                requestInhibit(reason);
+        }))
+        return;
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         return;

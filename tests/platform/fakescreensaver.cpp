@@ -52,6 +52,7 @@ const QList<FakeScreenSaver::Call> &FakeScreenSaver::calls() const
 void FakeScreenSaver::clearCalls()
 {
     m_calls.clear();
+    m_nextCookie = FirstCookie;
 }
 
 bool FakeScreenSaver::holdingBack() const

@@ -39,6 +39,7 @@ public:
     bool settle();
 
     const QList<Call> &calls() const;
+    // Forgets the calls so far, and numbers the next cookie from the start.
     void clearCalls();
     bool holdingBack() const;
 
@@ -51,7 +52,8 @@ private:
     QDBusConnection m_connection;
     QList<Call> m_calls;
     Mode m_mode = Mode::Answer;
-    uint m_nextCookie = 7001;
+    static constexpr uint FirstCookie = 7001;
+    uint m_nextCookie = FirstCookie;
     QDBusMessage m_heldBack;
     bool m_holding = false;
 };

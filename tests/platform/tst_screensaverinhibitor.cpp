@@ -55,6 +55,17 @@ void TestScreenSaverInhibitor::initTestCase()
     QVERIFY2(QDBusConnection::sessionBus().isConnected(),
              "no session bus: run this test under dbus-run-session");
     QVERIFY(m_fake.start());
+    // The first request waits for the inhibitor's own connection, made on a
+    // thread of its own; from then on requests go out at once, which the
+    // barriers of the tests below rely on.
+    QVERIFY(m_fake.registerName());
+    {
+        ScreenSaverInhibitor first;
+        first.inhibit(QStringLiteral("first"));
+        QTRY_VERIFY(first.isInhibited());
+    }
+    QVERIFY(m_fake.settle());
+    m_fake.unregisterName();
 }
 
 void TestScreenSaverInhibitor::init()
