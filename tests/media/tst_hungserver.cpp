@@ -5,9 +5,9 @@
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QtTest>
 
+#include "loopwatch.h"
 #include "mmcontrol.h"
 #include "privateserver.h"
 #include "soundprobe.h"
@@ -26,33 +26,6 @@ class TestHungServer : public QObject
 private slots:
     void theClockRunsWhileTheServerHangs();
 };
-
-namespace {
-
-// The longest gap between the beats of a 20 ms timer while `ms` pass.
-qint64 longestGap(int ms, const std::function<void(qint64)> &at)
-{
-    QElapsedTimer clock;
-    clock.start();
-    qint64 last = 0, longest = 0;
-    QTimer beat;
-    beat.setTimerType(Qt::PreciseTimer);
-    beat.setInterval(20);
-    QEventLoop loop;
-    QObject::connect(&beat, &QTimer::timeout, &loop, [&] {
-        const qint64 now = clock.elapsed();
-        longest = std::max(longest, now - last);
-        last = now;
-        at(now);
-        if (now >= ms)
-            loop.quit();
-    });
-    beat.start();
-    loop.exec();
-    return longest;
-}
-
-} // namespace
 
 void TestHungServer::theClockRunsWhileTheServerHangs()
 {
@@ -79,7 +52,7 @@ void TestHungServer::theClockRunsWhileTheServerHangs()
     channel->setCommand(QStringLiteral("Open"));
     // The output opens half a second after loading; rings come before and after.
     bool rang = false;
-    const qint64 gap = longestGap(2500, [&](qint64 now) {
+    const qint64 gap = longestGapWhileRunning(2500, [&](qint64 now) {
         if ((now > 200 && !rang) || (now > 1500 && rang)) {
             channel->setCommand(QStringLiteral("Play"));
             rang = now <= 1500;

@@ -1,12 +1,9 @@
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QLocalServer>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QtTest>
 
-#include <functional>
-
+#include "loopwatch.h"
 #include "screensaverinhibitor.h"
 
 // A session bus that takes the connection and never answers, as a hung bus
@@ -24,31 +21,6 @@ private:
     QTemporaryDir m_dir;
     QLocalServer m_bus; // listens, and never reads what it is sent
 };
-
-namespace {
-
-// The longest gap between the beats of a 20 ms timer while `ms` pass.
-qint64 longestGap(int ms)
-{
-    QElapsedTimer clock;
-    clock.start();
-    qint64 last = 0, longest = 0;
-    QTimer beat;
-    beat.setInterval(20);
-    QEventLoop loop;
-    QObject::connect(&beat, &QTimer::timeout, &loop, [&] {
-        const qint64 now = clock.elapsed();
-        longest = std::max(longest, now - last);
-        last = now;
-        if (now >= ms)
-            loop.quit();
-    });
-    beat.start();
-    loop.exec();
-    return longest;
-}
-
-} // namespace
 
 void TestHungBus::initTestCase()
 {
@@ -68,7 +40,7 @@ void TestHungBus::theClockRunsWhileTheBusHangs()
     inhibitor->release();
     inhibitor->inhibit(QStringLiteral("talk"));
     QVERIFY2(asked.elapsed() < 200, qPrintable(QStringLiteral("inhibit took %1 ms").arg(asked.elapsed())));
-    const qint64 gap = longestGap(1500);
+    const qint64 gap = longestGapWhileRunning(1500);
     QVERIFY2(gap < 250, qPrintable(QStringLiteral("the clock's thread stood still for %1 ms").arg(gap)));
     QVERIFY(!inhibitor->isInhibited());
 
