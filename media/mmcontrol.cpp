@@ -9,28 +9,6 @@
 #include "bell.h"
 #include "plugins.h"
 
-namespace {
-
-struct BellMaker
-{
-    bells::Open open = nullptr;
-    QString why; // when there is none
-};
-
-// The plug-in is looked for once in the process, by whichever channel first
-// opens its output, and the answer holds for every channel after it.
-const BellMaker &bellMaker()
-{
-    static const BellMaker maker = [] {
-        BellMaker m;
-        m.open = plugins::entryAs<bells::Open>(bells::Plugin, bells::OpenEntry, &m.why);
-        return m;
-    }();
-    return maker;
-}
-
-} // namespace
-
 MMControl::MMControl(QObject *parent)
     : QObject(parent)
 {
@@ -125,13 +103,15 @@ void MMControl::connectOutput()
 {
     if (m_state != State::Open || !m_sound || m_output || m_outputUnavailable)
         return;
-    const BellMaker &maker = bellMaker();
-    if (!maker.open) {
+    // The loader keeps the plug-in once loaded, for every channel after this one.
+    QString why;
+    const auto open = plugins::entryAs<bells::Open>(bells::Plugin, bells::OpenEntry, &why);
+    if (!open) {
         m_outputUnavailable = true;
-        emit outputUnavailable(maker.why);
+        emit outputUnavailable(why);
         return;
     }
-    m_output.reset(maker.open(m_sound));
+    m_output.reset(open(m_sound));
 }
 
 void MMControl::play()

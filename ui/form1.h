@@ -55,7 +55,6 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void layOutOnceShown(int roundsLeft);
     // With no clock given, the running time is read from m_bootTime.
     Form1(const SteadyClock *clock, QWidget *parent);
     void createControls();
@@ -106,6 +105,7 @@ private:
     void showNoticeAfterOpenOne(const QString &objectName, const QString &text);
     void noticeSilentBells(const QString &why);
     void keepScreenAwakeWhileRunning();
+    void layOutOnceShown(int roundsLeft);
 
     TimerState m_state;
     BootTimeClock m_bootTime; // the clock unless the window was given one
