@@ -2,10 +2,8 @@
 
 #include "addresswindow.h"
 #include "bindaddress.h"
-#include "notice.h"
 #include "webservice.h"
 
-#include <QMessageBox>
 #include <QNetworkInterface>
 
 #include <algorithm>
@@ -59,7 +57,6 @@ QList<QHostAddress> reachableAddresses()
 
 WebSharing::WebSharing(const WebHost &host)
     : m_host(host)
-    , m_window(host.window)
     , m_file(host.startDirectory)
     , m_settings(loadWebSettings(m_file.path()))
 {
@@ -165,10 +162,8 @@ QString WebSharing::hostForAddresses(QString *others) const
 
 void WebSharing::tell(const QString &text)
 {
-    // Never modal, and where the window's own notices stand.
-    if (m_notice)
-        m_notice->close();
-    m_notice = openNotice(m_window, QStringLiteral("WebNotice"), text);
+    if (m_host.tell)
+        m_host.tell(text);
 }
 
 void WebSharing::tellSwitched(bool on)

@@ -11,8 +11,6 @@
 #include <optional>
 
 class AddressWindow;
-class QMessageBox;
-class QWidget;
 class WebService;
 
 // The browser view of one window: the service that serves its clock, the
@@ -43,12 +41,10 @@ private:
     QString hostForAddresses(QString *others) const;
 
     WebHost m_host;
-    QPointer<QWidget> m_window;
     OptionsFile m_file;
     WebSettings m_settings;
     WebService *m_service = nullptr;
     QPointer<AddressWindow> m_addresses;
-    QPointer<QMessageBox> m_notice;
 };
 
 // A new view for the host: what the plug-in's entry gives (an OpenWebPart).

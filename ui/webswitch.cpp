@@ -70,12 +70,7 @@ WebPart *WebSwitch::load()
     QString why;
     const auto open = plugins::entryAs<OpenWebPart>(WebPluginName, WebPluginEntry, &why);
     if (!open) {
-        // Never modal, and where the window's own notices stand.
-        if (m_notice)
-            m_notice->close();
-        m_notice = openNotice(m_form, QStringLiteral("WebNotice"),
-                              QStringLiteral("ブラウザ表示を始められませんでした。%1\n\n時計はこのまま動きます。")
-                                  .arg(why));
+        tell(QStringLiteral("ブラウザ表示を始められませんでした。%1\n\n時計はこのまま動きます。").arg(why));
         return nullptr;
     }
     WebHost host;
@@ -87,6 +82,15 @@ WebPart *WebSwitch::load()
     };
     host.startDirectory = m_startDirectory;
     host.switched = [this](bool) { refreshMenu(); };
+    host.tell = [this](const QString &text) { tell(text); };
     m_part.reset(open(host));
     return m_part.get();
+}
+
+// Never modal, and where the window's own notices stand.
+void WebSwitch::tell(const QString &text)
+{
+    if (m_notice)
+        m_notice->close();
+    m_notice = openNotice(m_form, QStringLiteral("WebNotice"), text);
 }

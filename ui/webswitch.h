@@ -42,6 +42,7 @@ public:
 private:
     WebPart *load();
     void refreshMenu();
+    void tell(const QString &text);
 
     QPointer<Form1> m_form;
     QString m_startDirectory;

@@ -26,6 +26,9 @@ struct WebHost
     QString startDirectory;
     // Told whenever the view was switched on or off, or failed to come on.
     std::function<void(bool on)> switched;
+    // Shows what went wrong in the program's notice for the view, in place
+    // of the one before.
+    std::function<void(const QString &text)> tell;
 };
 
 class WebPart
