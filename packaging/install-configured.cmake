@@ -28,9 +28,13 @@ function(tavrin_roff_escaped out path)
     set(${out} "\"\\&${escaped}\"" PARENT_SCOPE)
 endfunction()
 
+# Recorded in the install manifest as CMake records its own files: without
+# DESTDIR.
 function(tavrin_install_file path)
     message(STATUS "Installing: ${path}")
-    list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${path}")
+    string(LENGTH "$ENV{DESTDIR}" staging)
+    string(SUBSTRING "${path}" ${staging} -1 installed)
+    list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${installed}")
     set(CMAKE_INSTALL_MANIFEST_FILES "${CMAKE_INSTALL_MANIFEST_FILES}" PARENT_SCOPE)
 endfunction()
 
