@@ -34,6 +34,12 @@ depends=$(dpkg-deb -f "$deb" Depends)
 for needed in libqt6widgets6 libqt6multimedia6 fonts-ipafont-gothic fonts-liberation qt6-qpa-plugins; do
     [[ ",$depends," =~ [,\ ]$needed[\ ,] ]] || fail "Depends lacks $needed: $depends"
 done
+# Without a sound server the bells are silent, so one is recommended: either
+# of the two Debian has. Wayland needs Qt's plug-in, which X11 users can do
+# without.
+[[ $(dpkg-deb -f "$deb" Recommends) == "pulseaudio | pipewire-pulse" ]] \
+    || fail "Recommends is not \"pulseaudio | pipewire-pulse\": $(dpkg-deb -f "$deb" Recommends)"
+[[ $(dpkg-deb -f "$deb" Suggests) == qt6-wayland ]] || fail "Suggests is not qt6-wayland: $(dpkg-deb -f "$deb" Suggests)"
 
 installed=yes
 DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "$deb" >"$work/apt.log" 2>&1 \
