@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and starts the timer in run/, a folder of
-# its own that holds the default bells and the help file. The settings file
-# the timer writes at Exit stays there for the next start.
+# Installs what is missing, builds the timer (without the tests and the
+# benchmarks), and starts it in run/, a folder of its own that holds the
+# default bells and the help file. The settings file the timer writes at Exit
+# stays there for the next start.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
