@@ -55,19 +55,39 @@ grep -qx "defaults='/usr/share/tavrin'" "$launcher" || fail "the launcher does n
 grep -qE '@[A-Z_]+@' "$launcher" && fail "the launcher has unreplaced placeholders"
 sh -n "$launcher" || fail "the launcher is no valid sh script"
 # The manual pages: where man looks, compressed as Debian wants, free of roff
-# warnings, naming the folder of the defaults this install has.
+# warnings (all of groff's, -ww), naming the folder of the defaults this
+# install has and every file in the user's folder, with the options file
+# among those and not among the installed ones. The English page renders in
+# the C locale, where groff has nothing for Japanese.
 man=$work/root/usr/share/man
 for lang in C ja; do
     page=$(MANPATH=$man man -L "$lang" -w tavrin) || fail "man -L $lang finds no page for tavrin"
     case $lang in
-        C) [[ $page == "$man/man1/tavrin.1.gz" ]] || fail "man found $page" ;;
-        ja) [[ $page == "$man/ja/man1/tavrin.1.gz" ]] || fail "man -L ja found $page" ;;
+        C)
+            [[ $page == "$man/man1/tavrin.1.gz" ]] || fail "man found $page"
+            locales=(C C.UTF-8) user_files="In the user's folder:" installed="Installed with the program:"
+            ;;
+        ja)
+            [[ $page == "$man/ja/man1/tavrin.1.gz" ]] || fail "man -L ja found $page"
+            locales=(C.UTF-8) user_files="作業フォルダーの中:" installed="プログラムとともにインストールされるもの:"
+            ;;
     esac
     check_gzip_9n "$page"
-    text=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$page" 2>"$work/man.err")
-    [[ ! -s $work/man.err ]] || { cat "$work/man.err" >&2; fail "$page: warnings from man"; }
-    for word in Tavrin.cfg Tavrin-bell1.wav Tavrin.HLP XDG_DATA_HOME /usr/share/tavrin; do
+    for locale in "${locales[@]}"; do
+        text=$(LC_ALL=$locale MANWIDTH=80 man --warnings=w -l "$page" 2>"$work/man.err")
+        [[ ! -s $work/man.err ]] || { cat "$work/man.err" >&2; fail "$page: warnings from man in the $locale locale"; }
+    done
+    for word in Tavrin.cfg Tavrin-options.ini Tavrin-log.csv Tavrin-bell1.wav Tavrin.HLP \
+        '[speaker]' '[window]' '[log]' '[web]' PageDown F11 XDG_DATA_HOME /usr/share/tavrin; do
         grep -qF -- "$word" <<<"$text" || fail "$page does not mention $word"
+    done
+    # From the user's files to the installed ones, and from there to the next
+    # section, whose heading is not indented.
+    ours=$(sed -n "/$user_files/,/$installed/p" <<<"$text")
+    theirs=$(sed -n "/$installed/,/^[^ ]/p" <<<"$text")
+    for name in Tavrin-options.ini Tavrin-log.csv; do
+        grep -qF -- "$name" <<<"$ours" || fail "$page does not list $name in the user's folder"
+        grep -qF -- "$name" <<<"$theirs" && fail "$page lists $name among the installed files"
     done
 done
 
