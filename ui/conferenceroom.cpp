@@ -139,8 +139,11 @@ void ConferenceRoom::fillScreenMenu(QMenu *menu)
     choice(QStringLiteral("自動（メインウィンドウのない最初の画面）"), QString());
     for (const QScreen *s : QGuiApplication::screens())
         choice(screenLabel(s), s->name());
+    // actions() hands out a new list at every call: begin and end must come
+    // from the same one.
+    const QList<QAction *> listed = group->actions();
     if (!m_speaker->chosenScreen().isEmpty()
-        && std::none_of(group->actions().begin(), group->actions().end(), [](QAction *a) { return a->isChecked(); }))
+        && std::none_of(listed.begin(), listed.end(), [](QAction *a) { return a->isChecked(); }))
         choice(QStringLiteral("%1（未接続）").arg(m_speaker->chosenScreen()), m_speaker->chosenScreen());
     menu->addSeparator();
     QAction *always = menu->addAction(QStringLiteral("選んだ画面が接続されたら自動で表示"), this, [this](bool on) {

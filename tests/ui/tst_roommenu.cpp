@@ -6,6 +6,7 @@
 #include <QContextMenuEvent>
 #include <QFile>
 #include <QMessageBox>
+#include <QScreen>
 #include <QSettings>
 
 class TestRoomMenu : public QObject
@@ -21,6 +22,7 @@ private slots:
     void choicesAreKeptForTheNextStart();
     void badOptionsFileStartsWithDefaults_data();
     void badOptionsFileStartsWithDefaults();
+    void aSavedScreenThatIsNotConnectedIsListedAsSuch();
 };
 
 namespace {
@@ -151,6 +153,44 @@ void TestRoomMenu::badOptionsFileStartsWithDefaults()
     }
     f.run(QStringLiteral("1..")); // the clock runs
     QCOMPARE(f.form().clockSource()->face().run, RunState::Running);
+}
+
+void TestRoomMenu::aSavedScreenThatIsNotConnectedIsListedAsSuch()
+{
+    // The projector chosen yesterday, not plugged in this morning.
+    RoomFixture f;
+    QFile file(f.dir() + "/" + OptionsFileName);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("[speaker]\nscreen=HDMI-9\nopen=true\n");
+    file.close();
+    Form1 &form = f.startRoom();
+    f.room().showWindow();
+    auto *screens = f.room().menu()->menu()->findChild<QMenu *>(QStringLiteral("SpeakerScreenMenu"));
+    QVERIFY(screens);
+    QStringList expected({"自動（メインウィンドウのない最初の画面）"});
+    for (const QScreen *s : QGuiApplication::screens())
+        expected << s->name() + "（" + QString::number(s->geometry().width()) + "×"
+                + QString::number(s->geometry().height()) + "）";
+    expected << "HDMI-9（未接続）" << "選んだ画面が接続されたら自動で表示";
+    for (int opening = 0; opening < 5; ++opening) {
+        rightClick(&form, QPoint(form.width() - 20, form.height() / 2));
+        QVERIFY(openMenu());
+        QStringList entries;
+        QStringList checked;
+        for (QAction *a : screens->actions()) {
+            if (a->isSeparator())
+                continue;
+            entries << a->text();
+            if (a->isChecked())
+                checked << a->text();
+        }
+        QCOMPARE(entries, expected);
+        QCOMPARE(checked, QStringList({"HDMI-9（未接続）"}));
+        openMenu()->close();
+    }
+    f.run(QStringLiteral("1..")); // the clock runs
+    QCOMPARE(f.form().clockSource()->face().run, RunState::Running);
+    QCOMPARE(OptionsFile(f.dir()).load().options.speakerScreen, QStringLiteral("HDMI-9"));
 }
 
 QTEST_MAIN(TestRoomMenu)
