@@ -18,6 +18,7 @@ class TestPlugins : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void loadsAnEntryFromTheProgramsOwnFolder();
     void aProvidedEntryIsUsedWithoutLoading();
     void whatCannotBeHadIsToldInJapanese_data();
@@ -57,6 +58,12 @@ QString testPlugin()
 }
 
 } // namespace
+
+void TestPlugins::initTestCase()
+{
+    // As the build made it, whatever a run stopped half-way left.
+    QCOMPARE(::chmod(QFile::encodeName(pluginFolder()).constData(), 0755), 0);
+}
 
 void TestPlugins::loadsAnEntryFromTheProgramsOwnFolder()
 {
