@@ -31,11 +31,12 @@ public:
     bool isInhibited() const;
 
 private:
-    void requestInhibit(const QString &reason);
+    void requestInhibit();
     void onInhibitReply(QDBusPendingCallWatcher *watcher);
     void sendUnInhibit(uint cookie);
 
     bool m_wanted = false;
+    QString m_reason;
     bool m_haveCookie = false;
     uint m_cookie = 0;
     QDBusPendingCallWatcher *m_pending = nullptr;

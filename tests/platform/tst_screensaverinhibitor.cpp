@@ -55,14 +55,30 @@ void TestScreenSaverInhibitor::initTestCase()
     QVERIFY2(QDBusConnection::sessionBus().isConnected(),
              "no session bus: run this test under dbus-run-session");
     QVERIFY(m_fake.start());
-    // The first request waits for the inhibitor's own connection, made on a
-    // thread of its own; from then on requests go out at once, which the
-    // barriers of the tests below rely on.
+    // The first requests of the process wait for the inhibitors' connection,
+    // made on a thread of its own; from then on requests go out at once,
+    // which the barriers of the tests below rely on. Every inhibitor that
+    // asked meanwhile is served once the connection is there, with what it
+    // wants by then: a Start, Stop and Continue before it, one Inhibit with
+    // the last reason; a Start and Stop before it, nothing.
     QVERIFY(m_fake.registerName());
     {
         ScreenSaverInhibitor first;
+        ScreenSaverInhibitor second;
+        ScreenSaverInhibitor stopped;
         first.inhibit(QStringLiteral("first"));
-        QTRY_VERIFY(first.isInhibited());
+        second.inhibit(QStringLiteral("second"));
+        second.release();
+        second.inhibit(QStringLiteral("second, continued"));
+        stopped.inhibit(QStringLiteral("stopped"));
+        stopped.release();
+        QTRY_VERIFY_WITH_TIMEOUT(first.isInhibited() && second.isInhibited(), 5000);
+        QVERIFY(m_fake.settle());
+        QStringList calls = log();
+        calls.sort();
+        QCOMPARE(calls, (QStringList{inhibitCall(QStringLiteral("first")),
+                                     inhibitCall(QStringLiteral("second, continued"))}));
+        QVERIFY(!stopped.isInhibited());
     }
     QVERIFY(m_fake.settle());
     m_fake.unregisterName();

@@ -16,7 +16,7 @@ private slots:
     void heldOffOnlyWhileRunning();
 
 private:
-    QStringList methods();
+    QStringList methods() const;
     FakeScreenSaver m_fake;
 };
 
@@ -28,9 +28,8 @@ void TestScreenSaver::initTestCase()
     QVERIFY(m_fake.registerName());
 }
 
-QStringList TestScreenSaver::methods()
+QStringList TestScreenSaver::methods() const
 {
-    [&] { QVERIFY(m_fake.settle()); }();
     QStringList names;
     for (const FakeScreenSaver::Call &call : m_fake.calls())
         names << call.method;
@@ -39,23 +38,32 @@ QStringList TestScreenSaver::methods()
 
 void TestScreenSaver::heldOffOnlyWhileRunning()
 {
+    struct Step
+    {
+        QStringList presses;
+        QStringList calls; // all so far
+    };
+    const QList<Step> steps = {
+        {{}, {}},
+        {{"Command1"}, {"Inhibit"}},                          // Start
+        {{"Command1", "Command3"}, {"Inhibit", "UnInhibit"}}, // Start again, ignored while running; Stop
+        {{"Command3"}, {"Inhibit", "UnInhibit", "Inhibit"}},  // Continue
+        {{"Command3", "Command1"}, {"Inhibit", "UnInhibit", "Inhibit", "UnInhibit"}}, // Stop, Reset
+        {{"Command1"}, {"Inhibit", "UnInhibit", "Inhibit", "UnInhibit", "Inhibit"}},
+        {{"Command3"}, {"Inhibit", "UnInhibit", "Inhibit", "UnInhibit", "Inhibit", "UnInhibit"}},
+    };
     FormFixture f;
     f.start();
-    QCOMPARE(methods(), QStringList());
-    f.click("Command1"); // Start
-    QCOMPARE(methods(), QStringList({"Inhibit"}));
-    f.click("Command1"); // ignored while running
-    f.click("Command3"); // Stop
-    QCOMPARE(methods(), QStringList({"Inhibit", "UnInhibit"}));
-    f.click("Command3"); // Continue
-    QCOMPARE(methods().size(), 3);
-    f.click("Command3"); // Stop
-    f.click("Command1"); // Reset
-    QCOMPARE(methods(), QStringList({"Inhibit", "UnInhibit", "Inhibit", "UnInhibit"}));
-    f.click("Command1"); // Start
-    QCOMPARE(methods().size(), 5);
-    f.click("Command3");
-    QCOMPARE(methods().size(), 6);
+    for (const Step &step : steps) {
+        for (const QString &button : step.presses)
+            f.click(button.toLatin1().constData());
+        // The call itself is waited for: the first Inhibit goes out only once
+        // the window's connection to the bus is known, which a barrier sent
+        // before it may overtake. Then nothing more may follow.
+        QTRY_COMPARE_WITH_TIMEOUT(methods(), step.calls, 5000);
+        QVERIFY(m_fake.settle());
+        QCOMPARE(methods(), step.calls);
+    }
     f.click("Command1");
     f.click("Command4"); // Exit: nothing was held any more
     QVERIFY(!f.form().findChild<ScreenSaverInhibitor *>()->isInhibited());
