@@ -31,6 +31,9 @@ void applyCues(Int16 c, const TimerState &state, Refresh &r)
         if (c == *total) {
             r.bell = 3;
             r.banners = BannerVisibility{false, false, true};
+            // The banner may still carry the minutes over of an earlier run,
+            // or of this one before the durations were lengthened.
+            r.overCaption = state.message3;
             return;
         }
     }

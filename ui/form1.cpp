@@ -442,6 +442,10 @@ void Form1::Command1_Click()
     if (press == Press::Ignored)
         return;
     followRunningTime(swBefore);
+    // A new run begins with the time-over banner's own text, never with the
+    // minutes over of the run before.
+    if (press == Press::ActedRedraw)
+        Label15->setCaption(m_state.message3);
     applyRunPanel(panel);
     if (press == Press::ActedRedraw)
         DrawTime();

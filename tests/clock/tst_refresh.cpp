@@ -64,7 +64,7 @@ void TestRefresh::cues_data()
     row("last talk second is green", 8, 2, 1, 479, Green, "07:59", 0, "", "");
     row("talk end: yellow, bell 2, discussion banner", 8, 2, 1, 480, Yellow, "08:00", 2, "-D-", "");
     row("last discussion second is yellow", 8, 2, 1, 599, Yellow, "09:59", 0, "", "");
-    row("total end: red, bell 3, time-over banner", 8, 2, 1, 600, Red, "10:00", 3, "--O", "");
+    row("total end: red, bell 3, time-over banner with its own text", 8, 2, 1, 600, Red, "10:00", 3, "--O", "時間超過");
     row("59 past the total end: nothing", 8, 2, 1, 659, Red, "10:59", 0, "", "");
     row("60 past: bell 3 and 1 minute over", 8, 2, 1, 660, Red, "11:00", 3, "", " 1分超過");
     row("61 past: nothing", 8, 2, 1, 661, Red, "11:01", 0, "", "");
@@ -73,8 +73,8 @@ void TestRefresh::cues_data()
     row("no warning: only bell 2 at the talk end", 8, 2, 0, 480, Yellow, "08:00", 2, "-D-", "");
     row("warning second 0 rings bell 1, banners alone", 1, 2, 1, 0, Green, "00:00", 1, "", "");
     row("no talk time: count 0 is the talk end", 0, 2, 1, 0, Yellow, "00:00", 2, "-D-", "");
-    row("total 0: count 0 is the total end", 0, 0, 0, 0, Red, "00:00", 3, "--O", "");
-    row("no discussion: talk end is the total end", 8, 0, 1, 480, Red, "08:00", 3, "--O", "");
+    row("total 0: count 0 is the total end", 0, 0, 0, 0, Red, "00:00", 3, "--O", "時間超過");
+    row("no discussion: talk end is the total end", 8, 0, 1, 480, Red, "08:00", 3, "--O", "時間超過");
     row("3600: red for 3600, text and cue for 0", 8, 2, 1, 3600, Red, "00:00", 0, "T--", "");
     row("talk 60 minutes: bell 2 never at 3600", 60, 5, 0, 3600, Yellow, "00:00", 0, "T--", "");
     row("total 60 minutes: no bell 3 at 3600", 50, 10, 0, 3600, Red, "00:00", 0, "T--", "");

@@ -25,6 +25,7 @@ private slots:
     void everyPressInEveryState_data();
     void everyPressInEveryState();
     void runRingsAndSwitchesThroughAllPhases();
+    void everyRunGoesOverWithTheTimeOverText();
     void stopContinueResetReplaysFromZero();
     void clockSourceShowsWhatTheWindowShows();
     void realTimerAdvancesOneSecondPerTick();
@@ -298,6 +299,40 @@ void TestForm1::runRingsAndSwitchesThroughAllPhases()
     f.click("Command3");
     f.click("Command3"); // Continue past the total end shows it again
     QCOMPARE(f.banners(), QStringLiteral("--O"));
+}
+
+// The time-over banner reads its own text from the first second over in
+// every run, never the minutes over of the run before.
+void TestForm1::everyRunGoesOverWithTheTimeOverText()
+{
+    FormFixture f;
+    f.start();
+    f.click("Command1");
+    f.ticks(721); // two minutes over
+    QCOMPARE(f.text("Label15"), QStringLiteral(" 2分超過"));
+    f.click("Command3");
+    f.click("Command1"); // Reset
+    f.click("Command1"); // a second run
+    f.ticks(601);
+    QCOMPARE(f.banners(), QStringLiteral("--O"));
+    QCOMPARE(f.text("Label15"), QStringLiteral("時間超過"));
+    QCOMPARE(f.form().clockSource()->face().overCaption, QStringLiteral("時間超過"));
+    f.ticks(60);
+    QCOMPARE(f.text("Label15"), QStringLiteral(" 1分超過"));
+
+    // A third run, paused and made shorter than the time it has run: the
+    // banner Continue shows is the time-over text, not a minute counted in
+    // the run before.
+    f.click("Command3");
+    f.click("Command1");
+    f.click("Command1");
+    f.ticks(101);
+    f.click("Command3");
+    f.typeInto("Text1", QStringLiteral("1"), true);
+    f.typeInto("Text2", QStringLiteral("0"), true);
+    f.click("Command3");
+    QCOMPARE(f.banners(), QStringLiteral("--O"));
+    QCOMPARE(f.text("Label15"), QStringLiteral("時間超過"));
 }
 
 void TestForm1::stopContinueResetReplaysFromZero()
