@@ -1,8 +1,8 @@
 #include "clocktext.h"
 
-namespace {
+#include <algorithm>
 
-constexpr Int16 SecondsPerHour = 3600;
+namespace {
 
 struct MinSec
 {
@@ -47,15 +47,26 @@ QString twoDigits(int n)
     return QString(QStringLiteral("00") + QString::number(n)).right(2);
 }
 
-QString StrTime(Int16 &c, const TimerState &state)
+namespace {
+
+// Minutes as the clock writes them: a leading zero below 10, every digit
+// from 10 on.
+QString minuteDigits(int n)
 {
-    // The count is never negative; the extra step only keeps a corrupted one
-    // inside 0..3599 instead of producing a text with a sign in it.
-    c = Int16((c % SecondsPerHour + SecondsPerHour) % SecondsPerHour);
+    return n < 10 ? twoDigits(n) : QString::number(n);
+}
+
+} // namespace
+
+QString StrTime(Int16 c, const TimerState &state)
+{
+    // The count is never negative; a corrupted one shows as 0 rather than
+    // as a text with a sign in it.
+    c = std::max<Int16>(c, 0);
     MinSec shown{c / 60, c % 60};
     if (state.countdown == 1) {
         if (const auto left = countdownTime(c, shown, state))
             shown = *left;
     }
-    return twoDigits(shown.m) + QLatin1Char(':') + twoDigits(shown.s);
+    return minuteDigits(shown.m) + QLatin1Char(':') + twoDigits(shown.s);
 }

@@ -61,7 +61,7 @@ QString minutesOverText(int minutes, const QString &suffix)
 Refresh refresh(TimerState &state)
 {
     Refresh r;
-    r.colour = phaseColour(state.t, state); // chosen before the reduction
+    r.colour = phaseColour(state.t, state);
     r.text = StrTime(state.t, state);
     applyCues(state.t, state, r);
     return r;
@@ -72,14 +72,18 @@ std::optional<Refresh> tick(TimerState &state)
     if (state.sw != 1)
         return std::nullopt;
     Refresh r = refresh(state);
-    // After a refresh t is at most 3599, so the increment always fits.
-    state.t = add16(state.t, Int16{1}).value_or(0);
+    // At the largest count the clock stays where it is.
+    state.t = add16(state.t, Int16{1}).value_or(state.t);
     return r;
 }
 
 namespace {
 
-constexpr qint64 SecondsPerHour = 3600;
+// A catch-up draws its last hour second by second; before that only the
+// seconds with a cue, which all fall on whole minutes. The seconds left out
+// change only the text and the colour, which the last one sets again.
+constexpr qint64 DrawnInFull = 3600;
+constexpr qint64 MaxCuesBefore = qint64(MaxCount) / 60 + 1;
 
 // The bells of the refreshes, each once, ordered by its latest cue.
 QList<int> latestBells(const QList<Refresh> &refreshes)
@@ -103,14 +107,16 @@ CatchUp catchUp(TimerState &state, qint64 seconds)
     CatchUp c;
     if (state.sw != 1 || seconds <= 0)
         return c;
-    if (seconds > SecondsPerHour) {
-        const qint64 skipped = seconds - SecondsPerHour;
-        state.t = Int16((state.t % SecondsPerHour + skipped) % SecondsPerHour);
-        seconds = SecondsPerHour;
+    // Once the count stands at its largest, every further tick draws it
+    // again; drawing it once is the same.
+    seconds = std::min<qint64>(seconds, qint64(MaxCount) - std::max<Int16>(state.t, 0) + 1);
+    const qint64 everySecondFrom = seconds - DrawnInFull;
+    c.refreshes.reserve(std::min(seconds, DrawnInFull + MaxCuesBefore));
+    for (qint64 i = 0; i < seconds; ++i) {
+        Refresh r = *tick(state);
+        if (i >= everySecondFrom || r.bell || r.banners || r.overCaption)
+            c.refreshes.append(std::move(r));
     }
-    c.refreshes.reserve(seconds);
-    for (qint64 i = 0; i < seconds; ++i)
-        c.refreshes.append(*tick(state));
     c.bells = latestBells(c.refreshes);
     return c;
 }

@@ -32,13 +32,14 @@ struct Refresh
     std::optional<QString> overCaption;
 };
 
-// The refresh rules for the count t. Reduces t modulo 3600 through StrTime.
-// It judges the count alone each time and keeps no state of its own. A rule
-// whose boundary does not fit 16 bits is skipped; the others still apply.
+// The refresh rules for the count t. It judges the count alone each time and
+// keeps no state of its own. A rule whose boundary does not fit 16 bits is
+// skipped; the others still apply.
 Refresh refresh(TimerState &state);
 
-// The one-second tick: while sw is 1, refresh and then advance the count.
-// Empty when the clock is stopped and the tick does nothing.
+// The one-second tick: while sw is 1, refresh and then advance the count,
+// which stays at MaxCount once it is there. Empty when the clock is stopped
+// and the tick does nothing.
 std::optional<Refresh> tick(TimerState &state);
 
 // Several running ticks drawn at once, when the ticks fell behind the time
@@ -51,9 +52,10 @@ struct CatchUp
     QList<int> bells;         // in the order of each channel's latest cue
 };
 
-// Draws `seconds` running ticks (none while the clock is stopped). The count
-// repeats every hour, so of a catch-up longer than that only the last hour is
-// drawn: it ends exactly as the whole would.
+// Draws `seconds` running ticks (none while the clock is stopped). Of a
+// catch-up longer than an hour, only the last hour is drawn second by
+// second, and before it the seconds that carry a cue: it ends exactly as the
+// whole would. Past MaxCount the ticks draw that count once.
 CatchUp catchUp(TimerState &state, qint64 seconds);
 
 // " n" followed by message4: the banner text for n whole minutes over.

@@ -25,6 +25,11 @@ struct TimerState
     Int16 t = 0;         // elapsed seconds; the count the next running tick draws
 };
 
+// The largest count t holds, 9 h 6 min 7 s: the clock counts up to it and
+// then stays on it for as long as it runs. Every boundary the minute boxes
+// accept, 546 minutes at most, lies below it.
+constexpr Int16 MaxCount = 32767;
+
 // The eleven stored fields as they are when there is no settings file.
 void setStartupValues(TimerState &state);
 

@@ -11,7 +11,9 @@ class TestRefresh : public QObject
 private slots:
     void cues_data();
     void cues();
+    void runFromStartRingsEveryBell_data();
     void runFromStartRingsEveryBell();
+    void everyAcceptedDurationMeetsItsBells();
     void tickAdvancesOnlyWhileRunning();
 };
 
@@ -51,12 +53,11 @@ void TestRefresh::cues_data()
     QTest::addColumn<int>("bell");
     QTest::addColumn<QString>("banners");
     QTest::addColumn<QString>("overCaption"); // empty: caption untouched
-    QTest::addColumn<int>("countAfter");
 
     auto row = [](const char *name, int t1, int t2, int t3, int c, BgrColour colour,
                   const char *text, int bell, const char *banners, const char *caption) {
         QTest::newRow(name) << t1 << t2 << t3 << c << colour << QString::fromUtf8(text) << bell
-                            << QString::fromUtf8(banners) << QString::fromUtf8(caption) << c % 3600;
+                            << QString::fromUtf8(banners) << QString::fromUtf8(caption);
     };
     row("count 0 shows the talk banner", 8, 2, 1, 0, Green, "00:00", 0, "T--", "");
     row("ordinary second: nothing", 8, 2, 1, 1, Green, "00:01", 0, "", "");
@@ -75,10 +76,19 @@ void TestRefresh::cues_data()
     row("no talk time: count 0 is the talk end", 0, 2, 1, 0, Yellow, "00:00", 2, "-D-", "");
     row("total 0: count 0 is the total end", 0, 0, 0, 0, Red, "00:00", 3, "--O", "時間超過");
     row("no discussion: talk end is the total end", 8, 0, 1, 480, Red, "08:00", 3, "--O", "時間超過");
-    row("3600: red for 3600, text and cue for 0", 8, 2, 1, 3600, Red, "00:00", 0, "T--", "");
-    row("talk 60 minutes: bell 2 never at 3600", 60, 5, 0, 3600, Yellow, "00:00", 0, "T--", "");
-    row("total 60 minutes: no bell 3 at 3600", 50, 10, 0, 3600, Red, "00:00", 0, "T--", "");
-    row("warning at 3600: never met", 61, 0, 1, 3600, Green, "00:00", 0, "T--", "");
+    // Past the hour the count goes on, and so do the cues.
+    row("an hour of a 10-minute talk: 50 minutes over", 8, 2, 1, 3600, Red, "60:00", 3, "", " 50分超過");
+    row("60+10: warning at 59:00", 60, 10, 1, 3540, Green, "59:00", 1, "", "");
+    row("60+10: last talk second", 60, 10, 1, 3599, Green, "59:59", 0, "", "");
+    row("60+10: talk end at 60:00", 60, 10, 1, 3600, Yellow, "60:00", 2, "-D-", "");
+    row("60+10: total end at 70:00", 60, 10, 1, 4200, Red, "70:00", 3, "--O", "時間超過");
+    row("60+10: 1 minute over", 60, 10, 1, 4260, Red, "71:00", 3, "", " 1分超過");
+    row("total 60 minutes: bell 3 at 60:00", 50, 10, 0, 3600, Red, "60:00", 3, "--O", "時間超過");
+    row("warning at 60:00", 61, 0, 1, 3600, Green, "60:00", 1, "", "");
+    row("546 minutes: warning", 546, 0, 1, 32700, Green, "545:00", 1, "", "");
+    row("546 minutes: total end", 546, 0, 1, 32760, Red, "546:00", 3, "--O", "時間超過");
+    row("545 minutes over", 1, 0, 0, 32760, Red, "546:00", 3, "", " 545分超過");
+    row("the largest count: nothing", 1, 0, 0, MaxCount, Red, "546:07", 0, "", "");
     row("talk 547: only the rules that fit", 547, 0, 1, 0, Green, "00:00", 0, "T--", "");
     row("negative warning second never met", 8, 2, 9, 0, Green, "00:00", 0, "T--", "");
 }
@@ -94,7 +104,6 @@ void TestRefresh::cues()
     QFETCH(int, bell);
     QFETCH(QString, banners);
     QFETCH(QString, overCaption);
-    QFETCH(int, countAfter);
 
     TimerState s = durations(time1, time2, time3);
     s.t = Int16(count);
@@ -104,29 +113,76 @@ void TestRefresh::cues()
     QCOMPARE(r.bell, bell);
     QCOMPARE(bannerCode(r.banners), banners);
     QCOMPARE(r.overCaption.value_or(QString()), overCaption);
-    QCOMPARE(int(s.t), countAfter);
+    QCOMPARE(int(s.t), count);
 }
 
-// A whole run from Start with the start-up values: each bell at its second,
-// nothing anywhere else, and the clock wraps after an hour.
+void TestRefresh::runFromStartRingsEveryBell_data()
+{
+    QTest::addColumn<int>("time1");
+    QTest::addColumn<int>("time2");
+    QTest::newRow("start-up values") << 8 << 2;
+    QTest::newRow("60 + 10") << 60 << 10;
+    QTest::newRow("90-minute keynote, no discussion") << 90 << 0;
+    QTest::newRow("the longest talk, 546 minutes") << 546 << 0;
+}
+
+// A whole run from Start until well past the largest count: each bell at its
+// second, bell 3 at every full minute after the total end for as long as the
+// count goes, nothing anywhere else; at the largest count the clock stays.
 void TestRefresh::runFromStartRingsEveryBell()
 {
-    TimerState s = durations(8, 2, 1);
+    QFETCH(int, time1);
+    QFETCH(int, time2);
+    TimerState s = durations(time1, time2, 1);
     s.sw = 1;
     QList<QPair<int, int>> rings;
-    for (int i = 0; i < 3600 + 421; ++i) {
-        const int shown = s.t % 3600;
+    for (int i = 0; i <= MaxCount + 5; ++i) {
+        const int shown = s.t;
         const auto r = tick(s);
         QVERIFY(r);
         if (r->bell)
             rings.append({shown, r->bell});
     }
-    QList<QPair<int, int>> expected{{420, 1}, {480, 2}, {600, 3}};
-    for (int c = 660; c < 3600; c += 60)
+    QList<QPair<int, int>> expected{{(time1 - 1) * 60, 1}};
+    if (time2 > 0)
+        expected.append({time1 * 60, 2});
+    for (int c = (time1 + time2) * 60; c <= MaxCount; c += 60)
         expected.append({c, 3});
-    expected.append({420, 1}); // the second hour starts over
     QCOMPARE(rings, expected);
-    QCOMPARE(int(s.t), 421);
+    QCOMPARE(int(s.t), int(MaxCount));
+    QCOMPARE(tick(s)->text, QStringLiteral("546:07"));
+    QCOMPARE(int(s.t), int(MaxCount));
+}
+
+// Every talk and discussion the minute boxes accept, warning on as they
+// leave it: each bell is met at its boundary with its colour, and the first
+// full minute over is counted.
+void TestRefresh::everyAcceptedDurationMeetsItsBells()
+{
+    for (int time1 = 0; time1 <= MaxBoundaryMinutes; ++time1) {
+        for (const int time2 : {0, 1, 10, MaxBoundaryMinutes - time1}) {
+            if (time1 + time2 > MaxBoundaryMinutes)
+                continue;
+            const int time3 = time1 <= 1 ? 0 : 1;
+            TimerState s = durations(time1, time2, time3);
+            const auto at = [&s](int count) {
+                s.t = Int16(count);
+                return refresh(s);
+            };
+            const QByteArray where = QByteArray::number(time1) + '+' + QByteArray::number(time2);
+            if (time3 == 1)
+                QVERIFY2(at((time1 - 1) * 60).bell == 1, where.constData());
+            if (time2 > 0) {
+                const Refresh end = at(time1 * 60);
+                QVERIFY2(end.bell == 2 && end.colour == Yellow, where.constData());
+            }
+            const int total = (time1 + time2) * 60;
+            const Refresh over = at(total);
+            QVERIFY2(over.bell == 3 && over.colour == Red && over.banners && over.banners->over, where.constData());
+            if (total + 60 <= MaxCount)
+                QVERIFY2(at(total + 60).overCaption == QStringLiteral(" 1分超過"), where.constData());
+        }
+    }
 }
 
 void TestRefresh::tickAdvancesOnlyWhileRunning()
@@ -145,8 +201,12 @@ void TestRefresh::tickAdvancesOnlyWhileRunning()
     QCOMPARE(int(s.t), 6);
 
     s.t = 3600; // the count waiting after 59:59
-    QCOMPARE(tick(s)->text, QStringLiteral("00:00"));
-    QCOMPARE(int(s.t), 1);
+    QCOMPARE(tick(s)->text, QStringLiteral("60:00"));
+    QCOMPARE(int(s.t), 3601);
+
+    s.t = MaxCount; // the count stays at the largest one
+    QCOMPARE(tick(s)->text, QStringLiteral("546:07"));
+    QCOMPARE(int(s.t), int(MaxCount));
 }
 
 QTEST_APPLESS_MAIN(TestRefresh)

@@ -229,7 +229,8 @@ private:
 // The count of a refresh, from its elapsed-time text.
 int countOf(const Refresh &r)
 {
-    return r.text.left(2).toInt() * 60 + r.text.mid(3, 2).toInt();
+    const QStringList mmss = r.text.split(QLatin1Char(':'));
+    return mmss[0].toInt() * 60 + mmss[1].toInt();
 }
 
 // Today's rule drawing the counts 0 to `count` from Start: what the window
@@ -339,7 +340,7 @@ void TestRunningTime::stallEndsOnTheLaterSecond()
     // the timer's accuracy.
     const int expected = int((stallEnd - Second + 20) / Second);
     QCOMPARE(late.refreshes.size(), qsizetype(expected - lastBefore));
-    QCOMPARE(countOf(late.refreshes.last()), expected % 3600);
+    QCOMPARE(countOf(late.refreshes.last()), expected);
     const auto [shown, bells] = onTime(lastBefore, expected);
     QCOMPARE(run.drawn[i].shown, shown);
     QCOMPARE(late.bells, bells);
@@ -349,7 +350,7 @@ void TestRunningTime::stallEndsOnTheLaterSecond()
     // After it, one second a tick again.
     for (qsizetype k = i + 1; k < run.drawn.size(); ++k) {
         QCOMPARE(run.drawn[k].timed.refreshes.size(), qsizetype(1));
-        QCOMPARE(countOf(run.drawn[k].timed.refreshes.first()), (expected + int(k - i)) % 3600);
+        QCOMPARE(countOf(run.drawn[k].timed.refreshes.first()), expected + int(k - i));
     }
 }
 
@@ -401,13 +402,14 @@ void TestRunningTime::stopAndContinueAroundAStall()
     QVERIFY(expected > firstAfter + 10);
 }
 
-// A machine suspended for days with the clock running: the hours repeat, so
-// the catch-up draws only the last one and ends where drawing every second
-// would.
+// A machine suspended for hours or days with the clock running: of the
+// seconds before the last hour only those with a cue are drawn, and past the
+// largest count it is drawn once; the catch-up ends where drawing every
+// second would, with the same bells in the same order.
 void TestRunningTime::catchUpOfManyHoursEndsAsTheWholeWould()
 {
     for (const qint64 seconds : {qint64(3601), qint64(7322), qint64(36000 + 59), qint64(3 * 86400 + 1)}) {
-        for (const int from : {0, 419, 3599}) {
+        for (const int from : {0, 419, 3599, 32000}) {
             TimerState whole = startupState();
             whole.sw = 1;
             whole.t = Int16(from);
@@ -426,7 +428,7 @@ void TestRunningTime::catchUpOfManyHoursEndsAsTheWholeWould()
             Shown quickShown;
             for (const Refresh &r : c.refreshes)
                 quickShown.apply(r);
-            QVERIFY(c.refreshes.size() <= 3600);
+            QVERIFY(c.refreshes.size() <= 3600 + MaxCount / 60 + 1);
             QCOMPARE(quickShown.line(), wholeShown.line());
             QCOMPARE(c.bells, wholeBells);
             QCOMPARE(int(quick.t), int(whole.t));

@@ -60,9 +60,10 @@ void TestTick::tickAfterAStallShowsTheLaterSecond_data()
     QTest::newRow("3 s over the talk end: discussion") << 478 << qint64(3000) << "08:02" << "-D-" << "時間超過";
     QTest::newRow("65 s over the total end and a full minute") << 598 << qint64(65000) << "11:04" << "--O" << " 1分超過";
     QTest::newRow("10 min past the total end: ten minutes over") << 601 << qint64(600000) << "20:02" << "--O" << " 10分超過";
-    // A day repeats the hour 24 times: the talk banner of count 0, and the
-    // last minutes-over text of the hour, 49 minutes at 59:00.
-    QTest::newRow("a machine suspended for a day") << 100 << qint64(86400000) << "01:41" << "T--" << " 49分超過";
+    QTest::newRow("a machine suspended for two hours: the true minutes") << 100 << qint64(7200000) << "121:41" << "--O" << " 111分超過";
+    // The count stops at its largest, 546:07, and the last full minute
+    // counted is 546:00.
+    QTest::newRow("a machine suspended for a day") << 100 << qint64(86400000) << "546:07" << "--O" << " 536分超過";
 }
 
 void TestTick::tickAfterAStallShowsTheLaterSecond()
@@ -85,8 +86,9 @@ void TestTick::tickAfterAStallShowsTheLaterSecond()
     QCOMPARE(published.count(), 1);
     QCOMPARE(f.form().clockSource()->face().text, clock);
 
-    tickAfter(f, 1000); // on time again: the next second
-    const int shown = clock.left(2).toInt() * 60 + clock.mid(3, 2).toInt() + 1;
+    tickAfter(f, 1000); // on time again: the next second, or the largest count again
+    const QStringList mmss = clock.split(QLatin1Char(':'));
+    const int shown = std::min(mmss[0].toInt() * 60 + mmss[1].toInt() + 1, int(MaxCount));
     QCOMPARE(f.text("Label3"), QString::asprintf("%02d:%02d", shown / 60, shown % 60));
 }
 
