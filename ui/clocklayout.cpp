@@ -17,11 +17,22 @@ float drawableSize(float points)
     return std::isfinite(points) ? std::clamp(points, MinFontPoints, MaxFontPoints) : MinFontPoints;
 }
 
+// The clock's characters, "mm:ss", at W / 4 points. A longer text, from 100
+// minutes on ("120:00"), is drawn smaller, as wide as those five would be.
+constexpr qsizetype ClockCharacters = 5;
+
+float clockPoints(float W, const QString &text)
+{
+    if (text.size() <= ClockCharacters)
+        return W / 4;
+    return W / 4 * float(ClockCharacters) / float(text.size());
+}
+
 } // namespace
 
 void layOutClock(Label *clock, const std::array<Label *, 3> &banners, float W, float H)
 {
-    clock->setFontSize(drawableSize(W / 4));
+    clock->setFontSize(drawableSize(clockPoints(W, clock->text())));
     clock->move(clock->x(), qRound(H / 6));
     clock->move(qRound((W - float(clock->width())) / 2), clock->y());
     clock->show();

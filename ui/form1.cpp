@@ -333,7 +333,9 @@ void Form1::Timer1_Timer()
 void Form1::DrawTime()
 {
     const Refresh r = refresh(m_state);
+    const qsizetype clockLength = Label3->text().size();
     showRefresh(r);
+    followClockLength(clockLength);
     if (r.bell)
         ring(r.bell);
     publish();
@@ -343,8 +345,10 @@ void Form1::showCatchUp(const CatchUp &c)
 {
     if (c.refreshes.isEmpty())
         return;
+    const qsizetype clockLength = Label3->text().size();
     for (const Refresh &r : c.refreshes)
         showRefresh(r);
+    followClockLength(clockLength);
     for (const int bell : c.bells)
         ring(bell);
     publish();
@@ -361,6 +365,15 @@ void Form1::showRefresh(const Refresh &r)
         showBanners(*r.banners);
     if (r.overCaption)
         Label15->setCaption(*r.overCaption);
+}
+
+// The clock is sized for the number of characters it shows ("99:59", then
+// "100:00"), so a text of another length is laid out again, once the first
+// layout has placed the clock.
+void Form1::followClockLength(qsizetype before)
+{
+    if (Label3->text().size() != before && !Label3->isHidden())
+        Form_Resize();
 }
 
 void Form1::ring(int bell)

@@ -87,6 +87,9 @@ private:
     // Shows the seconds of a catch-up in order, then rings its bells and
     // publishes once. Does nothing for an empty one.
     void showCatchUp(const CatchUp &c);
+    // Lays the window out again when the clock's text is no longer `before`
+    // characters long.
+    void followClockLength(qsizetype before);
     // Start and Continue begin a new running time when they set sw.
     void followRunningTime(Int16 swBefore);
     // Hands what the window shows now to the clock source.

@@ -158,7 +158,7 @@ void SpeakerScreen::showAsWindow()
 
 void SpeakerScreen::showFace(const ClockFace &face)
 {
-    const bool relayout = captionsDiffer(face);
+    const bool relayout = sizesDiffer(face);
     if (face.colour != m_face.colour)
         m_clock->setForeColour(face.colour);
     m_clock->setCaption(face.text);
@@ -169,16 +169,16 @@ void SpeakerScreen::showFace(const ClockFace &face)
     m_discussion->setVisible(face.banners.discussion);
     m_over->setVisible(face.banners.over);
     m_face = face;
-    // A new caption is centred at once: this screen has no presses that
-    // would lay it out again.
+    // A new caption, or a clock text of another length, is laid out at once:
+    // this screen has no presses that would lay it out again.
     if (relayout)
         layOut();
 }
 
-bool SpeakerScreen::captionsDiffer(const ClockFace &face) const
+bool SpeakerScreen::sizesDiffer(const ClockFace &face) const
 {
     return face.talkCaption != m_face.talkCaption || face.discussionCaption != m_face.discussionCaption
-        || face.overCaption != m_face.overCaption;
+        || face.overCaption != m_face.overCaption || face.text.size() != m_face.text.size();
 }
 
 void SpeakerScreen::resizeEvent(QResizeEvent *event)

@@ -32,7 +32,8 @@ protected:
 private:
     void setFrameless(bool frameless);
     void layOut();
-    bool captionsDiffer(const ClockFace &face) const;
+    // A banner caption or the clock's number of characters differs.
+    bool sizesDiffer(const ClockFace &face) const;
 
     Label *m_clock = nullptr;
     Label *m_talk = nullptr;

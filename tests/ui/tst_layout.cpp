@@ -1,5 +1,8 @@
 #include "fonts.h"
 #include "formfixture.h"
+#include "manualclock.h"
+
+#include <QFontMetricsF>
 
 class TestLayout : public QObject
 {
@@ -11,6 +14,8 @@ private slots:
     void followsEverySize_data();
     void followsEverySize();
     void pressesLayOutAgain();
+    void longClockTextsStayInside_data();
+    void longClockTextsStayInside();
     void shownMaximisedIsLaidOutAtTheSizeItGets_data();
     void shownMaximisedIsLaidOutAtTheSizeItGets();
 };
@@ -91,6 +96,79 @@ void TestLayout::pressesLayOutAgain()
     f.click("Command3");
     QVERIFY(over->x() != before);
     checkLayout(f, 1024, 738);
+}
+
+void TestLayout::longClockTextsStayInside_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("time1");
+    QTest::addColumn<int>("time2");
+    QTest::addColumn<bool>("countdown");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("text");
+
+    for (const QSize size : {QSize(632, 407), QSize(1920, 1080)}) {
+        const auto row = [size](const char *name, int time1, int time2, bool countdown, int count,
+                                const char *text) {
+            QTest::addRow("%dx%d %s", size.width(), size.height(), name)
+                << size << time1 << time2 << countdown << count << QString::fromUtf8(text);
+        };
+        row("the longest talk at Start", 546, 0, true, 0, "546:00");
+        row("elapsed at the largest count", 546, 0, false, MaxCount, "546:07");
+        row("over at the largest count", 1, 0, true, MaxCount, "545:07");
+        row("a negative total over at the largest count", 0, -546, true, MaxCount, "1092:07");
+        row("back to two digits", 120, 0, true, 1201, "99:59");
+    }
+}
+
+// A clock of more than five characters is drawn smaller, so that it stays
+// inside the window with the banners under it; back at five characters it
+// is laid out as ever.
+void TestLayout::longClockTextsStayInside()
+{
+    QFETCH(QSize, size);
+    QFETCH(int, time1);
+    QFETCH(int, time2);
+    QFETCH(bool, countdown);
+    QFETCH(int, count);
+    QFETCH(QString, text);
+
+    ManualClock clock;
+    FormFixture f;
+    f.start(clock);
+    f.form().resize(size);
+    f.typeInto("Text1", QString::number(time1), true);
+    f.typeInto("Text2", QString::number(time2), true);
+    if (!countdown)
+        f.click("Check2");
+    // Start, then the first tick, then one late enough to draw the count.
+    f.click("Command1");
+    clock.advanceMs(400);
+    f.ticks(1);
+    if (count > 0) {
+        clock.advanceMs(qint64(count) * 1000);
+        f.ticks(1);
+    }
+    QCOMPARE(f.text("Label3"), text);
+
+    const int W = size.width();
+    const int H = size.height();
+    if (text.size() == 5) {
+        checkLayout(f, W, H);
+        return;
+    }
+    QWidget *label = f.find("Label3");
+    QVERIFY(label->font().pointSizeF() < W / 4.0);
+    QVERIFY(QRect(0, 0, W, H).contains(label->geometry()));
+    QVERIFY(QFontMetricsF(label->font()).horizontalAdvance(text) <= label->width());
+    QCOMPARE(label->y(), qRound(H / 6.0));
+    QVERIFY(qAbs(label->x() - (W - label->x() - label->width())) <= 1);
+    const int bottom = label->y() + label->height();
+    for (const char *name : {"Label17", "Label9", "Label15"}) {
+        QWidget *banner = f.find(name);
+        QCOMPARE(banner->y(), bottom);
+        QVERIFY(banner->x() >= 0 && banner->x() + banner->width() <= W);
+    }
 }
 
 // The first layout of a window shown maximised or full screen waits for the

@@ -68,6 +68,15 @@ void TestSpeakerView::looksLikeTheWindowsClock()
             QVERIFY2(d < 0.001, qPrintable(f.text("Label3") + QString::number(d)));
         }
     }
+
+    // Three-digit minutes: both lay the smaller clock out alike.
+    f.click("Check2");
+    f.typeInto("Text1", QStringLiteral("120"), true);
+    QCOMPARE(f.text("Label3"), QStringLiteral("118:44"));
+    QCOMPARE(view.findChild<QWidget *>(QStringLiteral("Label3"))->geometry(),
+             f.find("Label3")->geometry());
+    QCoreApplication::processEvents();
+    QVERIFY(difference(&form, &view) < 0.001);
 }
 
 QTEST_MAIN(TestSpeakerView)
