@@ -83,7 +83,8 @@ TimerState startupState()
 {
     TimerState s;
     setStartupValues(s);
-    s.countdown = 0; // elapsed time: the text is the count
+    s.timesum = Int16(s.time1 + s.time2); // as start-up forms it: the total end is 10:00
+    s.countdown = 0;                      // elapsed time: the text is the count
     return s;
 }
 
