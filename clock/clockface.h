@@ -25,7 +25,7 @@ RunState runStateOf(const QString &caption1, Int16 sw);
 // A view shows this and decides nothing itself.
 struct ClockFace
 {
-    QString text;              // Label3's caption, five characters
+    QString text;              // Label3's caption, "mm:ss"; more digits of minutes from 100 on
     BgrColour colour = Green;  // Label3's text colour
     BannerVisibility banners{false, false, false};
     QString talkCaption;       // Label17
