@@ -51,25 +51,39 @@ void TestBells::initTestCase()
 
 void TestBells::cueSecondsAskTheirChannels_data()
 {
+    QTest::addColumn<int>("talk");
+    QTest::addColumn<int>("discussion");
     QTest::addColumn<int>("count");
     QTest::addColumn<QVector<int>>("channels");
-    QTest::newRow("419 s: none") << 419 << QVector<int>{};
-    QTest::newRow("420 s (7:00): bell 1, the warning") << 420 << QVector<int>{1};
-    QTest::newRow("480 s (8:00): bell 2, end of the talk") << 480 << QVector<int>{2};
-    QTest::newRow("481 s: none") << 481 << QVector<int>{};
-    QTest::newRow("600 s (10:00): bell 3, end of the total") << 600 << QVector<int>{3};
-    QTest::newRow("660 s (11:00): bell 3 again") << 660 << QVector<int>{3};
-    QTest::newRow("661 s: none") << 661 << QVector<int>{};
+    QTest::newRow("419 s: none") << 8 << 2 << 419 << QVector<int>{};
+    QTest::newRow("420 s (7:00): bell 1, the warning") << 8 << 2 << 420 << QVector<int>{1};
+    QTest::newRow("480 s (8:00): bell 2, end of the talk") << 8 << 2 << 480 << QVector<int>{2};
+    QTest::newRow("481 s: none") << 8 << 2 << 481 << QVector<int>{};
+    QTest::newRow("600 s (10:00): bell 3, end of the total") << 8 << 2 << 600 << QVector<int>{3};
+    QTest::newRow("660 s (11:00): bell 3 again") << 8 << 2 << 660 << QVector<int>{3};
+    QTest::newRow("661 s: none") << 8 << 2 << 661 << QVector<int>{};
+    // A talk of an hour: the bells past the hour ring at their seconds.
+    QTest::newRow("60 + 10, 3540 s (59:00): bell 1") << 60 << 10 << 3540 << QVector<int>{1};
+    QTest::newRow("60 + 10, 3600 s (60:00): bell 2") << 60 << 10 << 3600 << QVector<int>{2};
+    QTest::newRow("60 + 10, 4200 s (70:00): bell 3") << 60 << 10 << 4200 << QVector<int>{3};
+    QTest::newRow("60 + 10, 4260 s (71:00): bell 3 again") << 60 << 10 << 4260 << QVector<int>{3};
 }
 
-// With the start-up values, the tick that shows `count` rings exactly the
-// channels given, once each.
+// With the durations given (the start-up values or typed in), the tick that
+// shows `count` rings exactly the channels given, once each.
 void TestBells::cueSecondsAskTheirChannels()
 {
+    QFETCH(int, talk);
+    QFETCH(int, discussion);
     QFETCH(int, count);
     QFETCH(QVector<int>, channels);
     FormFixture f;
     f.start();
+    if (talk != 8 || discussion != 2) {
+        f.typeInto("Text1", QString::number(talk), true);
+        f.typeInto("Text2", QString::number(discussion), true);
+        f.click("Check1"); // emptying the talk box took the warning off
+    }
     f.click("Command1");
     f.ticks(count);
     QVector<int> rang;
