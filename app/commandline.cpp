@@ -51,6 +51,27 @@ void addQtOptions(QCommandLineParser &parser)
     }
 }
 
+// Written out rather than Qt's, whose headings are English and which would
+// show the port as required ("--serve <PORT>").
+QString helpText()
+{
+    return QStringLiteral("使い方: tavrin [オプション]\n"
+                          "学会タイマー Tavrin: 口演時間と討論時間を計り、ベルを鳴らします。\n"
+                          "\n"
+                          "オプション:\n"
+                          "  -h, --help        この説明を表示して終了します。\n"
+                          "  -v, --version     バージョンを表示して終了します。\n"
+                          "  --serve[=PORT]    今回の起動だけ、時計をブラウザにも表示します。\n"
+                          "                    同じネットワークの機器から、表示される QR コードか\n"
+                          "                    アドレスで開けます。PORT を省くと %1 の\n"
+                          "                    [web] port（既定 %2）を使います。\n"
+                          "\n"
+                          "ブラウザ表示は、ふだんは切ってあります。右クリックのメニューか、%1 の\n"
+                          "[web] enabled=true で毎回入れることもできます。\n")
+        .arg(OptionsFileName)
+        .arg(WebSettings::DefaultPort);
+}
+
 } // namespace
 
 Launch parseCommandLine(const QStringList &arguments)
@@ -58,21 +79,9 @@ Launch parseCommandLine(const QStringList &arguments)
     QCommandLineParser parser;
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     addQtOptions(parser);
-    parser.setApplicationDescription(
-        QStringLiteral("学会タイマー Tavrin: 口演時間と討論時間を計り、ベルを鳴らします。"));
-    const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")},
-                                  QStringLiteral("この説明を表示して終わります。"));
-    const QCommandLineOption version(QStringList{QStringLiteral("v"), QStringLiteral("version")},
-                                     QStringLiteral("版を表示して終わります。"));
-    const QCommandLineOption serve(
-        QStringLiteral("serve"),
-        QStringLiteral("今回の起動だけ、時計をブラウザにも表示します。\n"
-                       "同じネットワークの機器から、表示される QR コードか\n"
-                       "アドレスで開けます。--serve だけなら %1 の\n"
-                       "[web] port（既定 %2）を使います。")
-            .arg(OptionsFileName)
-            .arg(WebSettings::DefaultPort),
-        QStringLiteral("PORT"));
+    const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
+    const QCommandLineOption version(QStringList{QStringLiteral("v"), QStringLiteral("version")});
+    const QCommandLineOption serve(QStringLiteral("serve"), QString(), QStringLiteral("PORT"));
     // The program starts itself with this one to show the help.
     QCommandLineOption helpViewer(QString::fromLatin1(HelpViewerOption).mid(2).chopped(1), QString(),
                                   QStringLiteral("file"));
@@ -85,21 +94,18 @@ Launch parseCommandLine(const QStringList &arguments)
     if (!parser.parse(withServeValue(arguments))) {
         const QStringList unknown = parser.unknownOptionNames();
         const QString what = unknown.isEmpty()
-            ? parser.errorText()
-            : QStringLiteral("知らないオプションです: %1").arg(unknown.join(QStringLiteral(", ")));
+            ? QStringLiteral("オプションの書き方が正しくありません（%1）").arg(parser.errorText())
+            : QStringLiteral("不明なオプションです: %1").arg(unknown.join(QStringLiteral(", ")));
         printOut(stderr, QStringLiteral("tavrin: %1\n使い方は tavrin --help で表示できます。\n").arg(what));
         std::exit(2);
     }
     if (!parser.positionalArguments().isEmpty()) {
-        printOut(stderr, QStringLiteral("tavrin: 知らない引数です: %1\n使い方は tavrin --help で表示できます。\n")
+        printOut(stderr, QStringLiteral("tavrin: 不明な引数です: %1\n使い方は tavrin --help で表示できます。\n")
                              .arg(parser.positionalArguments().join(QLatin1Char(' '))));
         std::exit(2);
     }
     if (parser.isSet(help)) {
-        printOut(stdout, parser.helpText().replace(QLatin1String("<executable_name>"), QLatin1String("tavrin"))
-                             + QStringLiteral("\nブラウザ表示は、ふだんは切ってあります。右クリックのメニューか、%1 の\n"
-                                              "[web] enabled=true で毎回入れることもできます。\n")
-                                   .arg(OptionsFileName));
+        printOut(stdout, helpText());
         std::exit(0);
     }
     if (parser.isSet(version)) {

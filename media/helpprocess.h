@@ -19,7 +19,8 @@ int runHelpViewer(const QString &helpFile);
 
 // Asks a running viewer of the help file to come forward. `done` is called
 // once, from the event loop and while `context` lives, with whether a viewer
-// answered; a request that finds none, or one that ends without answering
-// because it was closing just then, is not answered. Nothing here waits.
+// answered; a request that finds none, one that ends without answering
+// because it was closing just then, or one that a stopped or hung viewer
+// leaves unanswered for two seconds, is not answered. Nothing here waits.
 // (AskHelpViewer)
 void askHelpViewer(const QString &helpFile, QObject *context, const std::function<void(bool answered)> &done);

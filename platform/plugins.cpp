@@ -8,6 +8,7 @@
 #include <QLibrary>
 #include <QMutex>
 
+#include <cstdio>
 #include <memory>
 
 #if defined(Q_OS_UNIX)
@@ -52,6 +53,15 @@ QString fileNameOf(const char *name)
 #endif
     return QStringLiteral("lib") + QString::fromLatin1(name) + QLatin1String(suffix);
 }
+
+// The message for the user names the file only; where it was looked for and
+// the loader's own words go to the terminal, for whoever installs it.
+void tellDetail(const QString &detail)
+{
+    std::fprintf(stderr, "tavrin: %s\n", qPrintable(detail));
+}
+
+const QString ReinstallAdvice = QStringLiteral("Tavrin をインストールし直すと直ります。");
 
 // `path` is `folder` or lies inside it.
 bool within(const QString &path, const QString &folder)
@@ -253,40 +263,50 @@ QFunctionPointer entry(const char *name, const char *symbol, QString *why)
             if (!candidate.exists())
                 continue;
             if (const QString unfit = unfitFolder(folder); !unfit.isEmpty()) {
+                tellDetail(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(folder), unfit));
                 if (why)
-                    *why = QStringLiteral("部品のフォルダ「%1」は%2。そこからは何も読み込みません。")
-                               .arg(QDir::toNativeSeparators(folder), unfit);
+                    *why = QStringLiteral("プログラムの一部「%1」を置くフォルダは%2。安全のため、そこからは何も読み込みません。%3")
+                               .arg(fileNameOf(name), unfit, ReinstallAdvice);
                 return nullptr;
             }
             path = candidate.absoluteFilePath();
             break;
         }
         if (path.isEmpty()) {
+            tellDetail(QStringLiteral("%1 が見つかりません（探した場所: %2）")
+                           .arg(fileNameOf(name), looked.isEmpty()
+                                                      ? QStringLiteral("なし")
+                                                      : QDir::toNativeSeparators(looked.join(QStringLiteral(", ")))));
             if (why)
-                *why = QStringLiteral("部品「%1」が見つかりません（探した場所: %2）。")
-                           .arg(fileNameOf(name),
-                                looked.isEmpty() ? QStringLiteral("なし")
-                                                 : QDir::toNativeSeparators(looked.join(QStringLiteral("、"))));
+                *why = QStringLiteral("プログラムの一部「%1」が見つかりません。%2").arg(fileNameOf(name), ReinstallAdvice);
             return nullptr;
         }
         if (const QString unfit = unfitPlugin(path); !unfit.isEmpty()) {
+            tellDetail(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), unfit));
             if (why)
-                *why = QStringLiteral("部品「%1」を読み込めません（%2）。").arg(QDir::toNativeSeparators(path), unfit);
+                *why = QStringLiteral("プログラムの一部「%1」を読み込めません（%2）。%3")
+                           .arg(fileNameOf(name), unfit, ReinstallAdvice);
             return nullptr;
         }
         library = std::make_shared<QLibrary>(path);
         if (!library->load()) {
+            tellDetail(library->errorString());
             if (why)
-                *why = QStringLiteral("部品「%1」を読み込めません（%2）。")
-                           .arg(QDir::toNativeSeparators(path), library->errorString());
+                *why = QStringLiteral("プログラムの一部「%1」を読み込めません（ファイルが壊れているか、"
+                                      "必要なライブラリが足りません）。%2")
+                           .arg(fileNameOf(name), ReinstallAdvice);
             return nullptr;
         }
         r.loaded.insert(name, library);
     }
     const QFunctionPointer f = library->resolve(symbol);
-    if (!f && why)
-        *why = QStringLiteral("部品「%1」に「%2」がありません。")
-                   .arg(QDir::toNativeSeparators(library->fileName()), QString::fromLatin1(symbol));
+    if (!f) {
+        tellDetail(QStringLiteral("%1 に %2 がありません").arg(QDir::toNativeSeparators(library->fileName()),
+                                                                   QString::fromLatin1(symbol)));
+        if (why)
+            *why = QStringLiteral("プログラムの一部「%1」が、このプログラムと版が合いません（「%2」がありません）。%3")
+                       .arg(fileNameOf(name), QString::fromLatin1(symbol), ReinstallAdvice);
+    }
     return f;
 }
 

@@ -164,7 +164,7 @@ bool isDigit(char c)
 class Reader
 {
 public:
-    Reader(const QByteArray &bytes, qsizetype start) : m_bytes(bytes), m_pos(start) {}
+    Reader(const QByteArray &bytes, qsizetype start) : m_bytes(bytes), m_pos(start), m_lineStart(start) {}
 
     OptionalError readNumber(Number &number);
     void skipSeparator();
@@ -185,6 +185,7 @@ private:
 
     const QByteArray &m_bytes;
     qsizetype m_pos;
+    qsizetype m_lineStart; // where line m_line begins
     int m_line = 1;
 };
 
@@ -206,6 +207,7 @@ void Reader::skipLineEnd()
         ++m_pos;
     ++m_pos;
     ++m_line;
+    m_lineStart = m_pos;
 }
 
 // Blanks, then at most one comma or line end. Numbers separated by blanks
@@ -238,9 +240,14 @@ QByteArray Reader::restOfLine() const
     return m_bytes.mid(m_pos, end - m_pos);
 }
 
+// Line `line` is where the file should go on: the message says where it ends.
 SettingsError Reader::endsHere(int line) const
 {
-    return {line, QStringLiteral("ファイルがここで終わっています")};
+    if (line == m_line && m_pos > m_lineStart)
+        return {line, QStringLiteral("%1 行目の途中でファイルが終わっていて、その先の値がありません").arg(line)};
+    if (line <= 1)
+        return {line, QStringLiteral("1 行目がありません")};
+    return {line, QStringLiteral("ファイルが %1 行目で終わっていて、%2 行目から先がありません").arg(line - 1).arg(line)};
 }
 
 OptionalError Reader::readNumber(Number &number)
@@ -293,10 +300,12 @@ OptionalError Reader::readLine(TextLine &line)
     line = {m_bytes.mid(start, m_pos - start), m_line};
     // A line cut off by the end of the file still counts, so a line missing
     // after it is blamed on the next number.
-    if (atEnd())
+    if (atEnd()) {
         ++m_line;
-    else
+        m_lineStart = m_pos;
+    } else {
         skipLineEnd();
+    }
     return std::nullopt;
 }
 

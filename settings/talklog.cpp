@@ -143,8 +143,8 @@ void TalkLog::endRun(bool reset)
     r.reset = reset;
     const AppendResult written = appendTalk(m_path, r);
     if (!written.ok) {
-        emit failed(QStringLiteral("講演の記録を「%1」に書き込めませんでした。\n%2\n\n"
-                                   "時計はそのまま動いています。この講演の行は記録されていません。")
+        emit failed(QStringLiteral("口演の記録を「%1」に書き込めませんでした。\n%2\n\n"
+                                   "時計はそのまま動いています。この口演の行は記録されていません。")
                         .arg(QDir::toNativeSeparators(m_path), written.reason));
     }
 }

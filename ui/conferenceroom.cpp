@@ -98,7 +98,7 @@ void ConferenceRoom::buildMenu()
     });
     m_fullScreenAtStartAction->setObjectName(QStringLiteral("FullScreenAtStartAction"));
     menu->addSeparator();
-    m_logAction = menu->addAction(QStringLiteral("講演の記録を %1 に残す").arg(TalkLogFileName), this, [this](bool on) {
+    m_logAction = menu->addAction(QStringLiteral("口演の記録を %1 に残す").arg(TalkLogFileName), this, [this](bool on) {
         m_options.logTalks = on;
         m_log->setEnabled(on);
         remember(OptionKey::LogTalks, on);

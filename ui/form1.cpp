@@ -491,7 +491,7 @@ void Form1::followRunningTime(Int16 swBefore)
 void Form1::keepScreenAwakeWhileRunning()
 {
     if (m_state.sw == 1)
-        m_screenSaver->inhibit(QStringLiteral("講演時間を計っています"));
+        m_screenSaver->inhibit(QStringLiteral("口演時間を計っています"));
     else
         m_screenSaver->release();
 }

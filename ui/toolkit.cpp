@@ -190,6 +190,9 @@ TextBox::TextBox(QWidget *parent)
     setFrame(false);
     setTextMargins(BorderWidth + 2, BorderWidth, BorderWidth + 2, BorderWidth);
     setRefused(false);
+    // No edit menu of its own: a right click is passed on to the window,
+    // whose menu leaves the boxes alone.
+    setContextMenuPolicy(Qt::NoContextMenu);
 }
 
 void TextBox::setRefused(bool refused)
@@ -218,10 +221,25 @@ bool TextBox::isRefused() const
     return m_refused;
 }
 
+// Only the left button is the click that empties the box; the others do
+// nothing in it (the middle one would paste the selection).
 void TextBox::mousePressEvent(QMouseEvent *event)
 {
+    if (event->button() != Qt::LeftButton) {
+        event->accept();
+        return;
+    }
     QLineEdit::mousePressEvent(event);
     emit clicked();
+}
+
+void TextBox::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton) {
+        event->accept();
+        return;
+    }
+    QLineEdit::mouseReleaseEvent(event);
 }
 
 void TextBox::keyPressEvent(QKeyEvent *event)

@@ -26,6 +26,7 @@ private slots:
     void everyPressReturnsAtOnceAndOneViewerServesThemAll();
     void viewerOutlivesTheProgramThatStartedIt();
     void killedViewerIsReplacedAtTheNextPress();
+    void stoppedViewerIsReplacedAtTheNextPress();
     void viewerThatCannotStartIsReported();
     void helpWithoutItsPlugInIsReported();
     void viewerGivesUpOnAPageThatTakesTooLong();
@@ -110,6 +111,31 @@ void TestHelpProcess::killedViewerIsReplacedAtTheNextPress()
     QVERIFY(helpViewerProcesses(m_helpFile) != killed);
 }
 
+// A viewer stopped (SIGSTOP) still takes connections and never answers.
+void TestHelpProcess::stoppedViewerIsReplacedAtTheNextPress()
+{
+    CommonDialog dialog;
+    dialog.setViewerProgram(QStringLiteral(TAVRIN_PROGRAM));
+    dialog.setHelpFile(m_helpFile);
+    press(dialog);
+    QCOMPARE(settledHelpViewerCount(m_helpFile, 1), 1);
+    const qint64 stopped = helpViewerProcesses(m_helpFile).first();
+    QCOMPARE(::kill(pid_t(stopped), SIGSTOP), 0);
+    press(dialog);
+    QCOMPARE(settledHelpViewerCount(m_helpFile, 2, 20000), 2);
+    QVERIFY(helpViewerProcesses(m_helpFile).contains(stopped));
+    // The new one takes the name over (after its own wait for the stopped
+    // one): the next press finds it, and nothing more starts.
+    const auto answers = [this] {
+        QLocalSocket probe;
+        probe.connectToServer(helpViewerServerName(m_helpFile));
+        return probe.waitForConnected(1000) && probe.waitForReadyRead(1000);
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(answers(), 15000);
+    press(dialog);
+    QCOMPARE(settledHelpViewerCount(m_helpFile, 2, 5000), 2);
+}
+
 void TestHelpProcess::viewerThatCannotStartIsReported()
 {
     CommonDialog dialog;
@@ -170,6 +196,7 @@ void TestHelpProcess::viewerGivesUpOnAPageThatTakesTooLong()
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("<p style=\"font-size:5000pt\">" + QStringLiteral("あいうえおABC").repeated(2000).toUtf8() + "</p>");
     file.close();
+    const auto endViewers = qScopeGuard([&slow] { killHelpViewers(slow); }); // also on a failure
     CommonDialog dialog;
     dialog.setViewerProgram(QStringLiteral(TAVRIN_PROGRAM));
     dialog.setHelpFile(slow);
@@ -196,7 +223,6 @@ void TestHelpProcess::viewerGivesUpOnAPageThatTakesTooLong()
     probe.connectToServer(helpViewerServerName(slow));
     QVERIFY(probe.waitForConnected(2000));
     QVERIFY(probe.waitForReadyRead(2000));
-    killHelpViewers(slow);
 }
 
 QTEST_MAIN(TestHelpProcess)

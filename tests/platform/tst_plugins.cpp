@@ -95,11 +95,11 @@ void TestPlugins::whatCannotBeHadIsToldInJapanese_data()
     QTest::addColumn<QByteArray>("symbol");
     QTest::addColumn<QString>("told");
     QTest::newRow("no such plug-in") << QByteArray("tavrin-nowhere") << QByteArray("x")
-                                     << QStringLiteral("部品「libtavrin-nowhere.so」が見つかりません");
+                                     << QStringLiteral("「libtavrin-nowhere.so」が見つかりません");
     QTest::newRow("no such entry") << QByteArray("tavrin-testplugin") << QByteArray("tavrin_test_nothing")
-                                   << QStringLiteral("」に「tavrin_test_nothing」がありません");
+                                   << QStringLiteral("「libtavrin-testplugin.so」が、このプログラムと版が合いません");
     QTest::newRow("not a shared object") << QByteArray("tavrin-broken") << QByteArray("x")
-                                         << QStringLiteral("を読み込めません");
+                                         << QStringLiteral("「libtavrin-broken.so」を読み込めません");
 }
 
 void TestPlugins::whatCannotBeHadIsToldInJapanese()
@@ -114,6 +114,9 @@ void TestPlugins::whatCannotBeHadIsToldInJapanese()
     QString why;
     QVERIFY(!plugins::entry(name.constData(), symbol.constData(), &why));
     QVERIFY2(why.contains(told), qPrintable(why));
+    // In words for the chair: no folder, which no one in the hall can use.
+    QVERIFY2(!why.contains(QLatin1Char('/')), qPrintable(why));
+    QVERIFY2(why.contains(QStringLiteral("インストールし直す")), qPrintable(why));
 }
 
 void TestPlugins::onlyTheFolderOfThisBuildOrInstallation_data()
@@ -221,8 +224,8 @@ void TestPlugins::aPluginOthersCanChangeIsRefused_data()
     QTest::newRow("a plug-in anyone can write") << QByteArray("tavrin-loose1") << false << 0666 << -1 << "ほかの利用者も書き換えられます";
     QTest::newRow("a plug-in the group can write") << QByteArray("tavrin-loose2") << false << 0664 << -1 << "ほかの利用者も書き換えられます";
     QTest::newRow("a plug-in of another user") << QByteArray("tavrin-loose3") << false << 0644 << 65534 << "ほかの利用者（uid 65534）のもの";
-    QTest::newRow("a folder anyone can write") << QByteArray("tavrin-loose4") << true << 0777 << -1 << "部品のフォルダ";
-    QTest::newRow("a folder the group can write") << QByteArray("tavrin-loose5") << true << 0775 << -1 << "部品のフォルダ";
+    QTest::newRow("a folder anyone can write") << QByteArray("tavrin-loose4") << true << 0777 << -1 << "を置くフォルダは";
+    QTest::newRow("a folder the group can write") << QByteArray("tavrin-loose5") << true << 0775 << -1 << "を置くフォルダは";
     QTest::newRow("a folder of another user") << QByteArray("tavrin-loose6") << true << 0755 << 65534 << "ほかの利用者（uid 65534）のもの";
 }
 

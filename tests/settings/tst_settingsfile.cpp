@@ -434,15 +434,20 @@ void TestSettingsFile::unreadable_data()
     for (int complete = 0; complete < 9; ++complete) {
         QTest::addRow("cut after %d lines", complete)
             << cut << complete + 1
-            << (complete == 0 ? QStringLiteral("ファイルが空です") : QStringLiteral("ここで終わって"));
+            << (complete == 0 ? QStringLiteral("ファイルが空です")
+                              : QStringLiteral("ファイルが %1 行目で終わっていて、%2 行目から先がありません")
+                                    .arg(complete)
+                                    .arg(complete + 1));
         cut += lines[complete] + '\n';
     }
-    QTest::newRow("cut after the second comma") << QByteArray("8,2,") << 1 << "ここで終わって";
+    QTest::newRow("cut after the second comma")
+        << QByteArray("8,2,") << 1 << "1 行目の途中でファイルが終わっていて、その先の値がありません";
     QTest::newRow("cut inside the countdown line: the texts are missing from line 3")
-        << QByteArray("8,2,1\r\n1") << 3 << "ここで終わって";
+        << QByteArray("8,2,1\r\n1") << 3 << "ファイルが 2 行目で終わっていて、3 行目から先がありません";
     QTest::newRow("cut inside line 7: line 8 is missing")
-        << DefaultFile.left(DefaultFile.indexOf("\x93\xA2") + 4) << 8 << "ここで終わって";
-    QTest::newRow("blanks only") << QByteArray("   ") << 1 << "ここで終わって";
+        << DefaultFile.left(DefaultFile.indexOf("\x93\xA2") + 4) << 8
+        << "ファイルが 7 行目で終わっていて、8 行目から先がありません";
+    QTest::newRow("blanks only") << QByteArray("   ") << 1 << "1 行目の途中でファイルが終わっていて";
     QTest::newRow("byte-order mark only") << Bom << 1 << "ファイルが空です";
 
     const auto row = [](const char *name, const QByteArray &numbers, int line, const QString &reason) {

@@ -11,10 +11,16 @@ class TestChairKeys : public QObject
 
 private slots:
     void initTestCase() { installFontSubstitutions(); }
+    void cleanup();
     void actsAsItsButton_data();
     void actsAsItsButton();
     void escapeOnlyLeavesFullScreen();
     void aHeldKeyStepsOnce();
+
+private:
+    void useRealViewer(RoomFixture &f);
+
+    QStringList m_helpFiles; // whose viewers this test may have started
 };
 
 namespace {
@@ -35,12 +41,6 @@ QString snapshot(RoomFixture &f)
         .arg(help);
 }
 
-// The help opens in the real program, started as the viewer.
-void useRealViewer(RoomFixture &f)
-{
-    f.find<CommonDialog>("CommonDialog1")->setViewerProgram(QStringLiteral(TAVRIN_PROGRAM));
-}
-
 // The button or menu entry a key stands for; empty for none.
 void pressReference(RoomFixture &f, const QString &reference)
 {
@@ -53,10 +53,26 @@ void pressReference(RoomFixture &f, const QString &reference)
 
 } // namespace
 
+// The help opens in the real program, started as the viewer.
+void TestChairKeys::useRealViewer(RoomFixture &f)
+{
+    f.find<CommonDialog>("CommonDialog1")->setViewerProgram(QStringLiteral(TAVRIN_PROGRAM));
+    m_helpFiles.append(f.form().helpFilePath());
+}
+
+// Also after a failure half-way through a case.
+void TestChairKeys::cleanup()
+{
+    for (const QString &helpFile : std::as_const(m_helpFiles))
+        killHelpViewers(helpFile);
+    m_helpFiles.clear();
+}
+
 void TestChairKeys::actsAsItsButton_data()
 {
     QTest::addColumn<QString>("presses");  // from Ready to the state under test
     QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
     QTest::addColumn<QString>("focus");
     QTest::addColumn<QString>("reference"); // what the key must equal
 
@@ -74,20 +90,39 @@ void TestChairKeys::actsAsItsButton_data()
         for (const Key &k : keys) {
             const char *ref = s.name[0] == 'R' ? (s.name[1] == 'e' ? k.ready : k.running) : k.paused;
             QTest::addRow("%s, %s, button focused", s.name, k.name)
-                << QString::fromLatin1(s.presses) << int(k.key) << QStringLiteral("Command1") << QString::fromLatin1(ref);
+                << QString::fromLatin1(s.presses) << int(k.key) << 0 << QStringLiteral("Command1")
+                << QString::fromLatin1(ref);
             QTest::addRow("%s, %s, minute box focused: nothing", s.name, k.name)
-                << QString::fromLatin1(s.presses) << int(k.key) << QStringLiteral("Text1") << QString();
+                << QString::fromLatin1(s.presses) << int(k.key) << 0 << QStringLiteral("Text1") << QString();
         }
     }
     // Space on a focused button is Qt's own click of that button.
-    QTest::newRow("Running, Space on Stop") << "1.." << int(Qt::Key_Space) << "Command3" << "Command3";
-    QTest::newRow("Paused, Space on Continue") << "1..3" << int(Qt::Key_Space) << "Command3" << "Command3";
+    QTest::newRow("Running, Space on Stop") << "1.." << int(Qt::Key_Space) << 0 << "Command3" << "Command3";
+    QTest::newRow("Paused, Space on Continue") << "1..3" << int(Qt::Key_Space) << 0 << "Command3" << "Command3";
+    // A key held with Ctrl, Alt or Shift is another key; the keypad's own
+    // PageDown is the same key.
+    QTest::newRow("Ready, PageDown from the keypad") << "" << int(Qt::Key_PageDown) << int(Qt::KeypadModifier)
+                                                     << "Command1" << "Command1";
+    struct Chord { const char *name; const char *presses; Qt::Key key; Qt::KeyboardModifiers modifiers; };
+    const Chord chords[] = {
+        {"Ready, Ctrl+PageDown", "", Qt::Key_PageDown, Qt::ControlModifier},
+        {"Running, Alt+PageDown", "1..", Qt::Key_PageDown, Qt::AltModifier},
+        {"Paused, Shift+PageUp", "1..3", Qt::Key_PageUp, Qt::ShiftModifier},
+        {"Ready, Ctrl+F1", "", Qt::Key_F1, Qt::ControlModifier},
+        {"Ready, Alt+F2", "", Qt::Key_F2, Qt::AltModifier},
+        {"Ready, Shift+F11", "", Qt::Key_F11, Qt::ShiftModifier},
+        {"Ready, Ctrl+Shift+F11", "", Qt::Key_F11, Qt::ControlModifier | Qt::ShiftModifier},
+    };
+    for (const Chord &c : chords)
+        QTest::addRow("%s: nothing", c.name)
+            << QString::fromLatin1(c.presses) << int(c.key) << int(c.modifiers) << QStringLiteral("Command1") << QString();
 }
 
 void TestChairKeys::actsAsItsButton()
 {
     QFETCH(QString, presses);
     QFETCH(int, key);
+    QFETCH(int, modifiers);
     QFETCH(QString, focus);
     QFETCH(QString, reference);
 
@@ -99,7 +134,7 @@ void TestChairKeys::actsAsItsButton()
     focused->setFocus(); // from the keyboard: a minute box keeps its value
     QCOMPARE(QApplication::focusWidget(), focused);
     const QString before = snapshot(byKey);
-    QTest::keyClick(focused, Qt::Key(key));
+    QTest::keyClick(focused, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
 
     RoomFixture byButton;
     byButton.startRoom();
@@ -112,8 +147,6 @@ void TestChairKeys::actsAsItsButton()
         QCOMPARE(snapshot(byKey), before);
     else
         QVERIFY(snapshot(byKey) != before);
-    killHelpViewers(byKey.form().helpFilePath());
-    killHelpViewers(byButton.form().helpFilePath());
 }
 
 void TestChairKeys::escapeOnlyLeavesFullScreen()

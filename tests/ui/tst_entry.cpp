@@ -3,6 +3,7 @@
 #include "mmcontrol.h"
 #include "toolkit.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QSignalSpy>
@@ -15,6 +16,8 @@ private slots:
     void initTestCase() { installFontSubstitutions(); }
     void bothBoxesEmptyMeansTotalZero();
     void clickInTalkBoxThenTypeAndEnter();
+    void onlyTheLeftButtonEmptiesABox_data();
+    void onlyTheLeftButtonEmptiesABox();
     void typedValuesAreConverted_data();
     void typedValuesAreConverted();
     void typingWithoutEnterChangesNothing();
@@ -67,6 +70,40 @@ void TestEntry::clickInTalkBoxThenTypeAndEnter()
     QCOMPARE(int(f.state().time1), 12);
     QCOMPARE(int(f.state().time2), 0);
     QCOMPARE(f.text("Text4"), QStringLiteral("12"));
+}
+
+void TestEntry::onlyTheLeftButtonEmptiesABox_data()
+{
+    QTest::addColumn<QByteArray>("box");
+    QTest::addColumn<Qt::MouseButton>("button");
+    QTest::addColumn<QString>("total"); // Text4 afterwards
+    QTest::newRow("left in the talk box empties it") << QByteArray("Text1") << Qt::LeftButton << "2";
+    QTest::newRow("right in the talk box: nothing") << QByteArray("Text1") << Qt::RightButton << "10";
+    QTest::newRow("middle in the talk box: nothing") << QByteArray("Text1") << Qt::MiddleButton << "10";
+    QTest::newRow("right in the discussion box: nothing") << QByteArray("Text2") << Qt::RightButton << "10";
+    QTest::newRow("middle in the discussion box: nothing") << QByteArray("Text2") << Qt::MiddleButton << "10";
+}
+
+// Through the window, as the platform delivers a click: a right button also
+// brings the context-menu event.
+void TestEntry::onlyTheLeftButtonEmptiesABox()
+{
+    QFETCH(QByteArray, box);
+    QFETCH(Qt::MouseButton, button);
+    QFETCH(QString, total);
+    FormFixture f;
+    Form1 &form = f.start();
+    QSignalSpy talkEnd(f.find<MMControl>("MMControl2"), &MMControl::rang);
+    QLineEdit *clicked = f.find<QLineEdit>(box.constData());
+    const bool empties = button == Qt::LeftButton;
+    QTest::mouseClick(form.windowHandle(), button, {}, clicked->mapTo(&form, clicked->rect().center()));
+    QCOMPARE(clicked->text().isEmpty(), empties);
+    QCOMPARE(f.text("Text4"), total);
+    QCOMPARE(f.find<QCheckBox>("Check1")->isChecked(), !(empties && box == "Text1"));
+    QCOMPARE(talkEnd.size(), empties && box == "Text1" ? 1 : 0);
+    QCOMPARE(f.banners(), empties && box == "Text1" ? QStringLiteral("-D-") : QStringLiteral("T--"));
+    QWidget *popup = QApplication::activePopupWidget();
+    QVERIFY2(!popup, popup ? qPrintable(popup->metaObject()->className()) : "");
 }
 
 void TestEntry::typedValuesAreConverted_data()

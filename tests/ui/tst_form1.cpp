@@ -417,6 +417,7 @@ void TestForm1::helpOpensBesideTheRunningClock()
     QVERIFY(QFile::copy(QStringLiteral(TAVRIN_ASSETS_DIR "/Tavrin.HLP"), f.dir() + "/Tavrin.HLP"));
     Form1 &form = f.start();
     const QString helpFile = QDir(f.dir()).absolutePath() + QDir::separator() + "Tavrin.HLP";
+    const auto endViewers = qScopeGuard([&helpFile] { killHelpViewers(helpFile); }); // also on a failure
     QCOMPARE(form.helpFilePath(), helpFile);
     // The viewer is the real program, in a process of its own.
     form.findChild<CommonDialog *>(QStringLiteral("CommonDialog1"))->setViewerProgram(QStringLiteral(TAVRIN_PROGRAM));
@@ -428,7 +429,6 @@ void TestForm1::helpOpensBesideTheRunningClock()
     f.click("Command2");
     QCOMPARE(settledHelpViewerCount(helpFile, 1), 1);
     QCOMPARE(face(f, "Command2"), QStringLiteral("active"));
-    killHelpViewers(helpFile);
 }
 
 void TestForm1::helpThatCannotOpenIsNoticed()

@@ -55,6 +55,8 @@ void TestRoomMenu::opensOnTheBlackAreaOnly_data()
     QTest::newRow("the talk banner") << "Label17" << true;
     QTest::newRow("a button") << "Command1" << false;
     QTest::newRow("a check box") << "Check2" << false;
+    // The box has no menu of its own and passes the click on to the window.
+    QTest::newRow("a minute box") << "Text1" << false;
 }
 
 void TestRoomMenu::opensOnTheBlackAreaOnly()
@@ -73,7 +75,7 @@ void TestRoomMenu::opensOnTheBlackAreaOnly()
             if (!a->isSeparator())
                 entries << a->text();
         QCOMPARE(entries, QStringList({"話者用画面を表示", "話者用画面の表示先", "全画面表示", "起動時に全画面表示",
-                                       "講演の記録を Tavrin-log.csv に残す"}));
+                                       "口演の記録を Tavrin-log.csv に残す"}));
     }
     QCOMPARE(f.find("Command1")->geometry(), QRect(315, 30, 73, 33)); // the top strip stays
 }

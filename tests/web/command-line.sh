@@ -46,7 +46,10 @@ wait_for_page() { # wait_for_page PORT
 
 # --help documents --serve and exits 0 without a display.
 out=$(env -u DISPLAY QT_QPA_PLATFORM= "$tavrin" --help) || fail "--help exited non-zero"
-grep -q -- '--serve' <<<"$out" || fail "--help does not mention --serve"
+grep -q -- '--serve\[=PORT\]' <<<"$out" || fail "--help does not show the port of --serve as optional: $out"
+! grep -q -- '<PORT>' <<<"$out" || fail "--help shows the port of --serve as required: $out"
+grep -q 'バージョンを表示して終了します' <<<"$out" || fail "--help does not tell what --version does: $out"
+[[ "$(env -u DISPLAY QT_QPA_PLATFORM= "$tavrin" --version)" == "Tavrin "[0-9]* ]] || fail "--version shows no version"
 
 # Options the program does not know are named, in Japanese, and end it.
 for bad in --bogus "--serve=0" "--serve=70000" "--serve=x" stray; do
@@ -57,6 +60,9 @@ for bad in --bogus "--serve=0" "--serve=70000" "--serve=x" stray; do
     [[ $rc -eq 2 ]] || fail "'$bad' exited $rc, not 2"
     grep -q 'tavrin --help' <<<"$msg" || grep -q '使えません' <<<"$msg" || fail "'$bad' said: $msg"
 done
+msg=$(env -u DISPLAY "$tavrin" --bogus 2>&1 >/dev/null) || true
+grep -q '不明なオプションです: bogus' <<<"$msg" || fail "--bogus said: $msg"
+
 
 # Qt's own options still work beside the program's.
 mkdir "$work/qt"
