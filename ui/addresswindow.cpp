@@ -4,10 +4,15 @@
 #include "qrcode.h"
 
 #include <QEvent>
+#include <QGuiApplication>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScreen>
+
+#include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -39,10 +44,19 @@ QLabel *heading(QWidget *parent, const QString &text)
     return l;
 }
 
+// There the compositor places every window itself and a move is ignored:
+// no free place can be chosen.
+bool placesWindowsItself()
+{
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
 } // namespace
 
-AddressWindow::AddressWindow(QWidget *form)
-    : QWidget(form, Qt::Window)
+// A tool window of the form: the window manager keeps it above the form
+// (WM_TRANSIENT_FOR on X11), so a click on the clock does not bury it.
+AddressWindow::AddressWindow(QWidget *form, const ClockSource *source)
+    : QWidget(form, Qt::Tool)
     , m_form(form)
 {
     setObjectName(QStringLiteral("WebAddresses"));
@@ -63,6 +77,7 @@ AddressWindow::AddressWindow(QWidget *form)
     hide->setObjectName(QStringLiteral("HideRemote"));
     hide->setCheckable(true);
     hide->setFocusPolicy(Qt::NoFocus);
+    m_hideRemote = hide;
     connect(hide, &QPushButton::toggled, this, [this](bool hidden) {
         m_remoteHeading->setText(hidden ? QStringLiteral("リモート操作（隠しています）")
                                         : QStringLiteral("リモート操作（座長だけに）"));
@@ -91,6 +106,10 @@ AddressWindow::AddressWindow(QWidget *form)
 
     if (m_form)
         m_form->installEventFilter(this);
+    if (source) {
+        m_run = source->face().run;
+        connect(source, &ClockSource::changed, this, [this](const ClockFace &face) { followRun(face.run); });
+    }
 }
 
 void AddressWindow::setAddresses(const QString &view, const QString &remote, const QString &others)
@@ -113,27 +132,124 @@ void AddressWindow::setModuleSize(int pixels)
 {
     m_viewCode->setPixmap(QPixmap::fromImage(qrCodeImage(m_view, pixels)));
     m_remoteCode->setPixmap(QPixmap::fromImage(qrCodeImage(m_remote, pixels)));
-    adjustSize();
+    // Not adjustSize(), which makes a window at least 100 pixels high.
+    layout()->activate();
+    resize(sizeHint());
+}
+
+// The remote's part goes in the compact forms: the chair has scanned it
+// before the start, and the strip has room for the view's part only, with
+// its code if it fits, else its address alone.
+void AddressWindow::setForm(Form form)
+{
+    m_compact = form != Form::Whole;
+    const bool remoteShown = !m_compact && !static_cast<QPushButton *>(m_hideRemote)->isChecked();
+    m_remoteHeading->setVisible(!m_compact);
+    m_hideRemote->setVisible(!m_compact);
+    m_remoteCode->setVisible(remoteShown);
+    m_remoteText->setVisible(remoteShown);
+    m_viewCode->setVisible(form != Form::ViewAddress);
 }
 
 void AddressWindow::showBeside()
 {
     if (!m_form)
         return;
-    for (int module = LargestModule; module >= SmallestModule; --module) {
+    if (showInFreePlace(Form::Whole))
+        return;
+    if (m_run == RunState::Ready) {
+        showOverClock();
+        return;
+    }
+    if (showInFreePlace(Form::ViewCode) || showInFreePlace(Form::ViewAddress))
+        return;
+    showOutOfTheWay();
+}
+
+bool AddressWindow::showInFreePlace(Form form)
+{
+    if (placesWindowsItself())
+        return false;
+    setForm(form);
+    const int smallest = form == Form::ViewAddress ? LargestModule : SmallestModule;
+    for (int module = LargestModule; module >= smallest; --module) {
         setModuleSize(module);
         if (moveToFreePlace(this, m_form)) {
             m_placedAt = pos();
             m_placed = true;
+            m_overClock = false;
+            m_outOfTheWay = false;
             if (isMinimized())
                 showNormal();
             else
                 show();
-            return;
+            return true;
         }
     }
+    return false;
+}
+
+// Centred on the clock of the form's screen, at the largest size.
+void AddressWindow::showOverClock()
+{
+    setForm(Form::Whole);
+    setModuleSize(LargestModule);
+    if (!placesWindowsItself()) {
+        const QWidget *clock = m_form->findChild<QWidget *>(QStringLiteral("Label3"));
+        const QRect over = clock ? QRect(clock->mapToGlobal(QPoint(0, 0)), clock->size()) : m_form->frameGeometry();
+        QRect r(QPoint(0, 0), frameGeometry().size());
+        r.moveCenter(over.center());
+        if (const QScreen *screen = m_form->screen()) {
+            const QRect area = screen->availableGeometry();
+            r.moveLeft(std::clamp(r.left(), area.left(), std::max(area.left(), area.right() + 1 - r.width())));
+            r.moveTop(std::clamp(r.top(), area.top(), std::max(area.top(), area.bottom() + 1 - r.height())));
+        }
+        move(r.topLeft());
+    }
+    m_placedAt = pos();
+    m_placed = true;
+    m_overClock = true;
+    m_outOfTheWay = false;
+    if (isMinimized())
+        showNormal();
+    else
+        show();
+}
+
+// Nowhere to stand while the clock runs: minimised, and back when it is ready.
+void AddressWindow::showOutOfTheWay()
+{
+
     m_placed = false;
+    m_overClock = false;
+    m_outOfTheWay = true;
     showMinimized();
+}
+
+bool AddressWindow::isWherePlaced() const
+{
+    return m_placed && pos() == m_placedAt;
+}
+
+// The clock leaving Ready takes the window off it; the clock ready again
+// brings back the whole window that the start made smaller or put away.
+// A window the user has moved stays where it is, unless it is over the
+// clock as it starts.
+void AddressWindow::followRun(RunState run)
+{
+    const RunState before = std::exchange(m_run, run);
+    if (run == before || !m_form || !isVisible())
+        return;
+    if (before == RunState::Ready) {
+        const QList<QRect> keep = formKeepClear(m_form);
+        const QRect here = frameGeometry();
+        const bool covers = m_overClock || placesWindowsItself()
+            || std::any_of(keep.begin(), keep.end(), [&here](const QRect &k) { return k.intersects(here); });
+        if (covers)
+            showBeside();
+    } else if (run == RunState::Ready && (m_outOfTheWay || (m_compact && isWherePlaced()))) {
+        showBeside();
+    }
 }
 
 // Follows the main window while it is laid out (a window maximised after it

@@ -27,18 +27,25 @@ QRect freePlace(const QRect &screen, const QRect &mainFrame, const QList<QRect> 
     const int w = size.width();
     const int h = size.height();
     const QRect inner = screen.adjusted(Gap, Gap, -Gap, -Gap);
-    const QList<QRect> candidates{
+    QList<QRect> candidates{
         // beside the main window: right, left, below, above
         QRect(mainFrame.right() + 1 + Gap, mainFrame.top(), w, h),
         QRect(mainFrame.left() - Gap - w, mainFrame.top(), w, h),
         QRect(mainFrame.left(), mainFrame.bottom() + 1 + Gap, w, h),
         QRect(mainFrame.left(), mainFrame.top() - Gap - h, w, h),
-        // on the main window, in a corner where nothing of it is
+        // on the main window, in its top right corner where nothing of it is
         QRect(inner.right() + 1 - w, inner.top(), w, h),
-        QRect(inner.right() + 1 - w, inner.bottom() + 1 - h, w, h),
-        QRect(inner.left(), inner.bottom() + 1 - h, w, h),
-        QRect(inner.left(), inner.top(), w, h),
     };
+    // in that corner, just below what is kept clear at the main window's top
+    // edge (its title bar)
+    for (const QRect &k : keepClear) {
+        if (k.top() <= mainFrame.top())
+            candidates.append(QRect(inner.right() + 1 - w, k.bottom() + 1 + Gap, w, h));
+    }
+    // in another corner
+    candidates.append(QRect(inner.right() + 1 - w, inner.bottom() + 1 - h, w, h));
+    candidates.append(QRect(inner.left(), inner.bottom() + 1 - h, w, h));
+    candidates.append(QRect(inner.left(), inner.top(), w, h));
     for (const QRect &c : candidates) {
         if (isClear(c, screen, keepClear))
             return c;
@@ -49,6 +56,11 @@ QRect freePlace(const QRect &screen, const QRect &mainFrame, const QList<QRect> 
 QList<QRect> formKeepClear(const QWidget *form)
 {
     QList<QRect> keep;
+    // The title bar, with the window's own buttons.
+    const QRect frame = form->frameGeometry();
+    const int clientTop = form->mapToGlobal(QPoint(0, 0)).y();
+    if (clientTop > frame.top())
+        keep.append(QRect(frame.left(), frame.top(), frame.width(), clientTop - frame.top()));
     for (const QWidget *child : form->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
         if (child->isWindow())
             continue;

@@ -13,7 +13,8 @@ class QWidget;
 QRect freePlace(const QRect &screen, const QRect &mainFrame, const QList<QRect> &keepClear, const QSize &size);
 
 // What a window must leave uncovered on the form, in global coordinates:
-// every control and the clock, and the banners' place even while hidden.
+// its title bar, every control and the clock, and the banners' place even
+// while hidden.
 QList<QRect> formKeepClear(const QWidget *form);
 
 // Moves `window` to a free place beside `form` on the form's screen. Returns

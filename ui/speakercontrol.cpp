@@ -59,7 +59,7 @@ void SpeakerControl::setAlways(bool always)
 void SpeakerControl::open()
 {
     if (!m_view) {
-        m_view = new SpeakerScreen(m_source);
+        m_view = new SpeakerScreen(m_source, m_main); // a window of the main window
         m_view->installEventFilter(this);
         emit viewCreated(m_view);
     }

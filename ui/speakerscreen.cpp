@@ -93,7 +93,7 @@ private:
 } // namespace
 
 SpeakerScreen::SpeakerScreen(const ClockSource *source, QWidget *parent)
-    : QWidget(parent, Qt::Window)
+    : QWidget(parent, Qt::Tool)
 {
     setObjectName(QStringLiteral("SpeakerScreen"));
     setWindowTitle(Caption);
@@ -125,12 +125,13 @@ SpeakerScreen::SpeakerScreen(const ClockSource *source, QWidget *parent)
     connect(source, &ClockSource::changed, this, &SpeakerScreen::showFace);
 }
 
+// Full screen on a screen of its own, or else a tool window of the main
+// window, which the window manager keeps above it (WM_TRANSIENT_FOR on X11),
+// so a click on the main clock does not bury it.
 void SpeakerScreen::setFrameless(bool frameless)
 {
-    Qt::WindowFlags flags = Qt::Window | Qt::WindowDoesNotAcceptFocus;
-    if (frameless)
-        flags |= Qt::FramelessWindowHint;
-    setWindowFlags(flags);
+    const Qt::WindowFlags type = frameless ? Qt::Window | Qt::FramelessWindowHint : Qt::Tool;
+    setWindowFlags(type | Qt::WindowDoesNotAcceptFocus);
 }
 
 void SpeakerScreen::showFullScreenOn(QScreen *screen)

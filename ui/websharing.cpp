@@ -65,7 +65,7 @@ WebSharing::WebSharing(const WebHost &host)
         if (m_host.press)
             m_host.press(button);
     });
-    m_addresses = new AddressWindow(host.window);
+    m_addresses = new AddressWindow(host.window, host.source);
     connect(m_service, &WebService::pagesChanged, m_addresses, &AddressWindow::setPages);
 }
 

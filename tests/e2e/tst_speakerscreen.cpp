@@ -285,6 +285,13 @@ void TestSpeakerScreen::withOneScreenItIsAnOrdinaryWindow()
     QVERIFY(!view->isFullScreen());
     QVERIFY(!(view->windowFlags() & Qt::FramelessWindowHint));
     QCOMPARE(QApplication::activeWindow(), &form);
+    // A window of the main window, so that a click on the clock does not bury it.
+    QProcess xprop;
+    xprop.start(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(view->winId()),
+                                          QStringLiteral("WM_TRANSIENT_FOR")});
+    QVERIFY(xprop.waitForFinished(5000));
+    const QString transient = QString::fromLatin1(xprop.readAllStandardOutput()).section(QLatin1Char('#'), 1).trimmed();
+    QCOMPARE(transient.toULongLong(nullptr, 16), quint64(form.winId()));
     view->resize(800, 450);
     QTRY_COMPARE(view->findChild<QWidget *>(QStringLiteral("Label3"))->font().pointSizeF(), 200.0);
 

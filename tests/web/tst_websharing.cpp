@@ -236,6 +236,9 @@ void TestWebSharing::freePlace_data()
         << screen << full << QSize(800, 160) << QRect(1112, 8, 800, 160);
     QTest::newRow("below the banners when too tall for above")
         << screen << full << QSize(800, 200) << QRect(1112, 872, 800, 200);
+    const QRect titleBar(0, 0, 1920, 30);
+    QTest::newRow("under the title bar, which is kept clear, above the clock")
+        << screen << QList<QRect>{titleBar, clock, banners, strip} << QSize(800, 130) << QRect(1112, 38, 800, 130);
     QTest::newRow("nowhere when too big for any free place")
         << screen << full << QSize(800, 400) << QRect();
 }
