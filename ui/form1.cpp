@@ -25,8 +25,8 @@ namespace {
 
 const QString WindowCaption = QStringLiteral("学会タイマー　Tavrin   ver. 1.3");
 const QString HelpFileName = QStringLiteral("Tavrin.HLP");
-const QString RangeHint = QStringLiteral("入力できるのは -546〜546 分です");
-const QString TotalHint = QStringLiteral("口演時間と討論時間の合計は -546〜546 分にしてください");
+const QString RangeHint = QStringLiteral("入力できるのは 546 分までです");
+const QString TotalHint = QStringLiteral("口演時間と討論時間の合計は 546 分までにしてください");
 const QString WarningHint = QStringLiteral("予鈴の時刻（口演時間 − 予鈴）が -546〜546 分を外れます");
 
 template<typename W>

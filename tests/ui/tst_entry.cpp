@@ -178,8 +178,8 @@ void TestEntry::outOfRangeIsRefusedAsAWhole_data()
     QTest::addColumn<bool>("discussionMarked");
     QTest::addColumn<QString>("hint");
 
-    const QString range = QStringLiteral("入力できるのは -546〜546 分です");
-    const QString total = QStringLiteral("口演時間と討論時間の合計は -546〜546 分にしてください");
+    const QString range = QStringLiteral("入力できるのは 546 分までです");
+    const QString total = QStringLiteral("口演時間と討論時間の合計は 546 分までにしてください");
     const QString warning = QStringLiteral("予鈴の時刻（口演時間 − 予鈴）が -546〜546 分を外れます");
     QTest::newRow("talk 600") << QByteArray() << QByteArray("Text1") << QStringLiteral("600") << true << false << range;
     QTest::newRow("talk 40000 does not fit 16 bits")

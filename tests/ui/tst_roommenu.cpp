@@ -2,12 +2,14 @@
 #include "options.h"
 #include "roomfixture.h"
 #include "talklog.h"
+#include "webswitch.h"
 
 #include <QContextMenuEvent>
 #include <QFile>
 #include <QMessageBox>
 #include <QScreen>
 #include <QSettings>
+#include <QTextDocument>
 
 class TestRoomMenu : public QObject
 {
@@ -23,6 +25,7 @@ private slots:
     void badOptionsFileStartsWithDefaults_data();
     void badOptionsFileStartsWithDefaults();
     void aSavedScreenThatIsNotConnectedIsListedAsSuch();
+    void theHelpTellsWhatTheRoomHas();
 };
 
 namespace {
@@ -193,6 +196,61 @@ void TestRoomMenu::aSavedScreenThatIsNotConnectedIsListedAsSuch()
     f.run(QStringLiteral("1..")); // the clock runs
     QCOMPARE(f.form().clockSource()->face().run, RunState::Running);
     QCOMPARE(OptionsFile(f.dir()).load().options.speakerScreen, QStringLiteral("HDMI-9"));
+}
+
+namespace {
+
+QStringList entriesOf(const QMenu *menu)
+{
+    QStringList entries;
+    const QList<QAction *> actions = menu->actions();
+    for (const QAction *a : actions) {
+        if (a->isSeparator())
+            continue;
+        entries << a->text();
+        if (a->menu())
+            entries << entriesOf(a->menu());
+    }
+    return entries;
+}
+
+} // namespace
+
+// The help shipped with the program is its full help: every entry of the
+// menu, every key, the log's columns, the options file's keys and the
+// command line, in the words the window uses.
+void TestRoomMenu::theHelpTellsWhatTheRoomHas()
+{
+    QFile file(QStringLiteral(TAVRIN_ASSETS_DIR "/Tavrin.HLP"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString html = QString::fromUtf8(file.readAll());
+    QTextDocument document;
+    document.setHtml(html);
+    const QString help = document.toPlainText();
+
+    RoomFixture f;
+    Form1 &form = f.startRoom();
+    WebSwitch web(&form, f.dir());
+    web.addMenuEntries(f.room().menu()->menu());
+    QStringList wanted = entriesOf(f.room().menu()->menu());
+    // This machine's screens, each named with its size, are no words of the help.
+    wanted.removeIf([](const QString &entry) { return entry.contains(QChar(0x00D7)); });
+    wanted << "PageDown" << "PageUp" << "F1" << "F2" << "F11" << "Escape" << OptionsFileName << TalkLogFileName
+           << "tavrin --serve" << "tavrin --serve=8090" << "tavrin --help" << "tavrin --version";
+    wanted << QString::fromUtf8(talkLogHeader().mid(3).trimmed()).split(QLatin1Char(','));
+    for (const QString &key : {OptionKey::SpeakerOpen, OptionKey::SpeakerScreen, OptionKey::SpeakerAlways,
+                               OptionKey::FullScreen, OptionKey::LogTalks, QStringLiteral("web/enabled"),
+                               QStringLiteral("web/port"), QStringLiteral("web/address")})
+        wanted << QStringLiteral("[%1]").arg(key.section(QLatin1Char('/'), 0, 0))
+               << QStringLiteral("<code>%1</code>").arg(key.section(QLatin1Char('/'), 1));
+    for (const QString &w : std::as_const(wanted))
+        QVERIFY2(help.contains(w) || html.contains(w), qPrintable(w));
+    // The button is "?"; the minutes are told as a limit, not as a range of
+    // signed numbers; the count no longer starts again after an hour.
+    for (const QString &stale : {QStringLiteral("？"), QStringLiteral("-546"), QStringLiteral("一巡"),
+                                 QStringLiteral("講演の記録"), QStringLiteral("であり")})
+        QVERIFY2(!help.contains(stale), qPrintable(stale));
+    QVERIFY(help.contains(QStringLiteral("546 分")));
 }
 
 QTEST_MAIN(TestRoomMenu)
