@@ -238,7 +238,8 @@ bool AddressWindow::isWherePlaced() const
 void AddressWindow::followRun(RunState run)
 {
     const RunState before = std::exchange(m_run, run);
-    if (run == before || !m_form || !isVisible())
+    // Closed or minimised by the user: left so.
+    if (run == before || !m_form || !isVisible() || (isMinimized() && !m_outOfTheWay))
         return;
     if (before == RunState::Ready) {
         const QList<QRect> keep = formKeepClear(m_form);
