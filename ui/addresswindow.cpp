@@ -143,7 +143,7 @@ void AddressWindow::setModuleSize(int pixels)
 void AddressWindow::setForm(Form form)
 {
     m_compact = form != Form::Whole;
-    const bool remoteShown = !m_compact && !static_cast<QPushButton *>(m_hideRemote)->isChecked();
+    const bool remoteShown = !m_compact && !m_hideRemote->isChecked();
     m_remoteHeading->setVisible(!m_compact);
     m_hideRemote->setVisible(!m_compact);
     m_remoteCode->setVisible(remoteShown);
@@ -219,7 +219,6 @@ void AddressWindow::showOverClock()
 // Nowhere to stand while the clock runs: minimised, and back when it is ready.
 void AddressWindow::showOutOfTheWay()
 {
-
     m_placed = false;
     m_overClock = false;
     m_outOfTheWay = true;

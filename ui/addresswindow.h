@@ -8,6 +8,7 @@
 #include <QWidget>
 
 class QLabel;
+class QPushButton;
 
 // The small window that tells the room where the clock is: the view's and
 // the remote's addresses, each with a QR code for a phone's camera. It
@@ -62,7 +63,7 @@ private:
     QLabel *m_remoteText = nullptr;
     QLabel *m_othersText = nullptr;
     QLabel *m_pages = nullptr;
-    QWidget *m_hideRemote = nullptr;
+    QPushButton *m_hideRemote = nullptr;
     QPoint m_placedAt;
     bool m_placed = false;
     bool m_compact = false;
