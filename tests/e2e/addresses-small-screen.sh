@@ -42,7 +42,11 @@ xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
         eval "$(xdotool getwindowgeometry --shell "$addresses" | sed "s/^/A/")"
     }
     click() { xdotool mousemove --window "$main" "$1" "$2" click 1; }
-    settle() { sleep 0.5; wait_settled "$addresses"; }
+    geometry() { xdotool getwindowgeometry "$addresses" 2>/dev/null | tr -d "\n"; }
+    settle() { # settle BEFORE: until the window has changed from BEFORE and stays put
+        for _ in $(seq 100); do [[ "$(geometry)" != "$1" ]] && break; sleep 0.1; done
+        wait_settled "$addresses"
+    }
 
     seen "ready"
     # The clock is ready: the window may stand over it, with both codes.
@@ -52,8 +56,9 @@ xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
     sleep 0.5
     seen "ready, after a click on the clock"
 
+    before=$(geometry)
     click 351 46 # Start
-    settle
+    settle "$before"
     seen "running"
     clear() {
         (( AY + AHEIGHT <= clockTop )) || fail "$1: over the clock (${AWIDTH}x$AHEIGHT+$AX+$AY, clock from y=$clockTop)"
@@ -67,8 +72,9 @@ xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
 
     click 431 46 # Stop
     sleep 0.3
+    before=$(geometry)
     click 351 46 # Reset
-    settle
+    settle "$before"
     seen "ready again"
     (( AWIDTH == wide )) || fail "ready again: not the whole window (${AWIDTH} wide, $wide before)"
     kill -0 "$app" || fail "the program ended"
