@@ -55,7 +55,7 @@ void addQtOptions(QCommandLineParser &parser)
 // show the port as required ("--serve <PORT>").
 QString helpText()
 {
-    return QStringLiteral("使い方: tavrin [オプション]\n"
+    return QStringLiteral("使い方: tavrin [オプション]\n\n"
                           "学会タイマー Tavrin: 口演時間と討論時間を計り、ベルを鳴らします。\n"
                           "\n"
                           "オプション:\n"
