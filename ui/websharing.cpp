@@ -4,6 +4,7 @@
 #include "bindaddress.h"
 #include "webservice.h"
 
+#include <QHostInfo>
 #include <QNetworkInterface>
 
 #include <algorithm>
@@ -73,6 +74,8 @@ WebSharing::WebSharing(const WebHost &host)
 // the window; it goes with this view, not with the window.
 WebSharing::~WebSharing()
 {
+    if (m_lookup >= 0)
+        QHostInfo::abortHostLookup(m_lookup);
     delete m_addresses;
 }
 
@@ -83,10 +86,10 @@ AddressWindow *WebSharing::addresses() const
 
 void WebSharing::startAtLaunch(std::optional<quint16> servePort)
 {
-    if (servePort)
-        switchOn(*servePort ? *servePort : m_settings.port);
-    else if (m_settings.enabled)
-        switchOn(m_settings.port);
+    if (servePort && *servePort)
+        switchOn(*servePort, false);
+    else if (servePort || m_settings.enabled)
+        switchOn(m_settings.port, true);
 }
 
 void WebSharing::setEnabledByUser(bool on)
@@ -97,7 +100,7 @@ void WebSharing::setEnabledByUser(bool on)
                             "この選択は、次に起動したときには元に戻ります。")
                  .arg(m_file.path(), written.reason));
     if (on)
-        switchOn(m_settings.port);
+        switchOn(m_settings.port, true);
     else
         switchOff();
 }
@@ -107,17 +110,56 @@ bool WebSharing::isOn() const
     return m_service->isListening();
 }
 
-bool WebSharing::switchOn(quint16 port)
+void WebSharing::switchOn(quint16 port, bool portFromFile)
 {
+    if (portFromFile && !m_settings.badPort.isEmpty()) {
+        refuseToServe(QStringLiteral("オプションファイル「%1」の [web] port: %2\nブラウザ表示は始めていません。")
+                          .arg(m_file.path(), portRefusal(m_settings.badPort)));
+        return;
+    }
     if (isOn() && m_service->port() == port)
-        return true;
-    const ServeResult r = m_service->start(bindAddress(m_settings), port);
+        return;
+    const BindRequest bind = bindRequest(m_settings);
+    if (bind.isName())
+        lookUpThenServe(bind.name, port);
+    else
+        serve(bind.address, port);
+}
+
+// A name is looked up on a thread of Qt's own, so a name server that does
+// not answer never holds up the clock.
+void WebSharing::lookUpThenServe(const QString &name, quint16 port)
+{
+    if (m_lookup >= 0)
+        QHostInfo::abortHostLookup(m_lookup);
+    m_lookup = QHostInfo::lookupHost(name, this, [this, name, port](const QHostInfo &found) {
+        if (found.lookupId() != m_lookup)
+            return;
+        m_lookup = -1;
+        const QHostAddress own = ownAddressAmong(found.addresses(), QNetworkInterface::allAddresses());
+        if (own.isNull()) {
+            refuseToServe(QStringLiteral("オプションファイル「%1」の [web] address=%2 は、このコンピューターの"
+                                         "アドレスでも名前でもないため、ブラウザ表示を始めていません。\n"
+                                         "このコンピューターのアドレス（例: 192.168.1.20）か名前を書くか、"
+                                         "すべてのアドレスで待ち受けるなら空にしてください。")
+                              .arg(m_file.path(), name));
+            return;
+        }
+        serve(own, port);
+    });
+}
+
+void WebSharing::serve(const QHostAddress &address, quint16 port)
+{
+    const ServeResult r = m_service->start(address, port);
     if (!r.ok) {
-        tell(r.error + QStringLiteral("\n\n別の番号を使うには、オプションファイル「%1」の [web] に port=番号 を"
-                                      "書くか、tavrin --serve=番号 で起動してください。時計はこのまま動きます。")
-                           .arg(m_file.path()));
-        tellSwitched(false);
-        return false;
+        QString why = r.error;
+        if (r.portIsTheCause)
+            why += QStringLiteral("\n\n別の番号を使うには、オプションファイル「%1」の [web] に port=番号 を"
+                                  "書くか、tavrin --serve=番号 で起動してください。")
+                       .arg(m_file.path());
+        refuseToServe(why);
+        return;
     }
     QString others;
     const QString host = hostForAddresses(&others);
@@ -126,7 +168,12 @@ bool WebSharing::switchOn(quint16 port)
     m_addresses->setPages(m_service->connectedPages());
     m_addresses->showBeside();
     tellSwitched(true);
-    return true;
+}
+
+void WebSharing::refuseToServe(const QString &why)
+{
+    tell(why + QStringLiteral("時計はこのまま動きます。"));
+    tellSwitched(false);
 }
 
 void WebSharing::showAddresses()
@@ -137,6 +184,9 @@ void WebSharing::showAddresses()
 
 void WebSharing::switchOff()
 {
+    if (m_lookup >= 0)
+        QHostInfo::abortHostLookup(m_lookup);
+    m_lookup = -1;
     m_service->stop();
     m_addresses->hide();
     tellSwitched(false);

@@ -4,6 +4,7 @@
 #include "webpart.h"
 #include "websettings.h"
 
+#include <QHostAddress>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -34,7 +35,10 @@ public:
     AddressWindow *addresses() const;
 
 private:
-    bool switchOn(quint16 port);
+    void switchOn(quint16 port, bool portFromFile);
+    void lookUpThenServe(const QString &name, quint16 port);
+    void serve(const QHostAddress &address, quint16 port);
+    void refuseToServe(const QString &why);
     void switchOff();
     void tell(const QString &text);
     void tellSwitched(bool on);
@@ -45,6 +49,8 @@ private:
     WebSettings m_settings;
     WebService *m_service = nullptr;
     QPointer<AddressWindow> m_addresses;
+    // The look-up of the options file's address name, while it runs.
+    int m_lookup = -1;
 };
 
 // A new view for the host: what the plug-in's entry gives (an OpenWebPart).

@@ -1,9 +1,25 @@
 #include "bindaddress.h"
 
-QHostAddress bindAddress(const WebSettings &settings)
+#include "origin.h"
+
+#include <algorithm>
+
+BindRequest bindRequest(const WebSettings &settings)
 {
     if (settings.address.isEmpty())
-        return QHostAddress::Any;
+        return {QHostAddress::Any, QString()};
     const QHostAddress a(settings.address);
-    return a.isNull() ? QHostAddress::Any : a;
+    if (!a.isNull())
+        return {a, QString()};
+    return {QHostAddress(), settings.address};
+}
+
+QHostAddress ownAddressAmong(const QList<QHostAddress> &found, const QList<QHostAddress> &own)
+{
+    const auto isOwn = [&own](const QHostAddress &a) { return isOwnAddress(a, own); };
+    QList<QHostAddress> mine;
+    std::copy_if(found.cbegin(), found.cend(), std::back_inserter(mine), isOwn);
+    std::stable_partition(mine.begin(), mine.end(),
+                          [](const QHostAddress &a) { return a.protocol() == QAbstractSocket::IPv4Protocol; });
+    return mine.isEmpty() ? QHostAddress() : mine.first();
 }

@@ -3,7 +3,23 @@
 #include "websettings.h"
 
 #include <QHostAddress>
+#include <QList>
+#include <QString>
 
-// The address the service listens on: the one of the options file, or every
-// address of this computer when that is empty or no address at all.
-QHostAddress bindAddress(const WebSettings &settings);
+// What the options file's address asks to listen on: every address of this
+// computer when it is empty, the address when it is one, or else a name
+// to be looked up first.
+struct BindRequest
+{
+    QHostAddress address;
+    QString name;
+
+    bool isName() const { return !name.isEmpty(); }
+};
+
+BindRequest bindRequest(const WebSettings &settings);
+
+// Of what a name was found to mean, the address of this computer to listen
+// on: IPv4 first, which phones in a room reach; null when none is this
+// computer's, for listening elsewhere would widen what the user narrowed.
+QHostAddress ownAddressAmong(const QList<QHostAddress> &found, const QList<QHostAddress> &own);

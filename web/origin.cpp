@@ -1,10 +1,24 @@
 #include "origin.h"
 
+#include <QHostInfo>
+#include <QNetworkInterface>
 #include <QUrl>
+
+#include <algorithm>
 
 namespace {
 
 constexpr int HttpPort = 80;
+
+bool isThisMachinesName(QString name, const MachineNames &machine)
+{
+    if (name.endsWith(QLatin1Char('.')))
+        name.chop(1);
+    const auto same = [&name](const QString &n) { return !n.isEmpty() && name.compare(n, Qt::CaseInsensitive) == 0; };
+    const QString host = machine.hostName;
+    return same(QStringLiteral("localhost")) || same(host) || (!host.isEmpty() && same(host + QStringLiteral(".local")))
+        || (!host.isEmpty() && !machine.domain.isEmpty() && same(host + QLatin1Char('.') + machine.domain));
+}
 
 } // namespace
 
@@ -23,4 +37,39 @@ bool isOwnOrigin(QByteArrayView origin, QByteArrayView host)
         return false;
     return !from.host().isEmpty() && from.host() == to.host()
         && from.port(HttpPort) == to.port(HttpPort);
+}
+
+bool isOwnAddress(QHostAddress a, const QList<QHostAddress> &own)
+{
+    bool isV4 = false;
+    const quint32 v4 = a.toIPv4Address(&isV4);
+    if (isV4)
+        a = QHostAddress(v4);
+    if (a.isLoopback())
+        return true;
+    return std::any_of(own.cbegin(), own.cend(), [&a](const QHostAddress &o) {
+        // A link-local address is the same whichever interface it is scoped to.
+        QHostAddress unscoped = o;
+        unscoped.setScopeId(QString());
+        return o.isEqual(a, QHostAddress::TolerantConversion) || unscoped.isEqual(a, QHostAddress::TolerantConversion);
+    });
+}
+
+MachineNames MachineNames::ofThisComputer()
+{
+    return {QHostInfo::localHostName(), QHostInfo::localDomainName(), QNetworkInterface::allAddresses()};
+}
+
+bool isOwnHost(QByteArrayView host, const MachineNames &machine)
+{
+    if (host.isEmpty())
+        return false;
+    const QUrl to(QStringLiteral("http://") + QString::fromLatin1(host), QUrl::StrictMode);
+    if (!to.isValid() || !to.userInfo().isEmpty() || !to.path().isEmpty() || to.hasQuery() || to.hasFragment())
+        return false;
+    const QString name = to.host();
+    if (name.isEmpty())
+        return false;
+    const QHostAddress address(name);
+    return address.isNull() ? isThisMachinesName(name, machine) : isOwnAddress(address, machine.addresses);
 }

@@ -45,14 +45,15 @@ QByteArray resource(const char *name)
 }
 
 // Some browsers (older Safari) do not count ws: as the page's own origin,
-// so the socket's address is named as well, when the Host is a plain one.
-QByteArray contentPolicy(const QHttpServerRequest &request)
+// so the socket's address is named as well, when the Host is this
+// computer's and a plain one.
+QByteArray contentPolicy(const QHttpServerRequest &request, bool ownHost)
 {
     static const QRegularExpression plainHost(
         QStringLiteral("^([A-Za-z0-9.-]+|\\[[0-9A-Fa-f:.]+\\])(:[0-9]{1,5})?$"));
     const QByteArray host = request.value("host");
     QByteArray connect = "'self'";
-    if (plainHost.match(QString::fromLatin1(host)).hasMatch())
+    if (ownHost && plainHost.match(QString::fromLatin1(host)).hasMatch())
         connect += " ws://" + host;
     return "default-src 'none'; script-src 'self'; style-src 'self'; connect-src " + connect
         + "; img-src 'self'; base-uri 'none'; form-action 'none'; frame-ancestors 'none'";
@@ -61,7 +62,7 @@ QByteArray contentPolicy(const QHttpServerRequest &request)
 // Everything the service answers is its own: no frames around it, no script
 // or style from elsewhere, no address (and so no secret) handed on.
 void reply(const QHttpServerRequest &request, QHttpServerResponder &responder, Status status,
-           const QByteArray &mimeType, const QByteArray &body)
+           const QByteArray &mimeType, const QByteArray &body, bool ownHost = true)
 {
     responder.write(body,
                     {{"Content-Type", mimeType},
@@ -69,14 +70,14 @@ void reply(const QHttpServerRequest &request, QHttpServerResponder &responder, S
                      {"Referrer-Policy", "no-referrer"},
                      {"X-Content-Type-Options", "nosniff"},
                      {"X-Frame-Options", "DENY"},
-                     {"Content-Security-Policy", contentPolicy(request)}},
+                     {"Content-Security-Policy", contentPolicy(request, ownHost)}},
                     status);
 }
 
 void replyText(const QHttpServerRequest &request, QHttpServerResponder &responder, Status status,
-               const QString &text)
+               const QString &text, bool ownHost = true)
 {
-    reply(request, responder, status, "text/plain; charset=utf-8", text.toUtf8());
+    reply(request, responder, status, "text/plain; charset=utf-8", text.toUtf8(), ownHost);
 }
 
 // A press names the button and the face it was made on: {"press":"StartReset","seq":12}.
@@ -179,15 +180,15 @@ WebService::~WebService()
 ServeResult WebService::start(const QHostAddress &address, quint16 port)
 {
     stop();
-    auto gate = new ConnectionGate(MaxConnections, MaxRequestBytes, IdleRequestMs);
+    auto gate = new ConnectionGate({MaxConnections, MaxConnectionsPerAddress, MaxRequestBytes, RequestDeadlineMs});
     if (!gate->listen(address, port)) {
         const QAbstractSocket::SocketError error = gate->serverError();
         delete gate;
         switch (error) {
         case QAbstractSocket::AddressInUseError:
-            return {false, QStringLiteral("ポート %1 は他のプログラムが使っているため、ブラウザ表示を始められませんでした。").arg(port)};
+            return {false, QStringLiteral("ポート %1 は他のプログラムが使っているため、ブラウザ表示を始められませんでした。").arg(port), true};
         case QAbstractSocket::SocketAccessError:
-            return {false, QStringLiteral("ポート %1 を使う権限がないため、ブラウザ表示を始められませんでした。1024 以上の番号を指定してください。").arg(port)};
+            return {false, QStringLiteral("ポート %1 を使う権限がないため、ブラウザ表示を始められませんでした。1024 以上の番号を指定してください。").arg(port), true};
         case QAbstractSocket::SocketAddressNotAvailableError:
             return {false, QStringLiteral("アドレス %1 はこのコンピューターにないため、ブラウザ表示を始められませんでした。").arg(address.toString())};
         default:
@@ -267,6 +268,11 @@ bool WebService::isRemotePath(QStringView path, QStringView suffix) const
 void WebService::answer(const QHttpServerRequest &request, QHttpServerResponder &responder)
 {
     ConnectionGate::answered(responder.socket());
+    if (!isOwnHost(request.value("host"), MachineNames::ofThisComputer())) {
+        replyText(request, responder, Status::MisdirectedRequest,
+                  QStringLiteral("このコンピューターの名前かアドレスで開いてください。\n"), false);
+        return;
+    }
     if (request.method() != QHttpServerRequest::Method::Get) {
         replyText(request, responder, Status::MethodNotAllowed, QStringLiteral("このページは表示のみです。\n"));
         return;
@@ -304,7 +310,15 @@ void WebService::admit(QWebSocket *socket)
     socket->setParent(this);
     socket->setMaxAllowedIncomingFrameSize(MaxMessageBytes);
     socket->setMaxAllowedIncomingMessageSize(MaxMessageBytes);
+    if (!watchBacklog(socket)) {
+        drop(socket);
+        return;
+    }
     const QByteArray host = socket->request().rawHeader("Host");
+    if (!isOwnHost(host, MachineNames::ofThisComputer())) {
+        refuse(socket, QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("host"));
+        return;
+    }
     if (!isOwnOrigin(socket->origin().toLatin1(), host)) {
         refuse(socket, QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("origin"));
         return;
@@ -331,6 +345,23 @@ void WebService::admit(QWebSocket *socket)
     connect(socket, &QWebSocket::disconnected, this, [this, socket] { drop(socket); });
     send(socket, QString::fromUtf8(m_lastFace));
     emit pagesChanged(int(m_pages.size()));
+}
+
+// The WebSocket answers a ping by itself, past send(): what a page that
+// pings and never reads makes it queue is looked at after each read.
+bool WebService::watchBacklog(QWebSocket *socket)
+{
+    // A read takes at most this much, so no read queues much more than that.
+    socket->setReadBufferSize(4 * MaxMessageBytes);
+    QTcpSocket *connection = m_gate ? m_gate->connectionFrom(socket->peerAddress(), socket->peerPort()) : nullptr;
+    if (!connection)
+        return false;
+    // Also while a refused page has its grace to close the connection.
+    connect(connection, &QTcpSocket::readyRead, socket, [this, socket] {
+        if (socket->bytesToWrite() > MaxBacklogBytes)
+            drop(socket);
+    });
+    return true;
 }
 
 void WebService::refuse(QWebSocket *socket, int code, const QString &reason)

@@ -23,6 +23,8 @@ struct ServeResult
 {
     bool ok = false;
     QString error; // in Japanese, for the user, when not ok
+    // The port was the cause (taken, or not allowed): another may do.
+    bool portIsTheCause = false;
 };
 
 // The clock in a browser. It serves one page that shows what the clock
@@ -36,12 +38,16 @@ class WebService : public QObject
 
 public:
     static constexpr int MaxConnections = 256;
+    // A phone opens a few at once for a page, a monitor's browser a few
+    // more for its tabs; one machine cannot take the room's places.
+    static constexpr int MaxConnectionsPerAddress = 32;
     static constexpr qint64 MaxRequestBytes = 16 * 1024;
     static constexpr qint64 MaxMessageBytes = 512;
-    // A connection that has sent nothing for this long, and is no page's
-    // WebSocket, is closed.
-    static constexpr int IdleRequestMs = 10000;
-    // A page further behind than this is taken for gone and closed.
+    // A connection that is no page's WebSocket and has not completed its
+    // request this long after it opened (or after its last answer) is closed.
+    static constexpr int RequestDeadlineMs = 10000;
+    // A page further behind than this is taken for gone and closed; what
+    // counts is every byte queued for it, the answers to its pings included.
     static constexpr qint64 MaxBacklogBytes = 64 * 1024;
     static constexpr int BeatMs = 1000;
     static constexpr int CloseGraceMs = 2000;
@@ -78,6 +84,7 @@ private:
     bool isRemotePath(QStringView path, QStringView suffix = {}) const;
     void admitPages();
     void admit(QWebSocket *socket);
+    bool watchBacklog(QWebSocket *socket);
     void refuse(QWebSocket *socket, int code, const QString &reason);
     void onMessage(QWebSocket *socket, const QString &message);
     void drop(QWebSocket *socket);

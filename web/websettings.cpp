@@ -11,6 +11,24 @@ std::optional<quint16> portValue(const QString &text)
     return quint16(n);
 }
 
+QString portRefusal(const QString &text)
+{
+    return QStringLiteral("ポート番号「%1」は使えません。1〜65535 の数を指定してください。").arg(text);
+}
+
+namespace {
+
+// A value with a comma in it is a list to QSettings; read as text, it
+// would be empty, which for the address means every address.
+QString textOf(const QVariant &value)
+{
+    if (value.metaType().id() == QMetaType::QStringList)
+        return value.toStringList().join(QLatin1Char(','));
+    return value.toString();
+}
+
+} // namespace
+
 WebSettings loadWebSettings(const QString &optionsFile)
 {
     QSettings ini(optionsFile, QSettings::IniFormat);
@@ -18,7 +36,12 @@ WebSettings loadWebSettings(const QString &optionsFile)
     WebSettings s;
     const QString enabled = ini.value(QStringLiteral("enabled")).toString().trimmed().toLower();
     s.enabled = enabled == QLatin1String("true") || enabled == QLatin1String("1");
-    s.port = portValue(ini.value(QStringLiteral("port")).toString()).value_or(WebSettings::DefaultPort);
-    s.address = ini.value(QStringLiteral("address")).toString().trimmed();
+    const QString port = textOf(ini.value(QStringLiteral("port")));
+    const std::optional<quint16> value = portValue(port);
+    if (value)
+        s.port = *value;
+    else if (!port.trimmed().isEmpty())
+        s.badPort = port;
+    s.address = textOf(ini.value(QStringLiteral("address"))).trimmed();
     return s;
 }

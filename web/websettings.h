@@ -17,8 +17,11 @@ struct WebSettings
 
     bool enabled = false;
     quint16 port = DefaultPort;
+    // The port as written, when it is no port: the view does not start on
+    // the file's port then, rather than on another than the user chose.
+    QString badPort;
     // Empty: every address of this computer, so other devices can reach it.
-    // A text that is no address binds as empty does (see bindaddress.h).
+    // Otherwise an address or a name of this computer (see bindaddress.h).
     QString address;
 };
 
@@ -26,3 +29,5 @@ WebSettings loadWebSettings(const QString &optionsFile);
 
 // Reads "8080" as a port; nullopt for anything that is not 1..65535.
 std::optional<quint16> portValue(const QString &text);
+// Why `text` is refused as a port, as the command line says it.
+QString portRefusal(const QString &text);

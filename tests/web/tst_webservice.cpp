@@ -1,3 +1,4 @@
+#include "bindaddress.h"
 #include "faceformat.h"
 #include "origin.h"
 #include "secret.h"
@@ -30,7 +31,8 @@ namespace {
 
 const QHostAddress Loopback = QHostAddress::LocalHost;
 
-ClockFace faceAt(const QString &text, const QString &caption1 = QStringLiteral("スタート"))
+ClockFace faceAt(const QString &text, const QString &caption1 = QStringLiteral("スタート"),
+                 const QString &caption3 = QStringLiteral("ストップ"))
 {
     ClockFace f;
     f.text = text;
@@ -40,7 +42,7 @@ ClockFace faceAt(const QString &text, const QString &caption1 = QStringLiteral("
     f.discussionCaption = QStringLiteral("討論時間");
     f.overCaption = QStringLiteral("時間超過");
     f.caption1 = caption1;
-    f.caption3 = QStringLiteral("ストップ");
+    f.caption3 = caption3;
     return f;
 }
 
@@ -84,14 +86,28 @@ public:
         if (m_fd >= 0)
             ::close(m_fd);
     }
-    bool connectTo(quint16 port)
+    // From `from`, one of the many loopback addresses (all of 127/8), so
+    // that a test can stand for several machines.
+    bool connectTo(quint16 port, const char *from = "127.0.0.1", int receiveBuffer = 0)
     {
         m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        if (m_fd < 0)
+            return false;
+        if (receiveBuffer > 0)
+            ::setsockopt(m_fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        ::inet_pton(AF_INET, from, &local.sin_addr);
         sockaddr_in a{};
         a.sin_family = AF_INET;
         a.sin_port = htons(port);
         a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        return m_fd >= 0 && ::connect(m_fd, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0;
+        return ::bind(m_fd, reinterpret_cast<sockaddr *>(&local), sizeof local) == 0
+            && ::connect(m_fd, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0;
+    }
+    bool send(const QByteArray &bytes)
+    {
+        return ::send(m_fd, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL) == bytes.size();
     }
     // Open until the other end has closed it.
     bool isOpen() const
@@ -104,6 +120,77 @@ public:
 private:
     int m_fd = -1;
 };
+
+// A page's WebSocket from a loopback address of the test's choosing, which
+// QWebSocket cannot bind: the handshake and the server's frames by hand.
+class BoundPage : public QObject
+{
+public:
+    // `host` is what the page's address named, and so its Host and origin.
+    BoundPage(const QString &from, quint16 port, const QString &path, QString host = QString())
+    {
+        if (host.isEmpty())
+            host = QStringLiteral("127.0.0.1:%1").arg(port);
+        connect(&socket, &QTcpSocket::connected, this, [this, host, path] {
+            socket.write(QStringLiteral("GET %1 HTTP/1.1\r\nHost: %2\r\nUpgrade: websocket\r\n"
+                                        "Connection: Upgrade\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
+                                        "Sec-WebSocket-Version: 13\r\nOrigin: http://%2\r\n\r\n")
+                             .arg(path, host).toLatin1());
+        });
+        connect(&socket, &QTcpSocket::readyRead, this, &BoundPage::read);
+        connect(&socket, &QTcpSocket::disconnected, this, [this] { ended = true; });
+        socket.bind(QHostAddress(from));
+        socket.connectToHost(QHostAddress::LocalHost, port);
+    }
+
+    QTcpSocket socket;
+    bool upgraded = false;
+    bool ended = false;
+    QString lastText;
+
+private:
+    void read()
+    {
+        m_in += socket.readAll();
+        if (!upgraded) {
+            const qsizetype end = m_in.indexOf("\r\n\r\n");
+            if (end < 0)
+                return;
+            upgraded = m_in.startsWith("HTTP/1.1 101");
+            m_in.remove(0, end + 4);
+        }
+        while (m_in.size() >= 2) {
+            const int opcode = m_in[0] & 0x0f;
+            qsizetype length = m_in[1] & 0x7f;
+            qsizetype header = 2;
+            if (length == 126) {
+                if (m_in.size() < 4)
+                    return;
+                length = (uchar(m_in[2]) << 8) | uchar(m_in[3]);
+                header = 4;
+            }
+            if (m_in.size() < header + length)
+                return;
+            const QJsonObject m = QJsonDocument::fromJson(m_in.mid(header, length)).object();
+            if (opcode == 1 && m.contains(QLatin1String("face")))
+                lastText = m[QLatin1String("face")][QLatin1String("text")].toString();
+            m_in.remove(0, header + length);
+        }
+    }
+
+    QByteArray m_in;
+};
+
+// A frame as a client sends it, masked (with a mask of zeros, which leaves
+// the payload as it is).
+QByteArray clientFrame(int opcode, const QByteArray &payload)
+{
+    QByteArray f;
+    f.append(char(0x80 | opcode));
+    f.append(char(0x80 | payload.size()));
+    f.append(4, '\0');
+    return f + payload;
+}
 
 } // namespace
 
@@ -124,14 +211,24 @@ private slots:
     void badMessagesCloseOnlyTheirConnection_data();
     void badMessagesCloseOnlyTheirConnection();
     void remotePressOnTheShownCaptionActs();
+    void pressOnAnOlderCaptionDoesNothing_data();
     void pressOnAnOlderCaptionDoesNothing();
+    void runStateReachesThePage_data();
+    void runStateReachesThePage();
     void freshSecretAtEveryStart();
     void stopEndsEveryPage();
     void oversizedRequestIsCut();
-    void silentConnectionsAreClosedPagesAreNot();
+    void unfinishedRequestsAreClosedPagesAreNot();
     void twoHundredViewers();
     void connectionsBeyondTheLimitAreTurnedAway();
+    void oneMachineCannotTakeEveryPlace();
     void viewerThatNeverReads();
+    void pingsOfAPageThatNeverReads();
+    void foreignHostNamesAreNotServed();
+    void hostRule_data();
+    void hostRule();
+    void bindRule_data();
+    void bindRule();
     void idlePagesHearABeat();
     void secretNeverLogged();
     void portInUseIsAMessage();
@@ -362,21 +459,64 @@ void TestWebService::remotePressOnTheShownCaptionActs()
     QCOMPARE(pressed.at(1).at(0).value<RunButton>(), RunButton::StopContinue);
 }
 
+void TestWebService::pressOnAnOlderCaptionDoesNothing_data()
+{
+    QTest::addColumn<QString>("stale");
+    QTest::addColumn<QString>("unchanged");
+    QTest::addColumn<QString>("caption1");
+    QTest::addColumn<QString>("caption3");
+
+    QTest::newRow("Start that has become Reset") << "StartReset" << "StopContinue" << "リセット" << "ストップ";
+    QTest::newRow("Stop that has become Continue") << "StopContinue" << "StartReset" << "スタート" << "継続";
+}
+
+// A press on the button whose caption has changed since does nothing; one on
+// the other button, made on the same face, still acts.
 void TestWebService::pressOnAnOlderCaptionDoesNothing()
 {
+    QFETCH(QString, stale);
+    QFETCH(QString, unchanged);
+    QFETCH(QString, caption1);
+    QFETCH(QString, caption3);
     QSignalSpy pressed(m_service.get(), &WebService::pressRequested);
     auto r = remote();
     QTRY_VERIFY(!r->messages.isEmpty());
-    const quint64 onStart = r->lastSeq();
-    // Meanwhile the window's button turned into Reset.
-    m_source->publish(faceAt(QStringLiteral("00:00"), QStringLiteral("リセット")));
-    QTRY_VERIFY(r->lastSeq() > onStart);
-    const qsizetype before = r->messages.size();
-    sendPress(*r, "StartReset", onStart);
-    QTRY_COMPARE(r->messages.size(), before + 1);
+    const quint64 before = r->lastSeq();
+    // Meanwhile one of the window's buttons took its other caption.
+    m_source->publish(faceAt(QStringLiteral("00:00"), caption1, caption3));
+    QTRY_VERIFY(r->lastSeq() > before);
+    const qsizetype heard = r->messages.size();
+    sendPress(*r, stale.toLatin1().constData(), before);
+    QTRY_COMPARE(r->messages.size(), heard + 1);
     QCOMPARE(r->messages.last()[QLatin1String("ignored")].toBool(), true);
     QCOMPARE(pressed.count(), 0);
     QVERIFY(r->connected());
+    sendPress(*r, unchanged.toLatin1().constData(), before);
+    QTRY_COMPARE(pressed.count(), 1);
+    QCOMPARE(pressed.at(0).at(0).value<RunButton>(),
+             unchanged == QLatin1String("StartReset") ? RunButton::StartReset : RunButton::StopContinue);
+}
+
+void TestWebService::runStateReachesThePage_data()
+{
+    QTest::addColumn<RunState>("run");
+    QTest::addColumn<QString>("name");
+
+    QTest::newRow("ready") << RunState::Ready << "ready";
+    QTest::newRow("running") << RunState::Running << "running";
+    QTest::newRow("paused after Stop") << RunState::Paused << "paused";
+}
+
+void TestWebService::runStateReachesThePage()
+{
+    QFETCH(RunState, run);
+    QFETCH(QString, name);
+    ClockFace f = faceAt(QStringLiteral("03:00"));
+    f.run = run;
+    m_source->publish(f);
+    auto v = viewer();
+    QTRY_COMPARE(v->lastText(), QStringLiteral("03:00"));
+    QCOMPARE(v->messages.last()[QLatin1String("face")][QLatin1String("run")].toString(), name);
 }
 
 void TestWebService::freshSecretAtEveryStart()
@@ -435,57 +575,75 @@ void TestWebService::oversizedRequestIsCut()
     QTRY_COMPARE(v->lastText(), QStringLiteral("00:09"));
 }
 
-// A stranger's connection that sends nothing, or stops half-way through a
-// request, is closed after a while; a page's WebSocket that hears its
-// clock but sends nothing is not.
-void TestWebService::silentConnectionsAreClosedPagesAreNot()
+// A stranger's connection that sends nothing, stops half-way through a
+// request, or sends it a line at a time, is closed once its time for the
+// request is up; a page's WebSocket that hears its clock but sends nothing
+// is not.
+void TestWebService::unfinishedRequestsAreClosedPagesAreNot()
 {
     auto v = viewer();
     QTRY_VERIFY(v->connected());
     QTcpSocket silent;
-    silent.connectToHost(Loopback, m_service->port());
     QTcpSocket halfway;
-    halfway.connectToHost(Loopback, m_service->port());
-    QVERIFY(silent.waitForConnected(5000) && halfway.waitForConnected(5000));
+    QTcpSocket trickling;
+    for (QTcpSocket *s : {&silent, &halfway, &trickling})
+        s->connectToHost(Loopback, m_service->port());
+    QVERIFY(silent.waitForConnected(5000) && halfway.waitForConnected(5000) && trickling.waitForConnected(5000));
+    QElapsedTimer since;
+    since.start();
     halfway.write("GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n");
-    QTest::qWait(WebService::IdleRequestMs / 2);
-    QCOMPARE(silent.state(), QAbstractSocket::ConnectedState);
-    QTRY_COMPARE_WITH_TIMEOUT(silent.state(), QAbstractSocket::UnconnectedState, WebService::IdleRequestMs);
-    QTRY_COMPARE_WITH_TIMEOUT(halfway.state(), QAbstractSocket::UnconnectedState, 2000);
+    trickling.write("GET / HTTP/1.1\r\n");
+    const auto open = [](const QTcpSocket &s) { return s.state() == QAbstractSocket::ConnectedState; };
+    while (since.elapsed() < WebService::RequestDeadlineMs - 1000) {
+        QVERIFY2(open(silent) && open(halfway) && open(trickling), "closed before its time was up");
+        trickling.write("X-Slowly: a line a second\r\n");
+        QTest::qWait(1000);
+    }
+    while (since.elapsed() < WebService::RequestDeadlineMs + 2000 && (open(silent) || open(halfway) || open(trickling))) {
+        trickling.write("X-Slowly: a line a second\r\n");
+        QTest::qWait(250);
+    }
+    QVERIFY2(!open(trickling), "a request sent a line at a time holds its place");
+    QVERIFY(!open(silent) && !open(halfway));
     QVERIFY(v->connected());
     m_source->publish(faceAt(QStringLiteral("00:11")));
     QTRY_COMPARE(v->lastText(), QStringLiteral("00:11"));
 }
 
+// Two hundred pages from eight machines.
 void TestWebService::twoHundredViewers()
 {
-    std::vector<std::unique_ptr<Peer>> viewers;
+    std::vector<std::unique_ptr<BoundPage>> viewers;
     for (int i = 0; i < 200; ++i)
-        viewers.push_back(viewer());
+        viewers.push_back(std::make_unique<BoundPage>(QStringLiteral("127.0.0.%1").arg(2 + i / 25), m_service->port(),
+                                                      QStringLiteral("/live")));
     QTRY_COMPARE_WITH_TIMEOUT(m_service->connectedPages(), 200, 20000);
     m_source->publish(faceAt(QStringLiteral("01:23")));
     QTRY_VERIFY_WITH_TIMEOUT(std::all_of(viewers.begin(), viewers.end(),
-                                         [](const auto &v) { return v->lastText() == QLatin1String("01:23"); }),
+                                         [](const auto &v) { return v->lastText == QLatin1String("01:23"); }),
                              20000);
 }
 
 void TestWebService::connectionsBeyondTheLimitAreTurnedAway()
 {
-    // Plain sockets that open and then wait, as an idle stranger would.
-    // They connect from a thread of their own while the service accepts
-    // them on this one.
+    // Plain sockets that open and then wait, as idle strangers would, from
+    // as many machines as it takes to fill every place. They connect from
+    // a thread of their own while the service accepts them on this one.
     std::vector<RawSocket> held(WebService::MaxConnections);
     std::atomic<int> connected{0};
+    const quint16 port = m_service->port();
     std::thread opener([&] {
-        for (RawSocket &s : held)
-            connected += s.connectTo(m_service->port()) ? 1 : 0;
+        for (size_t i = 0; i < held.size(); ++i) {
+            const QByteArray from = "127.0.1." + QByteArray::number(1 + int(i) / WebService::MaxConnectionsPerAddress);
+            connected += held[i].connectTo(port, from.constData()) ? 1 : 0;
+        }
     });
     const auto joinOpener = qScopeGuard([&opener] { opener.join(); });
     QTRY_VERIFY_WITH_TIMEOUT(connected == WebService::MaxConnections, 10000);
     QTest::qWait(500);
     QVERIFY(std::all_of(held.begin(), held.end(), [](const RawSocket &s) { return s.isOpen(); }));
     RawSocket extra;
-    QVERIFY(extra.connectTo(m_service->port()));
+    QVERIFY(extra.connectTo(port, "127.0.2.1"));
     QTRY_VERIFY_WITH_TIMEOUT(!extra.isOpen(), 5000);
     QVERIFY(std::all_of(held.begin(), held.end(), [](const RawSocket &s) { return s.isOpen(); }));
     // Room is made as soon as a connection ends.
@@ -493,6 +651,39 @@ void TestWebService::connectionsBeyondTheLimitAreTurnedAway()
     QTest::qWait(200);
     auto v = viewer();
     QTRY_COMPARE_WITH_TIMEOUT(v->lastText(), QStringLiteral("00:00"), 5000);
+}
+
+// One machine opening every place it can (slowly sending requests, as in a
+// slow-read attack) holds a few of them; the chair's remote and the
+// viewers of other machines still come in.
+void TestWebService::oneMachineCannotTakeEveryPlace()
+{
+    std::vector<RawSocket> held(WebService::MaxConnections);
+    std::atomic<int> connected{0};
+    const quint16 port = m_service->port();
+    std::thread opener([&] {
+        for (RawSocket &s : held) {
+            if (s.connectTo(port, "127.0.0.2")) {
+                ++connected;
+                s.send("GET / HTTP/1.1\r\n"); // refused ones fail here
+            }
+        }
+    });
+    const auto joinOpener = qScopeGuard([&opener] { opener.join(); });
+    QTRY_VERIFY_WITH_TIMEOUT(connected == WebService::MaxConnections, 10000);
+    const auto stillOpen = [&held] {
+        return std::count_if(held.begin(), held.end(), [](const RawSocket &s) { return s.isOpen(); });
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(stillOpen(), WebService::MaxConnectionsPerAddress, 5000);
+
+    QSignalSpy pressed(m_service.get(), &WebService::pressRequested);
+    auto chair = remote();
+    QTRY_COMPARE_WITH_TIMEOUT(chair->lastText(), QStringLiteral("00:00"), 5000);
+    sendPress(*chair, "StartReset", chair->lastSeq());
+    QTRY_COMPARE(pressed.count(), 1);
+    BoundPage other(QStringLiteral("127.0.0.3"), port, QStringLiteral("/live"));
+    QTRY_COMPARE_WITH_TIMEOUT(other.lastText, QStringLiteral("00:00"), 5000);
+    QCOMPARE(stillOpen(), WebService::MaxConnectionsPerAddress);
 }
 
 // A page that completes the handshake and then reads nothing more: the
@@ -531,6 +722,158 @@ void TestWebService::viewerThatNeverReads()
     QVERIFY2(slowest < 20'000'000, qPrintable(QStringLiteral("%1 ns").arg(slowest)));
     m_source->publish(faceAt(QStringLiteral("02:00")));
     QTRY_COMPARE_WITH_TIMEOUT(reader->lastText(), QStringLiteral("02:00"), 10000);
+}
+
+// A page that sends pings and reads nothing: the WebSocket answers each one
+// by itself, and those answers count against the page's backlog like every
+// other byte queued for it.
+void TestWebService::pingsOfAPageThatNeverReads()
+{
+    auto reader = viewer();
+    QTRY_VERIFY(reader->connected());
+    RawSocket flooder;
+    QVERIFY(flooder.connectTo(m_service->port(), "127.0.0.1", 4096));
+    QVERIFY(flooder.send(QStringLiteral("GET /live HTTP/1.1\r\nHost: 127.0.0.1:%1\r\nUpgrade: websocket\r\n"
+                                        "Connection: Upgrade\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
+                                        "Sec-WebSocket-Version: 13\r\nOrigin: %2\r\n\r\n")
+                             .arg(m_service->port()).arg(base()).toLatin1()));
+    QTRY_COMPARE(m_service->connectedPages(), 2);
+
+    constexpr qint64 Flood = 16 * 1024 * 1024;
+    std::atomic<bool> done{false};
+    std::thread pinger([&] {
+        QByteArray pings;
+        for (int i = 0; i < 64; ++i)
+            pings += clientFrame(0x9, QByteArray(125, 'p'));
+        for (qint64 sent = 0; sent < Flood && flooder.send(pings); sent += pings.size()) {
+        }
+        done = true;
+    });
+    const auto joinPinger = qScopeGuard([&pinger] { pinger.join(); });
+    qint64 mostQueued = 0;
+    QElapsedTimer t;
+    t.start();
+    while (!done && m_service->connectedPages() == 2 && t.elapsed() < 20000) {
+        mostQueued = std::max(mostQueued, m_service->queuedBytes());
+        QCoreApplication::processEvents();
+    }
+    QTest::qWait(100);
+    QCOMPARE(m_service->connectedPages(), 1);
+    QVERIFY2(mostQueued < WebService::MaxBacklogBytes + 64 * 1024, qPrintable(QString::number(mostQueued)));
+    m_source->publish(faceAt(QStringLiteral("02:30")));
+    QTRY_COMPARE(reader->lastText(), QStringLiteral("02:30"));
+}
+
+// A page of a foreign name that a name server points at this computer (DNS
+// rebinding) is not answered, and no policy names that host.
+void TestWebService::foreignHostNamesAreNotServed()
+{
+    const QByteArray port = QByteArray::number(m_service->port());
+    const auto get = [this](const QByteArray &host) {
+        QTcpSocket s;
+        s.connectToHost(Loopback, m_service->port());
+        s.write("GET / HTTP/1.1\r\nHost: " + host + "\r\nConnection: close\r\n\r\n");
+        QByteArray answer;
+        QElapsedTimer t;
+        t.start();
+        while (!answer.contains("\r\n\r\n") && t.elapsed() < 5000) {
+            QTest::qWait(10);
+            answer += s.readAll();
+        }
+        return answer.left(answer.indexOf("\r\n\r\n"));
+    };
+    QVERIFY(get("127.0.0.1:" + port).startsWith("HTTP/1.1 200"));
+    QVERIFY(get("localhost:" + port).startsWith("HTTP/1.1 200"));
+    const QByteArray foreign = get("rebound.example:" + port);
+    QVERIFY2(foreign.startsWith("HTTP/1.1 421"), foreign.constData());
+    QVERIFY2(!foreign.contains("rebound.example"), foreign.constData());
+
+    BoundPage rebound(QStringLiteral("127.0.0.1"), m_service->port(), QStringLiteral("/live"),
+                      QStringLiteral("rebound.example:") + QString::fromLatin1(port));
+    QTRY_VERIFY_WITH_TIMEOUT(rebound.ended, 5000);
+    QVERIFY(rebound.lastText.isEmpty());
+    QCOMPARE(m_service->connectedPages(), 0);
+    BoundPage own(QStringLiteral("127.0.0.1"), m_service->port(), QStringLiteral("/live"),
+                  QStringLiteral("localhost:") + QString::fromLatin1(port));
+    QTRY_COMPARE(own.lastText, QStringLiteral("00:00"));
+}
+
+void TestWebService::hostRule_data()
+{
+    QTest::addColumn<QByteArray>("host");
+    QTest::addColumn<bool>("own");
+
+    QTest::newRow("an address of this computer") << QByteArray("192.168.1.5:8080") << true;
+    QTest::newRow("the same without the port") << QByteArray("192.168.1.5") << true;
+    QTest::newRow("the same as IPv4 in IPv6") << QByteArray("[::ffff:192.168.1.5]:8080") << true;
+    QTest::newRow("any loopback address") << QByteArray("127.0.0.2:8080") << true;
+    QTest::newRow("IPv6 loopback") << QByteArray("[::1]:8080") << true;
+    QTest::newRow("localhost") << QByteArray("localhost:8080") << true;
+    QTest::newRow("localhost in capitals with the root's dot") << QByteArray("LOCALHOST.:8080") << true;
+    QTest::newRow("the host name") << QByteArray("tavrin-pc:8080") << true;
+    QTest::newRow("the host name in its domain") << QByteArray("Tavrin-PC.lab.example.org") << true;
+    QTest::newRow("the host name on the local link") << QByteArray("tavrin-pc.local:8080") << true;
+    QTest::newRow("a foreign name") << QByteArray("rebound.example:8080") << false;
+    QTest::newRow("localhost as a foreign name's first label") << QByteArray("localhost.rebound.example") << false;
+    QTest::newRow("a name that ends as the host name") << QByteArray("not-tavrin-pc:8080") << false;
+    QTest::newRow("the domain alone") << QByteArray("lab.example.org") << false;
+    QTest::newRow("another computer's address") << QByteArray("192.168.1.6:8080") << false;
+    QTest::newRow("a user before this computer's address") << QByteArray("x@192.168.1.5:8080") << false;
+    QTest::newRow("a path after it") << QByteArray("192.168.1.5:8080/") << false;
+    QTest::newRow("no host") << QByteArray() << false;
+}
+
+void TestWebService::hostRule()
+{
+    QFETCH(QByteArray, host);
+    QFETCH(bool, own);
+    const MachineNames machine{QStringLiteral("tavrin-pc"), QStringLiteral("lab.example.org"),
+                               {QHostAddress(QStringLiteral("192.168.1.5")), QHostAddress(QStringLiteral("::1"))}};
+    QCOMPARE(isOwnHost(host, machine), own);
+}
+
+void TestWebService::bindRule_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QList<QHostAddress>>("found");
+    QTest::addColumn<QHostAddress>("listen");
+
+    const QList<QHostAddress> none;
+    const QHostAddress lan(QStringLiteral("192.168.1.20"));
+    const QHostAddress v6Loop(QStringLiteral("::1"));
+    const QHostAddress foreign(QStringLiteral("192.0.2.1"));
+    QTest::newRow("empty: every address") << "" << none << QHostAddress(QHostAddress::Any);
+    QTest::newRow("an address as written") << "192.168.1.20" << none << lan;
+    QTest::newRow("an IPv6 address as written") << "::1" << none << v6Loop;
+    QTest::newRow("a name meaning loopback, IPv4 first") << "localhost" << QList{v6Loop, QHostAddress(QHostAddress::LocalHost)}
+                                                          << QHostAddress(QHostAddress::LocalHost);
+    QTest::newRow("a name meaning IPv6 loopback only") << "localhost" << QList{v6Loop} << v6Loop;
+    QTest::newRow("the host name, on Debian 127.0.1.1") << "tavrin-pc" << QList{QHostAddress(QStringLiteral("127.0.1.1"))}
+                                                         << QHostAddress(QStringLiteral("127.0.1.1"));
+    QTest::newRow("a name of this computer and another") << "tavrin" << QList{foreign, lan} << lan;
+    QTest::newRow("a name of another computer") << "elsewhere" << QList{foreign} << QHostAddress();
+    QTest::newRow("a name not found") << "not-an-address" << none << QHostAddress();
+}
+
+// What the options file's address makes the service listen on: a name is
+// looked up (`found`), and only an address of this computer is taken.
+void TestWebService::bindRule()
+{
+    QFETCH(QString, address);
+    QFETCH(QList<QHostAddress>, found);
+    QFETCH(QHostAddress, listen);
+    WebSettings settings;
+    settings.address = address;
+    const BindRequest request = bindRequest(settings);
+    const QList<QHostAddress> own{QHostAddress(QStringLiteral("192.168.1.20")), QHostAddress(QStringLiteral("::1"))};
+    if (!request.isName()) {
+        QVERIFY(found.isEmpty());
+        QCOMPARE(request.address, listen);
+        return;
+    }
+    QCOMPARE(request.name, address);
+    QVERIFY(request.address.isNull());
+    QCOMPARE(ownAddressAmong(found, own), listen);
 }
 
 void TestWebService::idlePagesHearABeat()
