@@ -15,4 +15,6 @@ export TAVRIN_REQUIRE_SOUND=1
 
 # Here the two-monitor tests must run, not be skipped.
 export TAVRIN_REQUIRE_XORG=1
+# deps.sh --test installed zbarimg: the QR codes are read back, not skipped.
+export TAVRIN_REQUIRE_QR_READER=1
 ctest --test-dir build --output-on-failure --timeout 300 -j "$(nproc)"

@@ -117,6 +117,11 @@ void AddressWindow::setAddresses(const QString &view, const QString &remote, con
     m_view = view;
     m_remote = remote;
     m_viewText->setText(view);
+    // Accessibility hands a label's name to whatever listens, debug output
+    // included: the remote's is its address without the secret, and is set
+    // before the text so that the text is never the name.
+    m_remoteText->setAccessibleName(QStringLiteral("リモート操作のアドレス（秘密の部分は読み上げません）: ")
+                                    + remote.left(remote.lastIndexOf(QLatin1Char('/')) + 1));
     m_remoteText->setText(remote);
     m_othersText->setText(others);
     m_othersText->setVisible(!others.isEmpty());

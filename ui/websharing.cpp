@@ -132,8 +132,10 @@ void WebSharing::lookUpThenServe(const QString &name, quint16 port)
 {
     if (m_lookup >= 0)
         QHostInfo::abortHostLookup(m_lookup);
-    m_lookup = QHostInfo::lookupHost(name, this, [this, name, port](const QHostInfo &found) {
-        if (found.lookupId() != m_lookup)
+    // The answer may come before lookupHost returns its number.
+    const int ticket = ++m_lookupTicket;
+    m_lookup = QHostInfo::lookupHost(name, this, [this, name, port, ticket](const QHostInfo &found) {
+        if (ticket != m_lookupTicket)
             return;
         m_lookup = -1;
         const QHostAddress own = ownAddressAmong(found.addresses(), QNetworkInterface::allAddresses());
@@ -187,6 +189,7 @@ void WebSharing::switchOff()
     if (m_lookup >= 0)
         QHostInfo::abortHostLookup(m_lookup);
     m_lookup = -1;
+    ++m_lookupTicket;
     m_service->stop();
     m_addresses->hide();
     tellSwitched(false);

@@ -51,6 +51,7 @@ private:
     QPointer<AddressWindow> m_addresses;
     // The look-up of the options file's address name, while it runs.
     int m_lookup = -1;
+    int m_lookupTicket = 0;
 };
 
 // A new view for the host: what the plug-in's entry gives (an OpenWebPart).

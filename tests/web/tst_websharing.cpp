@@ -4,11 +4,13 @@
 #include "linkedview.h"
 #include "qrcode.h"
 #include "runcontrol.h"
+#include "soundprobe.h"
 #include "webservice.h"
 #include "webtestutil.h"
 
 #include <QAction>
 #include <QJsonDocument>
+#include <QLoggingCategory>
 #include <QMenu>
 #include <QMessageBox>
 #include <QProcess>
@@ -30,6 +32,11 @@ private slots:
     void onFromTheOptionsFile();
     void remotePressesTheWindowsButtons();
     void portInUseIsToldAndTheClockRuns();
+    void portsThatAreNoPortsAreRefused_data();
+    void portsThatAreNoPortsAreRefused();
+    void addressesOtherThanThisComputersAreRefused_data();
+    void addressesOtherThanThisComputersAreRefused();
+    void secretReachesNoLog();
     void switchedByTheUserIsRemembered();
     void freePlace_data();
     void freePlace();
@@ -38,7 +45,34 @@ private slots:
 
 private:
     QString optionsFile(FormFixture &f) const { return QDir(f.dir()).filePath(QStringLiteral("Tavrin-options.ini")); }
+    void writeOptions(FormFixture &f, const QByteArray &web)
+    {
+        QFile ini(optionsFile(f));
+        QVERIFY(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ini.write("[web]\nenabled=true\n" + web);
+    }
 };
+
+namespace {
+
+QMessageBox *shownNotice(Form1 &form)
+{
+    QMessageBox *notice = nullptr;
+    QTest::qWaitFor([&] {
+        notice = form.findChild<QMessageBox *>(QStringLiteral("WebNotice"));
+        return notice && notice->isVisible();
+    }, 5000);
+    return notice;
+}
+
+bool listensOn(quint16 port)
+{
+    QTcpSocket probe;
+    probe.connectToHost(QHostAddress::LocalHost, port);
+    return probe.waitForConnected(1000);
+}
+
+} // namespace
 
 void TestWebSharing::offUnlessAsked()
 {
@@ -173,6 +207,7 @@ void TestWebSharing::portInUseIsToldAndTheClockRuns()
     QCOMPARE(notice->windowModality(), Qt::NonModal);
     QVERIFY(notice->text().contains(QString::number(squatter.serverPort())));
     QVERIFY(notice->text().contains(QStringLiteral("他のプログラム")));
+    QVERIFY(notice->text().contains(QStringLiteral("別の番号を使うには")));
     f.click("Command1");
     const Int16 t0 = f.state().t;
     f.ticks(2);
@@ -214,6 +249,138 @@ void TestWebSharing::switchedByTheUserIsRemembered()
     const WebSettings kept = loadWebSettings(optionsFile(f));
     QVERIFY(!kept.enabled);
     QCOMPARE(kept.address, QStringLiteral("127.0.0.1"));
+}
+
+void TestWebSharing::portsThatAreNoPortsAreRefused_data()
+{
+    QTest::addColumn<QByteArray>("port");
+    QTest::newRow("zero") << QByteArray("0");
+    QTest::newRow("one past the last port") << QByteArray("65536");
+    QTest::newRow("negative") << QByteArray("-1");
+    QTest::newRow("letters") << QByteArray("abc");
+    QTest::newRow("a number with an exponent") << QByteArray("1e4");
+    QTest::newRow("two ports") << QByteArray("8090,8091");
+}
+
+// As on the command line: told in the same words, and served on no port at
+// all rather than on one the user did not choose. `--serve=PORT` still
+// serves on its own port.
+void TestWebSharing::portsThatAreNoPortsAreRefused()
+{
+    QFETCH(QByteArray, port);
+    FormFixture f;
+    writeOptions(f, "port=" + port + "\naddress=127.0.0.1\n");
+    Form1 &form = f.start(1280, 900);
+    WebSwitch web(&form, f.dir());
+    web.startAtLaunch(std::nullopt);
+    QMessageBox *notice = shownNotice(form);
+    QVERIFY(notice);
+    QVERIFY(!web.isOn());
+    QVERIFY(!sharingOf(web)->service()->isListening());
+    QVERIFY2(notice->text().contains(portRefusal(QString::fromLatin1(port))), qPrintable(notice->text()));
+    QVERIFY(notice->text().contains(QStringLiteral("時計はこのまま動きます")));
+
+    WebSwitch serve(&form, f.dir());
+    const quint16 free = freeLoopbackPort();
+    serve.startAtLaunch(free);
+    QVERIFY(serve.isOn());
+    QCOMPARE(sharingOf(serve)->service()->port(), free);
+}
+
+void TestWebSharing::addressesOtherThanThisComputersAreRefused_data()
+{
+    QTest::addColumn<QByteArray>("address");
+    QTest::addColumn<QString>("listen"); // empty: refused
+
+    QTest::newRow("localhost, looked up") << QByteArray("localhost") << "127.0.0.1";
+    QTest::newRow("localhost in capitals") << QByteArray("LocalHost") << "127.0.0.1";
+    QTest::newRow("a name that cannot be") << QByteArray("not an address") << "";
+    QTest::newRow("two addresses") << QByteArray("127.0.0.1,127.0.0.2") << "";
+    QTest::newRow("an address of another computer") << QByteArray("192.0.2.1") << "";
+}
+
+// An address that narrows where the view listens is kept to, or the view
+// does not start: it never listens on more than the user wrote.
+void TestWebSharing::addressesOtherThanThisComputersAreRefused()
+{
+    QFETCH(QByteArray, address);
+    QFETCH(QString, listen);
+    FormFixture f;
+    const quint16 port = freeLoopbackPort();
+    writeOptions(f, "port=" + QByteArray::number(port) + "\naddress=" + address + "\n");
+    Form1 &form = f.start(1280, 900);
+    WebSwitch web(&form, f.dir());
+    // A name is looked up away from the window's thread, which keeps ticking.
+    soundprobe::TickWatch clock(20);
+    web.startAtLaunch(std::nullopt);
+    WebService *service = sharingOf(web)->service();
+    if (!listen.isEmpty()) {
+        QTRY_VERIFY_WITH_TIMEOUT(web.isOn(), 5000);
+        QCOMPARE(service->address(), QHostAddress(listen));
+        QCOMPARE(service->port(), port);
+        QTRY_VERIFY(sharingOf(web)->addresses()->isVisible());
+        QCOMPARE(sharingOf(web)->addresses()->viewAddress(), QStringLiteral("http://%1:%2/").arg(listen).arg(port));
+    } else {
+        QMessageBox *notice = shownNotice(form);
+        QVERIFY(notice);
+        QVERIFY(!web.isOn());
+        QVERIFY(!listensOn(port));
+        QVERIFY2(notice->text().contains(QStringLiteral("このコンピューター")), qPrintable(notice->text()));
+        // Nothing to do with the port: no advice to take another.
+        QVERIFY2(!notice->text().contains(QStringLiteral("別の番号")), qPrintable(notice->text()));
+    }
+    QVERIFY2(clock.longestGapMs() < 500, qPrintable(QString::number(clock.longestGapMs())));
+}
+
+namespace {
+QStringList *g_logged = nullptr;
+void keepMessage(QtMsgType, const QMessageLogContext &context, const QString &message)
+{
+    g_logged->append(QString::fromLatin1(context.category) + QLatin1String(": ") + message);
+}
+} // namespace
+
+// Every category of Qt's and the program's at every level, as with
+// QT_LOGGING_RULES='*=true': the remote's secret is in none of it, while
+// the addresses window is shown, painted, hidden and the remote used.
+void TestWebSharing::secretReachesNoLog()
+{
+    QStringList logged;
+    g_logged = &logged;
+    QLoggingCategory::setFilterRules(QStringLiteral("*=true"));
+    const QtMessageHandler previous = qInstallMessageHandler(keepMessage);
+    const auto restore = qScopeGuard([previous] {
+        qInstallMessageHandler(previous);
+        QLoggingCategory::setFilterRules(QString());
+        g_logged = nullptr;
+    });
+    QString secret;
+    {
+        FormFixture f;
+        const quint16 port = freeLoopbackPort();
+        writeWebOptions(optionsFile(f), true, port);
+        Form1 &form = f.start(1920, 1080);
+        WebSwitch web(&form, f.dir());
+        web.startAtLaunch(std::nullopt);
+        QVERIFY(web.isOn());
+        secret = sharingOf(web)->service()->remotePath().mid(QStringLiteral("/remote/").size());
+        AddressWindow *w = sharingOf(web)->addresses();
+        QTRY_VERIFY(w->isVisible());
+        w->grab();
+        auto *hide = w->findChild<QPushButton *>(QStringLiteral("HideRemote"));
+        QTest::mouseClick(hide, Qt::LeftButton);
+        QTest::mouseClick(hide, Qt::LeftButton);
+        QWebSocket remote(QStringLiteral("http://127.0.0.1:%1").arg(port));
+        remote.open(QUrl(QStringLiteral("ws://127.0.0.1:%1%2/live").arg(port).arg(sharingOf(web)->service()->remotePath())));
+        QTRY_COMPARE(remote.state(), QAbstractSocket::ConnectedState);
+        remote.sendTextMessage(QStringLiteral(R"({"press":"StartReset","seq":1})"));
+        QTRY_COMPARE(f.text("Command1"), Caption::Reset);
+        w->grab();
+    }
+    QVERIFY(secret.size() == 22);
+    QVERIFY(logged.size() > 100); // the debug output was on
+    for (const QString &m : std::as_const(logged))
+        QVERIFY2(!m.contains(secret), qPrintable(m));
 }
 
 void TestWebSharing::freePlace_data()
@@ -266,8 +433,14 @@ void TestWebSharing::qrCodeReadsBack()
     QFETCH(QString, text);
     QFETCH(int, module);
     const QString zbar = QStandardPaths::findExecutable(QStringLiteral("zbarimg"));
-    if (zbar.isEmpty())
+    if (zbar.isEmpty()) {
+        // scripts/test.sh installs zbar-tools and sets this: there, no reader is a failure.
+        if (qEnvironmentVariableIntValue("TAVRIN_REQUIRE_QR_READER") == 1)
+            QFAIL("zbarimg (zbar-tools) is not installed (TAVRIN_REQUIRE_QR_READER is set)");
+        qWarning("*** QR CODE READ-BACK SKIPPED: zbarimg (zbar-tools) is not installed. Nothing was "
+                 "checked; run it through scripts/test.sh. ***");
         QSKIP("zbarimg (zbar-tools) is not installed");
+    }
     QTemporaryDir dir;
     const QString png = dir.filePath(QStringLiteral("code.png"));
     QVERIFY(qrCodeImage(text, module).save(png));
