@@ -94,6 +94,38 @@ grep -q "/lib/tavrin/libtavrin-web.so" "/proc/$served/maps" || fail "the view is
 # Nothing of the run was written to the options file, the secret least of all.
 [[ "$(cat "$work/on/Tavrin-options.ini")" == "$(printf '[web]\naddress=127.0.0.1')" ]] || fail "the options file changed"
 
+# With every logging category on, the secret of the remote's address (22
+# characters after /remote/) is in nothing the program writes.
+mkdir "$work/logged"
+printf '[web]\naddress=127.0.0.1\n' >"$work/logged/Tavrin-options.ini"
+logged_port=$(free_port)
+QT_LOGGING_RULES='*=true' start_tavrin "$work/logged" --serve="$logged_port"
+logged=$pid
+wait_for_page "$logged_port" || fail "no page on port $logged_port with logging on"
+sleep 1
+kill "$logged"; wait "$logged" 2>/dev/null || true
+[[ $(wc -l <"$work/out.$logged") -gt 100 ]] || fail "the debug output was not on"
+! grep -m1 -E '/remote/[A-Za-z0-9_-]{22}' "$work/out.$logged" || fail "the remote's secret is in the log"
+
+# A name in the options file is looked up, and the view listens on that
+# address alone: localhost is 127.0.0.1, never every address.
+mkdir "$work/named"
+named_port=$(free_port)
+printf '[web]\naddress=localhost\nport=%s\n' "$named_port" >"$work/named/Tavrin-options.ini"
+start_tavrin "$work/named" --serve
+wait_for_page "$named_port" || fail "address=localhost serves no page on port $named_port"
+bound=$(awk -v p="$(printf ':%04X' "$named_port")" '$4 == "0A" && substr($2, length($2) - 4) == p { print $2 }' \
+        /proc/net/tcp /proc/net/tcp6)
+[[ "$bound" == "0100007F$(printf ':%04X' "$named_port")" ]] || fail "address=localhost listens on $bound"
+
+# A port in the options file that is no port serves nothing, not 8080.
+mkdir "$work/noport"
+printf '[web]\nenabled=true\nport=1e4\naddress=127.0.0.1\n' >"$work/noport/Tavrin-options.ini"
+start_tavrin "$work/noport"
+sleep 1.5
+kill -0 "$pid" || fail "port=1e4 ended the program"
+[[ -z "$(listening_ports "$pid")" ]] || fail "port=1e4 listens on $(listening_ports "$pid")"
+
 # A second program on the same port keeps running and tells the user.
 mkdir "$work/busy"
 printf '[web]\naddress=127.0.0.1\n' >"$work/busy/Tavrin-options.ini"

@@ -3,6 +3,7 @@
 #include "chromium.h"
 #include "formfixture.h"
 #include "linkedview.h"
+#include "pageface.h"
 #include "runcontrol.h"
 #include "webservice.h"
 #include "websharing.h"
@@ -11,36 +12,12 @@
 #include <QHttpServer>
 #include <QElapsedTimer>
 #include <QJsonArray>
-#include <QPainter>
 #include <QThread>
 
 #include <algorithm>
 #include <chrono>
 
 namespace {
-
-// What a page shows, in one comparable line: clock text and colour, then
-// each shown banner, bottom up, with its background.
-const QString PageFace = QStringLiteral(R"JS((() => {
-  const hex = (c) => '#' + c.match(/\d+/g).slice(0, 3).map((n) => (+n).toString(16).padStart(2, '0')).join('');
-  const clock = document.getElementById('clock');
-  return [clock.textContent + hex(getComputedStyle(clock).color)]
-    .concat([...document.querySelectorAll('#banners .banner')]
-      .map((b) => b.textContent + hex(getComputedStyle(b).backgroundColor))).join('|');
-})())JS");
-
-const QString PageButtons = QStringLiteral(R"JS((() => {
-  const hex = (c) => '#' + c.match(/\d+/g).slice(0, 3).map((n) => (+n).toString(16).padStart(2, '0')).join('');
-  return ['StartReset', 'StopContinue'].map((id) => {
-    const b = document.getElementById(id);
-    return b.textContent + hex(getComputedStyle(b).backgroundColor);
-  }).join('|');
-})())JS");
-
-QString colourOf(const QWidget *w, QPalette::ColorRole role)
-{
-    return w->palette().color(role).name();
-}
 
 double epochMs()
 {
@@ -69,14 +46,11 @@ private slots:
     void remoteOfAnEarlierStartGoesOnAsAView();
     void frozenProgramIsNotShownAsLive();
     void stoppedProgramIsReportedAndComesBack();
-    void pictures();
 
 private:
-    QString windowFace();
-    QString windowButtons();
-    // The window's own timer keeps ticking while the test waits, so the page
-    // is compared with what the window shows at each look.
-    bool pageShowsWindow(int timeoutMs = 5000);
+    QString windowFace() { return ::windowFace(*m_fixture); }
+    QString windowButtons() { return ::windowButtons(*m_fixture); }
+    bool pageShowsWindow(int timeoutMs = 5000) { return ::pageShowsWindow(m_browser, *m_fixture, timeoutMs); }
     QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_port); }
     void startWindow();
 
@@ -114,38 +88,6 @@ void TestBrowser::cleanup()
     m_browser.navigate(QStringLiteral("about:blank"));
     m_web.reset();
     m_fixture.reset();
-}
-
-QString TestBrowser::windowFace()
-{
-    FormFixture &f = *m_fixture;
-    QStringList parts{f.text("Label3") + colourOf(f.find("Label3"), QPalette::WindowText)};
-    for (const char *banner : {"Label15", "Label17", "Label9"}) { // bottom up, as the window stacks them
-        if (f.shown(banner))
-            parts << f.text(banner) + colourOf(f.find(banner), QPalette::Window);
-    }
-    return parts.join(QLatin1Char('|'));
-}
-
-bool TestBrowser::pageShowsWindow(int timeoutMs)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < timeoutMs) {
-        if (m_browser.evaluate(PageFace).toString() == windowFace())
-            return true;
-        QTest::qWait(10);
-    }
-    return false;
-}
-
-QString TestBrowser::windowButtons()
-{
-    FormFixture &f = *m_fixture;
-    const auto faceOf = [&f](const char *name) {
-        return f.text(name) + toQColor(f.find<Button>(name)->faceColour()).name();
-    };
-    return faceOf("Command1") + QLatin1Char('|') + faceOf("Command3");
 }
 
 void TestBrowser::pageFollowsTheWindowThroughAllPhases()
@@ -372,42 +314,6 @@ void TestBrowser::stoppedProgramIsReportedAndComesBack()
     QVERIFY(m_browser.evaluate(QStringLiteral("/^\\d\\d:\\d\\d$/.test(document.getElementById('clock').textContent)")).toBool());
     second.kill();
     second.waitForFinished(5000);
-}
-
-// Pictures for the README, when asked for with TAVRIN_PICTURES=folder: the
-// window and the page on a phone held upright, in the discussion phase.
-void TestBrowser::pictures()
-{
-    const QString folder = qEnvironmentVariable("TAVRIN_PICTURES");
-    if (folder.isEmpty())
-        QSKIP("TAVRIN_PICTURES is not set");
-    startWindow();
-    FormFixture &f = *m_fixture;
-    f.typeInto("Text1", QStringLiteral("1"), true);
-    f.click("Command1");
-    f.ticks(75);
-    m_browser.setViewport(QSize(390, 844), 2.0);
-    QVERIFY(m_browser.navigate(base() + QLatin1Char('/')));
-    QVERIFY(pageShowsWindow());
-    const QString phoneFile = QDir(folder).filePath(QStringLiteral("web-phone.png"));
-    QVERIFY(m_browser.screenshot(phoneFile));
-    // The window and, beside it at the same height, the phone.
-    const QImage window = f.form().grab().toImage();
-    const QImage phone = QImage(phoneFile).scaledToHeight(window.height(), Qt::SmoothTransformation);
-    QImage both(window.width() + 24 + phone.width(), window.height(), QImage::Format_RGB32);
-    both.fill(Qt::white);
-    QPainter p(&both);
-    p.drawImage(0, 0, window);
-    p.drawImage(window.width() + 24, 0, phone);
-    p.end();
-    QVERIFY(both.save(QDir(folder).filePath(QStringLiteral("web-view.png"))));
-    QFile::remove(phoneFile);
-    m_browser.setViewport(QSize(390, 844), 2.0);
-    QVERIFY(m_browser.navigate(base() + sharingOf(*m_web)->service()->remotePath()));
-    QVERIFY(m_browser.waitFor(PageButtons, windowButtons()));
-    QVERIFY(m_browser.screenshot(QDir(folder).filePath(QStringLiteral("web-remote.png"))));
-    QVERIFY(sharingOf(*m_web)->addresses()->grab().save(QDir(folder).filePath(QStringLiteral("web-addresses.png"))));
-    m_browser.setViewport(QSize(1024, 640));
 }
 
 QTEST_MAIN(TestBrowser)
