@@ -88,6 +88,7 @@ double tickCostUs(int viewers, int ticks)
 {
     ClockSource source;
     WebService service(&source);
+    service.setConnectionsPerAddress(WebService::MaxConnections); // every page is on this machine
     if (!service.start(QHostAddress::LocalHost, 0).ok)
         return NAN;
     const QString origin = QStringLiteral("http://127.0.0.1:%1").arg(service.port());

@@ -180,7 +180,7 @@ WebService::~WebService()
 ServeResult WebService::start(const QHostAddress &address, quint16 port)
 {
     stop();
-    auto gate = new ConnectionGate({MaxConnections, MaxConnectionsPerAddress, MaxRequestBytes, RequestDeadlineMs});
+    auto gate = new ConnectionGate({MaxConnections, m_connectionsPerAddress, MaxRequestBytes, RequestDeadlineMs});
     if (!gate->listen(address, port)) {
         const QAbstractSocket::SocketError error = gate->serverError();
         delete gate;

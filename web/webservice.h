@@ -55,6 +55,10 @@ public:
     explicit WebService(ClockSource *source, QObject *parent = nullptr);
     ~WebService() override;
 
+    // Many pages from one machine, for a benchmark on loopback; from the
+    // next start on.
+    void setConnectionsPerAddress(int n) { m_connectionsPerAddress = n; }
+
     // Listens on address:port (port 0 takes a free one). A fresh secret is
     // made at every start, so an old remote address stops working.
     ServeResult start(const QHostAddress &address, quint16 port);
@@ -97,6 +101,7 @@ private:
     ClockSource *m_source;
     std::unique_ptr<HttpFront> m_http;
     ConnectionGate *m_gate = nullptr;
+    int m_connectionsPerAddress = MaxConnectionsPerAddress;
     QByteArray m_secret;
     QList<QWebSocket *> m_pages;
     QTimer m_beat;
