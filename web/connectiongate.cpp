@@ -12,13 +12,6 @@ const QString DeadlineName = QStringLiteral("tavrinRequestDeadline");
 
 } // namespace
 
-QHostAddress clientAddress(const QHostAddress &peer)
-{
-    bool isV4 = false;
-    const quint32 v4 = peer.toIPv4Address(&isV4);
-    return isV4 ? QHostAddress(v4) : peer;
-}
-
 ConnectionGate::ConnectionGate(const Limits &limits, QObject *parent)
     : QTcpServer(parent)
     , m_limits(limits)
@@ -44,9 +37,8 @@ int ConnectionGate::connectionsFrom(const QHostAddress &from) const
 QTcpSocket *ConnectionGate::connectionFrom(const QHostAddress &peer, quint16 port)
 {
     openConnections();
-    const QHostAddress from = clientAddress(peer);
     for (const Connection &c : std::as_const(m_connections)) {
-        if (c.from == from && c.socket->peerPort() == port)
+        if (c.from == peer && c.socket->peerPort() == port)
             return c.socket;
     }
     return nullptr;
@@ -66,7 +58,7 @@ void ConnectionGate::incomingConnection(qintptr handle)
         delete socket;
         return;
     }
-    const QHostAddress from = clientAddress(socket->peerAddress());
+    const QHostAddress from = socket->peerAddress();
     if (openConnections() >= m_limits.connections || connectionsFrom(from) >= m_limits.connectionsPerAddress) {
         socket->abort();
         socket->deleteLater();

@@ -51,7 +51,3 @@ private:
     Limits m_limits;
     QList<Connection> m_connections;
 };
-
-// The address a connection counts against: an IPv4 client that reaches a
-// dual-stack socket is the same machine as over IPv4.
-QHostAddress clientAddress(const QHostAddress &peer);
