@@ -808,6 +808,7 @@ void TestWebService::hostRule_data()
     QTest::newRow("the same as IPv4 in IPv6") << QByteArray("[::ffff:192.168.1.5]:8080") << true;
     QTest::newRow("any loopback address") << QByteArray("127.0.0.2:8080") << true;
     QTest::newRow("IPv6 loopback") << QByteArray("[::1]:8080") << true;
+    QTest::newRow("a link-local address, which has no interface in a URL") << QByteArray("[fe80::1]:8080") << true;
     QTest::newRow("localhost") << QByteArray("localhost:8080") << true;
     QTest::newRow("localhost in capitals with the root's dot") << QByteArray("LOCALHOST.:8080") << true;
     QTest::newRow("the host name") << QByteArray("tavrin-pc:8080") << true;
@@ -828,7 +829,8 @@ void TestWebService::hostRule()
     QFETCH(QByteArray, host);
     QFETCH(bool, own);
     const MachineNames machine{QStringLiteral("tavrin-pc"), QStringLiteral("lab.example.org"),
-                               {QHostAddress(QStringLiteral("192.168.1.5")), QHostAddress(QStringLiteral("::1"))}};
+                               {QHostAddress(QStringLiteral("192.168.1.5")), QHostAddress(QStringLiteral("::1")),
+                                QHostAddress(QStringLiteral("fe80::1%1"))}};
     QCOMPARE(isOwnHost(host, machine), own);
 }
 
