@@ -39,20 +39,14 @@ bool isOwnOrigin(QByteArrayView origin, QByteArrayView host)
         && from.port(HttpPort) == to.port(HttpPort);
 }
 
-bool isOwnAddress(QHostAddress a, const QList<QHostAddress> &own)
+bool isOwnAddress(const QHostAddress &a, const QList<QHostAddress> &own)
 {
-    bool isV4 = false;
-    const quint32 v4 = a.toIPv4Address(&isV4);
-    if (isV4)
-        a = QHostAddress(v4);
+    // Qt counts an IPv4 address written in IPv6 as the same address, and a
+    // link-local one as the same whichever interface it is scoped to.
     if (a.isLoopback())
         return true;
-    return std::any_of(own.cbegin(), own.cend(), [&a](const QHostAddress &o) {
-        // A link-local address is the same whichever interface it is scoped to.
-        QHostAddress unscoped = o;
-        unscoped.setScopeId(QString());
-        return o.isEqual(a, QHostAddress::TolerantConversion) || unscoped.isEqual(a, QHostAddress::TolerantConversion);
-    });
+    return std::any_of(own.cbegin(), own.cend(),
+                       [&a](const QHostAddress &o) { return o.isEqual(a, QHostAddress::TolerantConversion); });
 }
 
 MachineNames MachineNames::ofThisComputer()

@@ -22,7 +22,7 @@ struct MachineNames
 };
 
 // Whether `a` is one of this computer's addresses `own` (all of 127/8 is).
-bool isOwnAddress(QHostAddress a, const QList<QHostAddress> &own);
+bool isOwnAddress(const QHostAddress &a, const QList<QHostAddress> &own);
 
 // Whether a request's Host names this computer: `localhost`, its host name
 // (alone, in its domain, or in `.local`), or one of its addresses, with or

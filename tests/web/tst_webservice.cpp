@@ -807,6 +807,7 @@ void TestWebService::hostRule_data()
     QTest::newRow("the same without the port") << QByteArray("192.168.1.5") << true;
     QTest::newRow("the same as IPv4 in IPv6") << QByteArray("[::ffff:192.168.1.5]:8080") << true;
     QTest::newRow("any loopback address") << QByteArray("127.0.0.2:8080") << true;
+    QTest::newRow("a loopback address as IPv4 in IPv6") << QByteArray("[::ffff:127.0.0.2]:8080") << true;
     QTest::newRow("IPv6 loopback") << QByteArray("[::1]:8080") << true;
     QTest::newRow("a link-local address, which has no interface in a URL") << QByteArray("[fe80::1]:8080") << true;
     QTest::newRow("localhost") << QByteArray("localhost:8080") << true;
