@@ -4,10 +4,25 @@
 
 #include <algorithm>
 
+namespace {
+
+// Always this computer's loopback (as browsers take it), whatever a name
+// server or a missing /etc/hosts would say.
+bool isLocalhost(QString name)
+{
+    if (name.endsWith(QLatin1Char('.')))
+        name.chop(1);
+    return name.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
 BindRequest bindRequest(const WebSettings &settings)
 {
     if (settings.address.isEmpty())
         return {QHostAddress::Any, QString()};
+    if (isLocalhost(settings.address))
+        return {QHostAddress::LocalHost, QString()};
     const QHostAddress a(settings.address);
     if (!a.isNull())
         return {a, QString()};

@@ -7,8 +7,8 @@
 #include <QString>
 
 // What the options file's address asks to listen on: every address of this
-// computer when it is empty, the address when it is one, or else a name
-// to be looked up first.
+// computer when it is empty, the address when it is one, 127.0.0.1 for
+// localhost, or else a name to be looked up first.
 struct BindRequest
 {
     QHostAddress address;

@@ -107,16 +107,46 @@ kill "$logged"; wait "$logged" 2>/dev/null || true
 [[ $(wc -l <"$work/out.$logged") -gt 100 ]] || fail "the debug output was not on"
 ! grep -m1 -E '/remote/[A-Za-z0-9_-]{22}' "$work/out.$logged" || fail "the remote's secret is in the log"
 
-# A name in the options file is looked up, and the view listens on that
-# address alone: localhost is 127.0.0.1, never every address.
+# Where the view listens: the address of one listening socket on PORT, as
+# /proc/net/tcp writes it (0100007F:1F90 is 127.0.0.1:8080).
+bound_address() {
+    awk -v p="$(printf ':%04X' "$1")" '$4 == "0A" && substr($2, length($2) - 4) == p { print $2 }' \
+        /proc/net/tcp /proc/net/tcp6
+}
+
+# address=localhost is 127.0.0.1 alone, never every address, and asks no
+# name server (a fresh machine may have no /etc/hosts).
 mkdir "$work/named"
 named_port=$(free_port)
 printf '[web]\naddress=localhost\nport=%s\n' "$named_port" >"$work/named/Tavrin-options.ini"
 start_tavrin "$work/named" --serve
 wait_for_page "$named_port" || fail "address=localhost serves no page on port $named_port"
-bound=$(awk -v p="$(printf ':%04X' "$named_port")" '$4 == "0A" && substr($2, length($2) - 4) == p { print $2 }' \
-        /proc/net/tcp /proc/net/tcp6)
-[[ "$bound" == "0100007F$(printf ':%04X' "$named_port")" ]] || fail "address=localhost listens on $bound"
+[[ "$(bound_address "$named_port")" == "0100007F$(printf ':%04X' "$named_port")" ]] \
+    || fail "address=localhost listens on $(bound_address "$named_port")"
+
+# Any other name is looked up, here in an /etc/hosts of the test's own (in a
+# mount namespace of the program's own), and the view listens on the
+# address it gives.
+if unshare -rm true 2>/dev/null; then
+    mkdir "$work/etc" "$work/looked-up"
+    cp -a /etc/. "$work/etc/" 2>/dev/null || true
+    printf '127.0.0.1 localhost\n127.0.0.2 tavrin-stage\n' >"$work/etc/hosts"
+    looked_port=$(free_port)
+    printf '[web]\naddress=tavrin-stage\nport=%s\n' "$looked_port" >"$work/looked-up/Tavrin-options.ini"
+    (cd "$work/looked-up" && exec unshare -rm sh -c 'mount --bind "$1" /etc && shift && exec "$@"' \
+        sh "$work/etc" "$tavrin" --serve >"$work/out.looked" 2>&1) &
+    pids+=($!)
+    for _ in $(seq 50); do
+        [[ -n "$(bound_address "$looked_port")" ]] && break
+        sleep 0.1
+    done
+    [[ "$(bound_address "$looked_port")" == "0200007F$(printf ':%04X' "$looked_port")" ]] \
+        || fail "address=tavrin-stage (127.0.0.2) listens on '$(bound_address "$looked_port")'"
+elif [[ -n "${TAVRIN_REQUIRE_ISOLATION:-}" ]]; then
+    fail "unshare -rm is not available, and TAVRIN_REQUIRE_ISOLATION is set"
+else
+    echo "*** SKIPPED: the look-up of address=NAME (unshare -rm is not available here) ***" >&2
+fi
 
 # A port in the options file that is no port serves nothing, not 8080.
 mkdir "$work/noport"

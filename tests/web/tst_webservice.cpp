@@ -848,9 +848,11 @@ void TestWebService::bindRule_data()
     QTest::newRow("empty: every address") << "" << none << QHostAddress(QHostAddress::Any);
     QTest::newRow("an address as written") << "192.168.1.20" << none << lan;
     QTest::newRow("an IPv6 address as written") << "::1" << none << v6Loop;
-    QTest::newRow("a name meaning loopback, IPv4 first") << "localhost" << QList{v6Loop, QHostAddress(QHostAddress::LocalHost)}
+    QTest::newRow("localhost, always loopback") << "localhost" << none << QHostAddress(QHostAddress::LocalHost);
+    QTest::newRow("localhost in capitals with the root's dot") << "LocalHost." << none << QHostAddress(QHostAddress::LocalHost);
+    QTest::newRow("a name meaning loopback, IPv4 first") << "loopback" << QList{v6Loop, QHostAddress(QHostAddress::LocalHost)}
                                                           << QHostAddress(QHostAddress::LocalHost);
-    QTest::newRow("a name meaning IPv6 loopback only") << "localhost" << QList{v6Loop} << v6Loop;
+    QTest::newRow("a name meaning IPv6 loopback only") << "loopback6" << QList{v6Loop} << v6Loop;
     QTest::newRow("the host name, on Debian 127.0.1.1") << "tavrin-pc" << QList{QHostAddress(QStringLiteral("127.0.1.1"))}
                                                          << QHostAddress(QStringLiteral("127.0.1.1"));
     QTest::newRow("a name of this computer and another") << "tavrin" << QList{foreign, lan} << lan;

@@ -292,7 +292,7 @@ void TestWebSharing::addressesOtherThanThisComputersAreRefused_data()
     QTest::addColumn<QByteArray>("address");
     QTest::addColumn<QString>("listen"); // empty: refused
 
-    QTest::newRow("localhost, looked up") << QByteArray("localhost") << "127.0.0.1";
+    QTest::newRow("localhost") << QByteArray("localhost") << "127.0.0.1";
     QTest::newRow("localhost in capitals") << QByteArray("LocalHost") << "127.0.0.1";
     QTest::newRow("a name that cannot be") << QByteArray("not an address") << "";
     QTest::newRow("two addresses") << QByteArray("127.0.0.1,127.0.0.2") << "";
