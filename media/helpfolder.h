@@ -1,5 +1,7 @@
 #pragma once
 
+#include "regularfile.h" // readRegularFile, for the files of the help
+
 #include <QByteArray>
 #include <QString>
 #include <QUrl>
@@ -21,13 +23,3 @@ private:
     QString m_root; // canonical, with a trailing separator; empty admits nothing
 };
 
-struct FileBytes
-{
-    enum class Error { None, Missing, NotRegular, TooLarge, Unreadable };
-    QByteArray bytes;
-    Error error = Error::None;
-};
-
-// Reads a whole file of at most maxBytes without ever waiting: a FIFO, a
-// device or a socket is refused before its contents are touched.
-FileBytes readRegularFile(const QString &path, qint64 maxBytes);

@@ -4,8 +4,9 @@
 #include <cmath>
 #include <cstring>
 
-#include <QFile>
-#include <QFileInfo>
+#include "regularfile.h"
+
+#include <QBuffer>
 #include <QtEndian>
 
 namespace wav {
@@ -187,15 +188,14 @@ Loaded read(QIODevice &in, qint64 size)
 Loaded load(const QString &path)
 {
     // Only a regular file: a FIFO or a device would block the read or never end.
-    const QFileInfo info(path);
-    if (path.isEmpty() || !info.isFile())
-        return refused(Refusal::NotAFile);
-    if (info.size() > MaxFileBytes)
+    FileBytes file = readRegularFile(path, MaxFileBytes);
+    if (file.error == FileBytes::Error::TooLarge)
         return refused(Refusal::TooLarge);
-    QFile file(info.absoluteFilePath());
-    if (!file.open(QIODevice::ReadOnly))
+    if (file.error != FileBytes::Error::None)
         return refused(Refusal::NotAFile);
-    return read(file, file.size());
+    QBuffer in(&file.bytes);
+    in.open(QIODevice::ReadOnly);
+    return read(in, file.bytes.size());
 }
 
 } // namespace wav

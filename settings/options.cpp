@@ -1,8 +1,10 @@
 #include "options.h"
 
+#include "inifile.h"
+#include "savefile.h"
+
 #include <QDir>
 #include <QFileInfo>
-#include <QSettings>
 
 #include <algorithm>
 #include <optional>
@@ -65,10 +67,10 @@ private:
     QStringList m_bad;
 };
 
-QString unreadable(const QString &path)
+QString unreadable(const QString &path, const QString &why)
 {
-    return QStringLiteral("オプションファイル「%1」を読めませんでした。すべての選択を既定のまま起動しました。")
-        .arg(QDir::toNativeSeparators(path));
+    return QStringLiteral("オプションファイル「%1」を読めませんでした（%2）。すべての選択を既定のまま起動しました。")
+        .arg(QDir::toNativeSeparators(path), why);
 }
 
 } // namespace
@@ -81,19 +83,18 @@ OptionsFile::OptionsFile(const QString &directory)
 OptionsLoad OptionsFile::load() const
 {
     OptionsLoad result;
-    const QFileInfo info(m_path);
-    if (!info.exists())
+    IniCopy file(m_path);
+    if (file.readError() == FileBytes::Error::Missing)
         return result;
-    if (!info.isFile() || !info.isReadable()) {
-        result.problem = unreadable(m_path);
-        return result;
-    }
-    const QSettings file(m_path, QSettings::IniFormat);
-    if (file.status() != QSettings::NoError) {
-        result.problem = unreadable(m_path);
+    if (file.readError() != FileBytes::Error::None) {
+        result.problem = unreadable(m_path, readErrorText(file.readError(), MaxIniFileBytes));
         return result;
     }
-    Reader reader(file);
+    if (!file.parsed()) {
+        result.problem = unreadable(m_path, QStringLiteral("INI ファイルとして読めません"));
+        return result;
+    }
+    Reader reader(file.settings());
     Options &o = result.options;
     reader.take(OptionKey::SpeakerOpen, o.speakerOpen);
     reader.take(OptionKey::SpeakerScreen, o.speakerScreen);
@@ -107,24 +108,30 @@ OptionsLoad OptionsFile::load() const
     return result;
 }
 
+// The file is read, changed in a private copy and written back whole through
+// a temporary file and a rename, like the settings file: never opened for
+// writing, so nothing at its name is written into.
 OptionWrite OptionsFile::write(const QString &key, const QVariant &value) const
 {
-    const QFileInfo info(m_path);
-    if (info.exists() && !info.isFile())
-        return {false, QStringLiteral("同じ名前のフォルダーなどがあり、ファイルとして書けません")};
-    // QSettings would make a removed start folder again, somewhere nobody looks.
-    if (!info.dir().exists())
+    // A removed start folder is not made again, somewhere nobody looks.
+    if (!folderExists(QFileInfo(m_path).absolutePath()))
         return {false, QStringLiteral("起動したフォルダーがもうありません")};
-    QSettings file(m_path, QSettings::IniFormat);
-    file.setValue(key, value);
-    file.sync();
-    switch (file.status()) {
-    case QSettings::NoError:
-        return {true, QString()};
-    case QSettings::AccessError:
-        return {false, QStringLiteral("書き込みが許されていないか、場所がありません")};
-    case QSettings::FormatError:
-        break;
-    }
-    return {false, QStringLiteral("ファイルの形式が正しくありません")};
+    const SaveTarget target = resolveSaveTarget(m_path, OptionsFileName);
+    if (!target.refusal.isEmpty())
+        return {false, target.refusal};
+    IniCopy file(target.path);
+    if (file.readError() != FileBytes::Error::None && file.readError() != FileBytes::Error::Missing)
+        return {false, QStringLiteral("今のファイルを読めないため、書き換えません（%1）")
+                           .arg(readErrorText(file.readError(), MaxIniFileBytes))};
+    if (!file.parsed())
+        return {false, QStringLiteral("ファイルの形式が正しくありません")};
+    file.settings().setValue(key, value);
+    const std::optional<QByteArray> bytes = file.bytes();
+    if (!bytes)
+        return {false, QStringLiteral("書き込む内容を一時フォルダーに用意できませんでした")};
+    removeLeftoverTemporaries(target.path);
+    const WriteOutcome written = writeDurably(target.path, *bytes, OptionsFileName);
+    if (!written.reason.isEmpty())
+        return {false, written.reason};
+    return {true, QString()};
 }

@@ -38,11 +38,12 @@ struct OptionWrite
     QString reason; // Japanese, when !ok
 };
 
-// "Tavrin-options.ini" in the start folder, an INI file read and written
-// through QSettings. Reading never fails: a missing, unreadable or garbled
-// file, or a value out of place, gives that choice its default. A write
-// changes one key and keeps every other one, also those of features this
-// class does not know, and replaces the file atomically.
+// "Tavrin-options.ini" in the start folder, an INI file in QSettings' format,
+// read only if it is a regular file (see IniCopy). Reading never fails: a
+// missing, unreadable or garbled file, or a value out of place, gives that
+// choice its default. A write changes one key and keeps every other one, also
+// those of features this class does not know, and replaces the file
+// atomically; it refuses to replace anything but a regular file.
 class OptionsFile
 {
 public:

@@ -1,5 +1,6 @@
 #include "savefile.h"
 
+#include "regularfile.h"
 #include "settingsfile.h"
 
 #include <QDir>
@@ -19,10 +20,9 @@ namespace {
 constexpr int MaxBackups = 1000;
 constexpr int TemporarySuffixLength = 6;
 
-QString diskFull()
+QString diskFull(const QString &name)
 {
-    return QStringLiteral("「%1」を書き込めませんでした（ディスクの空きが足りない可能性があります）")
-        .arg(SettingsFileName);
+    return QStringLiteral("「%1」を書き込めませんでした（ディスクの空きが足りない可能性があります）").arg(name);
 }
 
 SaveTarget refused(const QString &reason)
@@ -33,14 +33,14 @@ SaveTarget refused(const QString &reason)
 }
 
 // What a name at path is, as the user sees it in a message.
-QString kindRefusal(const QFileInfo &entry, const QFileInfo &target)
+QString kindRefusal(const QFileInfo &entry, const QFileInfo &target, const QString &name)
 {
-    const QString what = entry.isSymLink() ? QStringLiteral("「%1」はリンクで、そのリンク先").arg(SettingsFileName)
-                                           : QStringLiteral("「%1」").arg(SettingsFileName);
+    const QString what = entry.isSymLink() ? QStringLiteral("「%1」はリンクで、そのリンク先").arg(name)
+                                           : QStringLiteral("「%1」").arg(name);
     if (target.isDir())
         return entry.isSymLink()
             ? QStringLiteral("%1がフォルダーのため、保存できません").arg(what)
-            : QStringLiteral("「%1」という名前のフォルダーがあるため、保存できません").arg(SettingsFileName);
+            : QStringLiteral("「%1」という名前のフォルダーがあるため、保存できません").arg(name);
     return QStringLiteral("%1が普通のファイルではない（パイプや装置などの）ため、保存できません").arg(what);
 }
 
@@ -101,16 +101,9 @@ bool ownRegularFile(const QString &path)
 
 bool sameBytes(const QString &pathA, const QString &pathB)
 {
-    QFile a(pathA), b(pathB);
-    if (!a.open(QIODevice::ReadOnly) || !b.open(QIODevice::ReadOnly) || a.size() != b.size()
-        || a.size() > MaxSettingsFileBytes)
-        return false;
-    constexpr qint64 Chunk = 64 * 1024;
-    while (!a.atEnd()) {
-        if (a.read(Chunk) != b.read(Chunk))
-            return false;
-    }
-    return a.error() == QFileDevice::NoError && b.error() == QFileDevice::NoError;
+    const FileBytes a = readRegularFile(pathA, MaxSettingsFileBytes);
+    const FileBytes b = readRegularFile(pathB, MaxSettingsFileBytes);
+    return a.error == FileBytes::Error::None && b.error == FileBytes::Error::None && a.bytes == b.bytes;
 }
 
 bool holdsSameFile(const QString &source, const QString &candidate)
@@ -138,21 +131,17 @@ bool entryExists(const QString &path)
 // NewOnly creates the name or fails, and never follows a link there.
 Placed copyExclusively(const QString &source, const QString &candidate, QString &reason)
 {
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly)) {
-        reason = QStringLiteral("元のファイル「%1」を読めません").arg(SettingsFileName);
-        return Placed::Failed;
-    }
-    if (in.size() > MaxSettingsFileBytes) {
+    const FileBytes in = readRegularFile(source, MaxSettingsFileBytes);
+    if (in.error == FileBytes::Error::TooLarge) {
         reason = QStringLiteral("元のファイルが 16 MiB を超えていてコピーせず、このフォルダーでは"
                                 "別名（ハードリンク）で残すこともできません");
         return Placed::Failed;
     }
-    const QByteArray bytes = in.read(MaxSettingsFileBytes + 1);
-    if (in.error() != QFileDevice::NoError || bytes.size() > MaxSettingsFileBytes) {
-        reason = QStringLiteral("元のファイル「%1」を読み込めません").arg(SettingsFileName);
+    if (in.error != FileBytes::Error::None) {
+        reason = QStringLiteral("元のファイル「%1」を読めません").arg(SettingsFileName);
         return Placed::Failed;
     }
+    const QByteArray &bytes = in.bytes;
     QFile out(candidate);
     if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
         if (entryExists(candidate))
@@ -201,16 +190,16 @@ bool isTemporarySuffix(const QString &suffix)
     return lower && upperAfterFirst;
 }
 
-QString commitFailure(const QSaveFile &file)
+QString commitFailure(const QSaveFile &file, const QString &name)
 {
     switch (file.error()) {
     case QFileDevice::RenameError:
-        return QStringLiteral("書き込んだ内容で「%1」を置き換えられませんでした").arg(SettingsFileName);
+        return QStringLiteral("書き込んだ内容で「%1」を置き換えられませんでした").arg(name);
     case QFileDevice::WriteError:
     case QFileDevice::ResourceError:
-        return diskFull();
+        return diskFull(name);
     default:
-        return QStringLiteral("「%1」を保存できませんでした").arg(SettingsFileName);
+        return QStringLiteral("「%1」を保存できませんでした").arg(name);
     }
 }
 
@@ -228,25 +217,25 @@ bool folderExists(const QString &folder)
 #endif
 }
 
-SaveTarget resolveSaveTarget(const QString &path)
+SaveTarget resolveSaveTarget(const QString &path, const QString &name)
 {
     const QFileInfo entry(path);
     QString finalPath = path;
     if (entry.isSymLink()) {
         finalPath = entry.canonicalFilePath();
         if (finalPath.isEmpty())
-            return refused(QStringLiteral("「%1」はリンクで、そのリンク先がないため、保存できません").arg(SettingsFileName));
+            return refused(QStringLiteral("「%1」はリンクで、そのリンク先がないため、保存できません").arg(name));
     }
     const QFileInfo target(finalPath);
     if (target.exists() && !target.isFile())
-        return refused(kindRefusal(entry, target));
+        return refused(kindRefusal(entry, target, name));
     const QString folder = target.absolutePath();
     if (!QFileInfo(folder).isWritable())
         return refused(QStringLiteral("フォルダー「%1」に書き込みが許可されていないため、保存できません")
                            .arg(QDir::toNativeSeparators(folder)));
     if (target.exists() && !target.isWritable())
         return refused(QStringLiteral("「%1」が読み取り専用のため、上書きできません（ファイルの書き込み許可を確かめてください）")
-                           .arg(SettingsFileName));
+                           .arg(name));
     SaveTarget result;
     result.path = finalPath;
     result.exists = target.exists();
@@ -288,7 +277,7 @@ void removeLeftoverTemporaries(const QString &path)
     }
 }
 
-WriteOutcome writeDurably(const QString &path, const QByteArray &bytes)
+WriteOutcome writeDurably(const QString &path, const QByteArray &bytes, const QString &name)
 {
     WriteOutcome outcome;
     const QString folder = QFileInfo(path).absolutePath();
@@ -303,16 +292,16 @@ WriteOutcome writeDurably(const QString &path, const QByteArray &bytes)
     if (file.write(bytes) != bytes.size() || !file.flush() || !syncDescriptor(file.handle())) {
         file.cancelWriting();
         file.commit();
-        outcome.reason = diskFull();
+        outcome.reason = diskFull(name);
         return outcome;
     }
     if (!file.commit()) {
-        outcome.reason = commitFailure(file);
+        outcome.reason = commitFailure(file, name);
         return outcome;
     }
     outcome.replaced = true;
     if (!syncFolder(folder))
         outcome.reason = QStringLiteral("「%1」は書き込みましたが、ディスクに記録されたことを確かめられませんでした")
-                             .arg(SettingsFileName);
+                             .arg(name);
     return outcome;
 }

@@ -6,7 +6,8 @@
 // The file-system side of saving the settings file: where a save may write,
 // the backup of an old file, what an interrupted save left behind, and a
 // replacement that a power cut cannot leave half done. Messages are Japanese
-// phrases without a final "。" and name the settings file as the user knows it.
+// phrases without a final "。" and name the file as the user knows it: name,
+// or the settings file.
 
 // Far beyond any real settings file: the most that is read at start-up, or
 // copied for a backup.
@@ -25,7 +26,7 @@ struct SaveTarget
     QString refusal;
 };
 
-SaveTarget resolveSaveTarget(const QString &path);
+SaveTarget resolveSaveTarget(const QString &path, const QString &name);
 
 // A backup of the file at source under the first of the names
 // "<namesFrom>.bak", "<namesFrom>.bak.1", ... that is free, or the one that
@@ -56,4 +57,4 @@ struct WriteOutcome
 // Writes bytes to a temporary file beside path, flushes it to disk, renames it
 // over path and flushes the folder, so that after a crash path holds either
 // the old or the new bytes.
-WriteOutcome writeDurably(const QString &path, const QByteArray &bytes);
+WriteOutcome writeDurably(const QString &path, const QByteArray &bytes, const QString &name);

@@ -1,5 +1,6 @@
 #include "settingsfile.h"
 
+#include "regularfile.h"
 #include "savefile.h"
 
 #include <algorithm>
@@ -494,14 +495,20 @@ LoadResult LoadSettings(TimerState &state, const QString &directory)
         setStartupValues(state);
         return LoadResult();
     }
-    QFile file(QDir(directory).filePath(SettingsFileName));
-    if (!file.open(QIODevice::ReadOnly))
+    const FileBytes file = readRegularFile(QDir(directory).filePath(SettingsFileName), MaxSettingsFileBytes);
+    switch (file.error) {
+    case FileBytes::Error::None:
+        break;
+    case FileBytes::Error::Missing: // gone since it was listed
+        setStartupValues(state);
+        return LoadResult();
+    case FileBytes::Error::Unreadable:
         return unreadable(state, {0, QStringLiteral("ファイルを開けません")});
-    const QByteArray bytes = file.read(MaxSettingsFileBytes + 1);
-    if (file.error() != QFileDevice::NoError)
-        return unreadable(state, {0, QStringLiteral("ファイルを読み込めません")});
-    if (bytes.size() > MaxSettingsFileBytes)
-        return unreadable(state, {0, QStringLiteral("ファイルが大きすぎます（16 MiB を超えています）")});
+    case FileBytes::Error::NotRegular:
+    case FileBytes::Error::TooLarge:
+        return unreadable(state, {0, readErrorText(file.error, MaxSettingsFileBytes)});
+    }
+    const QByteArray &bytes = file.bytes;
     return parseSettings(bytes, state);
 }
 
@@ -556,7 +563,7 @@ SaveResult SaveSettings(const TimerState &state, TextEncoding encoding, bool kee
         return saveFailure(result, formatted.reason);
     if (!folderExists(directory))
         return saveFailure(result, QStringLiteral("保存先のフォルダーがありません（削除されたか、移された可能性があります）"));
-    const SaveTarget target = resolveSaveTarget(path);
+    const SaveTarget target = resolveSaveTarget(path, SettingsFileName);
     if (!target.refusal.isEmpty())
         return saveFailure(result, target.refusal);
     Backup backup;
@@ -569,7 +576,7 @@ SaveResult SaveSettings(const TimerState &state, TextEncoding encoding, bool kee
         }
     }
     removeLeftoverTemporaries(target.path);
-    const WriteOutcome written = writeDurably(target.path, formatted.bytes);
+    const WriteOutcome written = writeDurably(target.path, formatted.bytes, SettingsFileName);
     result.ok = written.reason.isEmpty();
     result.reason = written.reason;
     result.oldFileLeft = !written.replaced && result.oldFileLeft;

@@ -1,8 +1,9 @@
 #include "talklog.h"
 
+#include "regularfile.h"
+
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 
 #include <algorithm>
 
@@ -14,24 +15,6 @@ const QByteArray LineEnd("\r\n");
 QByteArray csv(const QStringList &fields)
 {
     return fields.join(QLatin1Char(',')).toUtf8() + LineEnd;
-}
-
-bool endsWithLineEnd(QFile &file)
-{
-    if (file.size() == 0)
-        return true;
-    QFile reader(file.fileName());
-    if (!reader.open(QIODevice::ReadOnly) || !reader.seek(reader.size() - 1))
-        return true; // nothing known to mend
-    return reader.read(1) == "\n";
-}
-
-AppendResult failureOf(const QFile &file)
-{
-    const QString what = file.error() == QFileDevice::OpenError
-        ? QStringLiteral("ファイルを開けません（フォルダーが書き込み禁止か、同じ名前のフォルダーがあります）")
-        : QStringLiteral("書き込みが途中で失敗しました（ディスクがいっぱいかもしれません）");
-    return {false, QStringLiteral("%1: %2").arg(what, file.errorString())};
 }
 
 } // namespace
@@ -54,20 +37,16 @@ QByteArray talkLogLine(const TalkRecord &r)
 
 AppendResult appendTalk(const QString &path, const TalkRecord &record)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
-        return failureOf(file);
-    QByteArray bytes;
-    if (file.size() == 0)
-        bytes = talkLogHeader();
-    else if (!endsWithLineEnd(file))
-        bytes = LineEnd; // a file edited by hand may end without one
-    bytes += talkLogLine(record);
-    if (file.write(bytes) != bytes.size() || !file.flush())
-        return failureOf(file);
-    file.close();
-    if (file.error() != QFileDevice::NoError)
-        return failureOf(file);
+    const AppendOutcome outcome = appendToRegularFile(path, [&record](qint64 size, char last) {
+        QByteArray bytes;
+        if (size == 0)
+            bytes = talkLogHeader();
+        else if (last != '\n')
+            bytes = LineEnd; // a file edited by hand may end without one
+        return bytes + talkLogLine(record);
+    });
+    if (outcome.error != AppendOutcome::Error::None)
+        return {false, appendErrorText(outcome)};
     return {true, QString()};
 }
 

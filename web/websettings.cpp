@@ -1,6 +1,6 @@
 #include "websettings.h"
 
-#include <QSettings>
+#include "inifile.h"
 
 std::optional<quint16> portValue(const QString &text)
 {
@@ -31,7 +31,8 @@ QString textOf(const QVariant &value)
 
 WebSettings loadWebSettings(const QString &optionsFile)
 {
-    QSettings ini(optionsFile, QSettings::IniFormat);
+    IniCopy copy(optionsFile); // defaults for a file that is not a regular one
+    QSettings &ini = copy.settings();
     ini.beginGroup(QStringLiteral("web"));
     WebSettings s;
     const QString enabled = ini.value(QStringLiteral("enabled")).toString().trimmed().toLower();

@@ -1,5 +1,9 @@
 #include "talklog.h"
 
+#include <sys/resource.h>
+
+#include <csignal>
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -14,6 +18,8 @@ private slots:
     void appendingKeepsEveryEarlierByte_data();
     void appendingKeepsEveryEarlierByte();
     void failureCarriesTheReason();
+    void overSecondsOfARun_data();
+    void overSecondsOfARun();
 };
 
 namespace {
@@ -90,11 +96,56 @@ void TestTalkLog::failureCarriesTheReason()
     const AppendResult gone = appendTalk(dir.filePath("no such folder/" + TalkLogFileName), record());
     QVERIFY(!gone.ok);
     QVERIFY(!gone.reason.isEmpty());
-    if (QFile::exists(QStringLiteral("/dev/full"))) { // a disk that is full
-        const AppendResult full = appendTalk(QStringLiteral("/dev/full"), record());
-        QVERIFY(!full.ok);
-        QVERIFY2(full.reason.contains(QStringLiteral("ディスク")), qPrintable(full.reason));
+
+    // A disk that fills up in the middle of the line: the process may write
+    // no file beyond a few bytes.
+    struct rlimit before;
+    QCOMPARE(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto ignored = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = before;
+    small.rlim_cur = 16;
+    QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const AppendResult full = appendTalk(dir.filePath("full.csv"), record());
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, ignored);
+    QVERIFY(!full.ok);
+    QVERIFY2(full.reason.contains(QStringLiteral("ディスク")), qPrintable(full.reason));
+}
+
+void TestTalkLog::overSecondsOfARun_data()
+{
+    QTest::addColumn<qint64>("runningMs");
+    QTest::addColumn<QByteArray>("line"); // seconds run, seconds over
+    QTest::newRow("within its time: none over") << qint64(300'400) << QByteArray(",300,0,");
+    QTest::newRow("exactly at the total: none over") << qint64(900'999) << QByteArray(",900,0,");
+    QTest::newRow("past the total") << qint64(905'000) << QByteArray(",905,5,");
+}
+
+// Start, Stop after runningMs, Reset, on a 12 + 3 minute talk.
+void TestTalkLog::overSecondsOfARun()
+{
+    QFETCH(qint64, runningMs);
+    QFETCH(QByteArray, line);
+    QTemporaryDir dir;
+    ClockSource source;
+    TimerState state;
+    state.time1 = 12;
+    state.time2 = 3;
+    state.timesum = 15;
+    TalkLog log(&source, &state, dir.path());
+    qint64 now = 0;
+    log.setClocks([&now] { return now; }, [] { return QDateTime(QDate(2026, 3, 9), QTime(14, 5, 7)); });
+    log.setEnabled(true);
+    ClockFace face;
+    for (const auto &[ms, run] : {std::pair(0, RunState::Running), std::pair(1, RunState::Paused),
+                                  std::pair(2, RunState::Ready)}) {
+        now = ms == 1 ? runningMs : ms == 2 ? runningMs + 5000 : 0;
+        face.run = run;
+        source.publish(face);
     }
+    const QByteArray written = read(dir.filePath(TalkLogFileName));
+    QCOMPARE(QString::fromUtf8(written.mid(talkLogHeader().size())),
+             QString::fromUtf8("2026-03-09,14:05:07,12,3" + line + "1,") + QStringLiteral("リセット\r\n"));
 }
 
 QTEST_GUILESS_MAIN(TestTalkLog)
