@@ -1,6 +1,8 @@
 #include "fonts.h"
+#include "notregular.h"
 #include "roomfixture.h"
 #include "talklog.h"
+#include "webswitch.h"
 
 #include <QFile>
 #include <QMessageBox>
@@ -12,7 +14,10 @@ class TestRoomLog : public QObject
 private slots:
     void initTestCase() { installFontSubstitutions(); }
     void oneLinePerRun();
-    void unwritableLogIsReportedAndTheClockRunsOn();
+    void logThatIsNoFileIsReportedAndTheClockRunsOn_data();
+    void logThatIsNoFileIsReportedAndTheClockRunsOn();
+    void optionsThatAreNoFileAreReportedAtStart_data();
+    void optionsThatAreNoFileAreReportedAtStart();
 };
 
 namespace {
@@ -40,6 +45,23 @@ QStringList records(const QByteArray &bytes)
 {
     QStringList lines = QString::fromUtf8(bytes).split(QStringLiteral("\r\n"));
     return lines.mid(1);
+}
+
+void addNotRegularRows()
+{
+    QTest::addColumn<int>("kind");
+    for (const NotRegular kind : AllNotRegular)
+        QTest::newRow(describe(kind)) << int(kind);
+}
+
+// The clock still runs and the chair's keys still reach it.
+void clockRunsOn(RoomFixture &f)
+{
+    QCOMPARE(QApplication::activeWindow(), &f.form());
+    f.click("Check2");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown);
+    QCOMPARE(f.form().clockSource()->face().run, RunState::Running);
+    QTRY_COMPARE_WITH_TIMEOUT(f.text("Label3"), QStringLiteral("00:01"), 2500);
 }
 
 } // namespace
@@ -78,23 +100,80 @@ void TestRoomLog::oneLinePerRun()
     QCOMPARE(read(path), first + QByteArray("2026-12-20,09:25:00,1,1,3610,3490,0,リセットせずに終了\r\n"));
 }
 
-void TestRoomLog::unwritableLogIsReportedAndTheClockRunsOn()
+void TestRoomLog::logThatIsNoFileIsReportedAndTheClockRunsOn_data()
 {
+    addNotRegularRows();
+}
+
+void TestRoomLog::logThatIsNoFileIsReportedAndTheClockRunsOn()
+{
+    QFETCH(int, kind);
     RoomFixture f;
-    QVERIFY(QDir(f.dir()).mkdir(TalkLogFileName));
+    const QString path = f.dir() + "/" + TalkLogFileName;
+    QVERIFY(makeNotRegular(path, NotRegular(kind)));
     Form1 &form = f.startRoom();
     f.action("TalkLogAction")->trigger();
-    f.run(QStringLiteral("1..31"));
+    {
+        BlockWatch watch("Start, Stop, Reset with the log on", 3000);
+        f.run(QStringLiteral("1..31"));
+    }
     auto *notice = form.findChild<QMessageBox *>(QStringLiteral("LogNotice"));
     QVERIFY(notice);
     QVERIFY(notice->isVisible());
     QVERIFY(!notice->isModal());
     QVERIFY(notice->text().contains(TalkLogFileName));
-    QCOMPARE(QApplication::activeWindow(), &form); // the keys still reach the clock
-    f.click("Check2");
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown);
-    QCOMPARE(form.clockSource()->face().run, RunState::Running);
-    QTRY_COMPARE_WITH_TIMEOUT(f.text("Label3"), QStringLiteral("00:01"), 2500);
+    const QString why = NotRegular(kind) == NotRegular::DanglingLink ? QStringLiteral("リンク先がありません")
+                                                                     : QStringLiteral("普通のファイルではありません");
+    QVERIFY2(notice->text().contains(why), qPrintable(notice->text()));
+    QVERIFY(stillNotRegular(path, NotRegular(kind)));
+    clockRunsOn(f);
+}
+
+void TestRoomLog::optionsThatAreNoFileAreReportedAtStart_data()
+{
+    addNotRegularRows();
+}
+
+// Start-up as the program does it: the room reads its choices, the browser
+// view's switch reads its own, then the window is shown.
+void TestRoomLog::optionsThatAreNoFileAreReportedAtStart()
+{
+    QFETCH(int, kind);
+    RoomFixture f;
+    const QString path = f.dir() + "/" + OptionsFileName;
+    QVERIFY(makeNotRegular(path, NotRegular(kind)));
+    {
+        BlockWatch watch("start-up", 3000);
+        Form1 &form = f.startRoom();
+        WebSwitch web(&form, f.dir());
+        web.addMenuEntries(f.room().menu()->menu());
+        f.room().showWindow();
+        web.startAtLaunch(std::nullopt);
+    }
+    QVERIFY(f.form().isVisible());
+    auto *notice = f.form().findChild<QMessageBox *>(QStringLiteral("OptionsNotice"));
+    if (NotRegular(kind) == NotRegular::DanglingLink) {
+        QVERIFY(!notice); // as if missing, until a choice is saved
+    } else {
+        QVERIFY(notice);
+        QVERIFY(notice->isVisible());
+        QVERIFY2(notice->text().contains(OptionsFileName) && notice->text().contains(QStringLiteral("普通のファイルではありません")),
+                 qPrintable(notice->text()));
+    }
+
+    // A choice that cannot be kept says why, and leaves the entry alone.
+    {
+        BlockWatch watch("saving a choice", 3000);
+        f.action("FullScreenAtStartAction")->trigger();
+    }
+    const QList<QMessageBox *> notices = f.form().findChildren<QMessageBox *>(QStringLiteral("OptionsNotice"));
+    const auto shown = std::find_if(notices.begin(), notices.end(), [](QMessageBox *m) { return m->isVisible(); });
+    QVERIFY(shown != notices.end());
+    QVERIFY2((*shown)->text().contains(QStringLiteral("保存できませんでした")), qPrintable((*shown)->text()));
+    QVERIFY(stillNotRegular(path, NotRegular(kind)));
+    f.form().activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f.form()));
+    clockRunsOn(f);
 }
 
 QTEST_MAIN(TestRoomLog)
