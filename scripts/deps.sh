@@ -18,7 +18,7 @@ if [[ "${1:-}" == "--test" ]]; then
         clang libclang-rt-14-dev
         dbus desktop-file-utils appstream
         dpkg-dev file lintian
-        strace curl man-db python3
+        strace util-linux curl man-db python3
         chromium zbar-tools
     )
 fi

@@ -17,4 +17,7 @@ export TAVRIN_REQUIRE_SOUND=1
 export TAVRIN_REQUIRE_XORG=1
 # deps.sh --test installed zbarimg: the QR codes are read back, not skipped.
 export TAVRIN_REQUIRE_QR_READER=1
+# And so must the saves made to fail in a mount namespace, as another user or
+# under strace (unshare, setpriv, strace).
+export TAVRIN_REQUIRE_ISOLATION=1
 ctest --test-dir build --output-on-failure --timeout 300 -j "$(nproc)"

@@ -3,6 +3,10 @@
 //   settings_tool load DIR        prints status, line, reason
 //   settings_tool save DIR [keep] saves the start-up values; prints ok, failed
 //                                 or backup-impossible, then reason, backup
+//   settings_tool option DIR KEY VALUE
+//                                 writes one choice to the options file; prints
+//                                 ok or failed, then reason
+#include "options.h"
 #include "settingsfile.h"
 
 #include <cstdio>
@@ -37,6 +41,13 @@ int save(const QString &directory, bool keep)
     return 0;
 }
 
+int option(const QString &directory, const QString &key, const QString &value)
+{
+    const OptionWrite written = OptionsFile(directory).write(key, value);
+    print({written.ok ? QStringLiteral("ok") : QStringLiteral("failed"), written.reason, QString()});
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -47,6 +58,8 @@ int main(int argc, char *argv[])
         return load(args[2]);
     if (args.size() >= 3 && args[1] == QLatin1String("save"))
         return save(args[2], args.size() > 3 && args[3] == QLatin1String("keep"));
-    std::fputs("usage: settings_tool load DIR | save DIR [keep]\n", stderr);
+    if (args.size() == 5 && args[1] == QLatin1String("option"))
+        return option(args[2], args[3], args[4]);
+    std::fputs("usage: settings_tool load DIR | save DIR [keep] | option DIR KEY VALUE\n", stderr);
     return 2;
 }

@@ -1,5 +1,7 @@
 #include "options.h"
 
+#include "isolation.h"
+
 #include <QDir>
 #include <QFile>
 #include <QSettings>
@@ -16,6 +18,8 @@ private slots:
     void readsEachValue();
     void writeKeepsEveryOtherKey();
     void writeFailureCarriesTheReason();
+    void writeRefusedByPermissions_data();
+    void writeRefusedByPermissions();
 };
 
 namespace {
@@ -58,6 +62,13 @@ void TestOptions::readsEachValue_data()
         << "open=0 screen= always=0 full=0 log=1" << "speaker/open、window/fullscreen";
     QTest::newRow("a screen name with a control character")
         << QByteArray("[speaker]\nscreen=\"HDMI\\x7-1\"\nopen=true\n") << "open=1 screen= always=0 full=0 log=0"
+        << "speaker/screen";
+    const QByteArray longest(200, 'A');
+    QTest::newRow("a screen name of 200 characters")
+        << "[speaker]\nscreen=" + longest + "\n" << "open=0 screen=" + QString::fromLatin1(longest) + " always=0 full=0 log=0"
+        << "";
+    QTest::newRow("a screen name longer than any screen's")
+        << "[speaker]\nscreen=" + longest + "A\nopen=true\n" << "open=1 screen= always=0 full=0 log=0"
         << "speaker/screen";
     QTest::newRow("a list where a name belongs")
         << QByteArray("[speaker]\nscreen=a, b\n") << "open=0 screen= always=0 full=0 log=0" << "speaker/screen";
@@ -104,6 +115,50 @@ void TestOptions::writeFailureCarriesTheReason()
     const OptionWrite gone = OptionsFile(dir.filePath("removed")).write(OptionKey::LogTalks, true);
     QVERIFY(!gone.ok);
     QVERIFY(!gone.reason.isEmpty());
+}
+
+enum class Denied { Folder, File, FlushFails };
+
+void TestOptions::writeRefusedByPermissions_data()
+{
+    QTest::addColumn<int>("denied");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("folder without write permission") << int(Denied::Folder) << "書き込みが許可されていない";
+    QTest::newRow("read-only file in a writable folder") << int(Denied::File) << "読み取り専用";
+    QTest::newRow("the new file cannot be flushed to disk") << int(Denied::FlushFails) << "ディスクの空き";
+}
+
+// The write runs in a process of its own, as a user whom the permissions
+// stop, or with every flush to disk failing; the file keeps its bytes.
+void TestOptions::writeRefusedByPermissions()
+{
+    QFETCH(int, denied);
+    QFETCH(QString, reason);
+    if (Denied(denied) == Denied::FlushFails)
+        TAVRIN_NEED(canTrace(), "strace cannot trace here (not installed, or ptrace is not allowed)");
+    else
+        TAVRIN_NEED(canDropPrivileges(), "running as root without setpriv: permissions cannot stop a write");
+    QTemporaryDir base;
+    const QString path = base.filePath(OptionsFileName);
+    const QByteArray old = "[speaker]\nscreen=DP-2\n";
+    writeFile(path, old);
+    QFile::setPermissions(base.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther
+                                           | QFile::ExeOther
+                                           | (Denied(denied) == Denied::File ? QFile::WriteOther : QFile::Permissions()));
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadOther
+                                    | (Denied(denied) == Denied::File ? QFile::Permissions() : QFile::WriteOwner));
+
+    const QStringList prefix = Denied(denied) == Denied::FlushFails ? withFailingFlush() : asUnprivileged();
+    const QStringList printed =
+        runIsolated(prefix, QStringLiteral("\"$3\" option \"$1\" log/enabled true"), base.path(), QString());
+    QFile::setPermissions(base.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QVERIFY2(printed.size() >= 2, qPrintable(printed.join(QLatin1Char('|'))));
+    QCOMPARE(printed[0], QStringLiteral("failed"));
+    QVERIFY2(printed[1].contains(reason), qPrintable(printed[1]));
+    QFile back(path);
+    QVERIFY(back.open(QIODevice::ReadOnly));
+    QCOMPARE(back.readAll(), old);
+    QCOMPARE(QDir(base.path()).entryList(QDir::Files | QDir::Hidden), QStringList{OptionsFileName});
 }
 
 QTEST_GUILESS_MAIN(TestOptions)

@@ -1,5 +1,7 @@
 #include "settingsfile.h"
 
+#include "isolation.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -103,17 +105,6 @@ TimerState scribbled()
     return state;
 }
 
-bool namespacesAvailable()
-{
-    return QProcess::execute(QStringLiteral("unshare"), {QStringLiteral("-rm"), QStringLiteral("true")}) == 0;
-}
-
-bool canTrace()
-{
-    return QProcess::execute(QStringLiteral("strace"), {QStringLiteral("-o"), QStringLiteral("/dev/null"),
-                                                        QStringLiteral("true")}) == 0;
-}
-
 // Runs settings_tool with args under strace; returns strace's log.
 QStringList traced(const QStringList &straceOptions, const QStringList &args)
 {
@@ -126,42 +117,6 @@ QStringList traced(const QStringList &straceOptions, const QStringList &args)
     if (!process.waitForFinished(30000))
         qWarning("strace did not finish");
     return QString::fromUtf8(readBytes(log)).split(QLatin1Char('\n'));
-}
-
-bool protectedHardLinks()
-{
-    QFile setting(QStringLiteral("/proc/sys/fs/protected_hardlinks"));
-    return setting.open(QIODevice::ReadOnly) && setting.readAll().trimmed() == "1";
-}
-
-bool canDropPrivileges()
-{
-    return geteuid() != 0 || !QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty();
-}
-
-// As root, file permissions stop nothing, so the tool runs as "nobody".
-QStringList asUnprivileged()
-{
-    if (geteuid() != 0)
-        return {};
-    return {QStringLiteral("setpriv"), QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
-            QStringLiteral("--clear-groups")};
-}
-
-// Runs script with sh, as $0 = sh, $1 = work directory, $2 = copy-out
-// directory, $3 = settings_tool, behind the given command prefix. Returns the
-// lines the tool printed.
-QStringList runIsolated(const QStringList &prefix, const QString &script, const QString &work,
-                        const QString &out)
-{
-    QStringList command = prefix;
-    command << QStringLiteral("sh") << QStringLiteral("-c") << script << QStringLiteral("sh") << work << out
-            << QStringLiteral(SETTINGS_TOOL);
-    QProcess process;
-    process.start(command.takeFirst(), command);
-    if (!process.waitForFinished(30000) || process.exitCode() != 0)
-        qWarning("isolated run failed: %s", process.readAllStandardError().constData());
-    return QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\n'));
 }
 
 } // namespace
@@ -711,8 +666,7 @@ void TestSettingsFile::backupOnAnotherFileSystem()
 {
     QFETCH(QString, makeFile);
     QFETCH(QString, outcome);
-    if (!namespacesAvailable())
-        QSKIP("user and mount namespaces (unshare -rm) are not available here");
+    TAVRIN_NEED(namespacesAvailable(), "a mount namespace (unshare) is not available here");
 
     QTemporaryDir base;
     const QString work = base.filePath(QStringLiteral("work"));
@@ -722,7 +676,7 @@ void TestSettingsFile::backupOnAnotherFileSystem()
         "mkdir \"$2/mnt\" && mount -t tmpfs -o size=64m tmpfs \"$2/mnt\" && %1 \"$2/mnt/real.cfg\" && "
         "ln -s \"$2/mnt/real.cfg\" \"$1/Tavrin.cfg\" && \"$3\" save \"$1\" keep && "
         "head -c 200 \"$2/mnt/real.cfg\" > \"$2/after.cfg\"").arg(makeFile);
-    const QStringList printed = runIsolated({"unshare", "-rm"}, script, work, out);
+    const QStringList printed = runIsolated(mountNamespace(), script, work, out);
     QVERIFY2(printed.size() >= 3, qPrintable(printed.join(QLatin1Char('|'))));
     QCOMPARE(printed[0], outcome);
     const QString after = out + QStringLiteral("/after.cfg");
@@ -741,8 +695,7 @@ void TestSettingsFile::backupOnAnotherFileSystem()
 // the new file reaches the disk before the rename, the folder after it.
 void TestSettingsFile::newFileAndFolderReachTheDiskAroundTheRename()
 {
-    if (!canTrace())
-        QSKIP("strace cannot trace here (not installed, or ptrace is not allowed)");
+    TAVRIN_NEED(canTrace(), "strace cannot trace here (not installed, or ptrace is not allowed)");
     QTemporaryDir dir;
     writeBytes(dir.filePath(SettingsFileName), "9,9,9\r\n");
     const QStringList log =
@@ -766,8 +719,7 @@ void TestSettingsFile::newFileAndFolderReachTheDiskAroundTheRename()
 
 void TestSettingsFile::leftoversOfAKilledSaveAreRemoved()
 {
-    if (!canTrace())
-        QSKIP("strace cannot trace here (not installed, or ptrace is not allowed)");
+    TAVRIN_NEED(canTrace(), "strace cannot trace here (not installed, or ptrace is not allowed)");
     QTemporaryDir dir;
     const QByteArray old = "9,9,9\r\n";
     writeBytes(dir.filePath(SettingsFileName), old);
@@ -882,8 +834,9 @@ void TestSettingsFile::saveRefused()
         QCOMPARE(readBytes(dir.filePath(SettingsFileName)), old);
 }
 
-// What the unprivileged user may do with the work folder and the old file.
-enum class Access { Namespace, FolderReadOnly, FileReadOnly, FileUnreadable };
+// Where the save runs: in a mount namespace, under strace, or as an
+// unprivileged user who may do this much with the work folder and old file.
+enum class Access { Namespace, FlushFails, FolderReadOnly, FileReadOnly, FileUnreadable };
 
 void TestSettingsFile::isolatedSaveFailures_data()
 {
@@ -905,6 +858,9 @@ void TestSettingsFile::isolatedSaveFailures_data()
     QTest::newRow("rename blocked: Tavrin.cfg is a mount point")
         << inNamespace << QStringLiteral("mount --bind \"$1/Tavrin.cfg\" \"$1/Tavrin.cfg\" && ") + save << false
         << "failed" << "置き換えられません";
+    // Renamed unflushed, the new name could hold nothing after a power cut.
+    QTest::newRow("the new file cannot be flushed to disk: the old file stays")
+        << int(Access::FlushFails) << save << false << "failed" << "ディスクの空き";
     QTest::newRow("folder without write permission is blamed on the folder")
         << int(Access::FolderReadOnly) << save << false << "failed" << "フォルダー「";
     QTest::newRow("read-only file in a writable folder is blamed on the file")
@@ -922,13 +878,19 @@ void TestSettingsFile::isolatedSaveFailures()
     QFETCH(QString, outcome);
     QFETCH(QString, reason);
     const bool inNamespace = Access(access) == Access::Namespace;
-    if (inNamespace && !namespacesAvailable())
-        QSKIP("user and mount namespaces (unshare -rm) are not available here");
-    if (!inNamespace && !canDropPrivileges())
-        QSKIP("running as root without setpriv: permissions cannot stop a write");
-    if (Access(access) == Access::FileUnreadable && (geteuid() != 0 || !protectedHardLinks()))
-        QSKIP("needs root and fs.protected_hardlinks = 1, so that the file's owner differs from the saving user "
-              "and the kernel refuses to link it");
+    if (inNamespace)
+        TAVRIN_NEED(namespacesAvailable(), "a mount namespace (unshare) is not available here");
+    else if (Access(access) == Access::FlushFails)
+        TAVRIN_NEED(canTrace(), "strace cannot trace here (not installed, or ptrace is not allowed)");
+    else
+        TAVRIN_NEED(canDropPrivileges(), "running as root without setpriv: permissions cannot stop a write");
+    if (Access(access) == Access::FileUnreadable) {
+        // An ordinary user cannot give a file to another owner at all.
+        if (geteuid() != 0)
+            QSKIP("needs root, so that the file's owner differs from the saving user");
+        TAVRIN_NEED(protectedHardLinks(), "needs fs.protected_hardlinks = 1, so that the kernel refuses "
+                                          "to link another user's file");
+    }
 
     QTemporaryDir base;
     const QString work = base.filePath(QStringLiteral("work"));
@@ -949,8 +911,10 @@ void TestSettingsFile::isolatedSaveFailures()
     else if (Access(access) == Access::FileUnreadable)
         QFile::setPermissions(file, QFile::WriteOwner | QFile::WriteOther);
 
-    const QStringList printed =
-        runIsolated(inNamespace ? QStringList{"unshare", "-rm"} : asUnprivileged(), script, work, out);
+    const QStringList prefix = inNamespace                         ? mountNamespace()
+                             : Access(access) == Access::FlushFails ? withFailingFlush()
+                                                                    : asUnprivileged();
+    const QStringList printed = runIsolated(prefix, script, work, out);
     QFile::setPermissions(work, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
     QVERIFY2(printed.size() >= 3, qPrintable(printed.join(QLatin1Char('|'))));
@@ -965,8 +929,7 @@ void TestSettingsFile::isolatedSaveFailures()
 
 void TestSettingsFile::fileThatCannotBeOpened()
 {
-    if (!canDropPrivileges())
-        QSKIP("running as root without setpriv: permissions cannot stop a read");
+    TAVRIN_NEED(canDropPrivileges(), "running as root without setpriv: permissions cannot stop a read");
     QTemporaryDir base;
     const QString path = base.filePath(SettingsFileName);
     writeBytes(path, DefaultFile);
