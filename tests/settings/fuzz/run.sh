@@ -27,6 +27,7 @@ sources=(
     "$here/fuzz_settings.cpp"
     "$root/settings/settingsfile.cpp"
     "$root/settings/savefile.cpp"
+    "$root/settings/regularfile.cpp"
     "$root/clock/int16.cpp"
     "$root/clock/timerstate.cpp"
 )
@@ -35,7 +36,7 @@ mkdir -p "$out/corpus"
 
 needs_build=0
 [[ -x "$binary" ]] || needs_build=1
-for source in "${sources[@]}" "$root/settings/settingsfile.h" "$root/settings/savefile.h" "$root/clock/timerstate.h" "$root/clock/int16.h"; do
+for source in "${sources[@]}" "$root/settings/settingsfile.h" "$root/settings/savefile.h" "$root/settings/regularfile.h" "$root/clock/timerstate.h" "$root/clock/int16.h"; do
     [[ "$source" -nt "$binary" ]] && needs_build=1
 done
 if [[ $needs_build -eq 1 ]]; then
