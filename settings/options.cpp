@@ -69,7 +69,7 @@ private:
 
 QString unreadable(const QString &path, const QString &why)
 {
-    return QStringLiteral("オプションファイル「%1」を読めませんでした（%2）。すべての選択を既定のまま起動しました。")
+    return QStringLiteral("オプションファイル「%1」を読めませんでした：%2。すべての選択を既定のまま起動しました。")
         .arg(QDir::toNativeSeparators(path), why);
 }
 
@@ -121,7 +121,7 @@ OptionWrite OptionsFile::write(const QString &key, const QVariant &value) const
         return {false, target.refusal};
     IniCopy file(target.path);
     if (file.readError() != FileBytes::Error::None && file.readError() != FileBytes::Error::Missing)
-        return {false, QStringLiteral("今のファイルを読めないため、書き換えません（%1）")
+        return {false, QStringLiteral("今のファイルを読めないため、書き換えません：%1")
                            .arg(readErrorText(file.readError(), MaxIniFileBytes))};
     if (!file.parsed())
         return {false, QStringLiteral("ファイルの形式が正しくありません")};
