@@ -29,6 +29,8 @@ IniCopy::IniCopy(const QString &path)
 
 std::optional<QByteArray> IniCopy::bytes()
 {
+    if (!m_folder.isValid())
+        return std::nullopt;
     m_settings->sync();
     if (m_settings->status() != QSettings::NoError)
         return std::nullopt;
