@@ -9,11 +9,14 @@
 #include <QStringList>
 #include <QTest>
 
-// Failures a test can only bring about around a process of its own: a full
-// or busy file system in a mount namespace, a user that file permissions
-// stop, a system call made to fail under strace. The test command sets
-// TAVRIN_REQUIRE_ISOLATION=1 and installs the tools, so there a missing one
-// is a failure; elsewhere the test is skipped with the reason.
+// Failures a test can only bring about around a process of its own: a user
+// whom file permissions stop (setpriv, for root), a system call made to fail
+// under strace. Both work as root in a chroot, such as a fresh Debian root
+// made by debootstrap, where a mount namespace cannot be had (unshare -rm is
+// refused a user namespace there, and unshare -m cannot make a root that is
+// no mount point private). The test command sets TAVRIN_REQUIRE_ISOLATION=1
+// and installs the tools, so there a missing one is a failure; elsewhere the
+// test is skipped with the reason.
 
 inline bool isolationRequired()
 {
@@ -28,21 +31,6 @@ inline bool isolationRequired()
             QSKIP(why);                                                                        \
         }                                                                                      \
     } while (false)
-
-// A mount namespace in which the caller may mount. A user namespace gives an
-// ordinary user that right, but the kernel refuses one to a process in a
-// chroot (a build root, a container made by debootstrap), where root needs
-// none: root takes a mount namespace alone.
-inline QStringList mountNamespace()
-{
-    return {QStringLiteral("unshare"), geteuid() == 0 ? QStringLiteral("-m") : QStringLiteral("-rm")};
-}
-
-inline bool namespacesAvailable()
-{
-    QStringList command = mountNamespace();
-    return QProcess::execute(command.takeFirst(), command << QStringLiteral("true")) == 0;
-}
 
 inline bool canTrace()
 {
@@ -70,11 +58,16 @@ inline QStringList asUnprivileged()
             QStringLiteral("--clear-groups")};
 }
 
-// Every system call that flushes a file to disk fails.
-inline QStringList withFailingFlush()
+// Every call of the given system calls fails with error, in the process
+// and every one it starts; only the calls on onlyPath, when one is given.
+inline QStringList injecting(const char *calls, const char *error, const QString &onlyPath = QString())
 {
-    return {QStringLiteral("strace"), QStringLiteral("-f"), QStringLiteral("-o"), QStringLiteral("/dev/null"),
-            QStringLiteral("-e"), QStringLiteral("inject=fsync,fdatasync:error=EIO")};
+    QStringList command{QStringLiteral("strace"), QStringLiteral("-f"), QStringLiteral("-o"), QStringLiteral("/dev/null"),
+                        QStringLiteral("-e"),
+                        QStringLiteral("inject=%1:error=%2").arg(QLatin1String(calls), QLatin1String(error))};
+    if (!onlyPath.isEmpty())
+        command << QStringLiteral("-P") << onlyPath;
+    return command;
 }
 
 // Runs script with sh, as $0 = sh, $1 = work directory, $2 = copy-out

@@ -1,5 +1,6 @@
 // Runs one load or save in a process of its own, so that a test can run it as
-// another user or inside a mount namespace (a full or busy file system).
+// another user, under a limit of the file size or with system calls made to
+// fail under strace (a full disk, a rename or flush that fails).
 //   settings_tool load DIR        prints status, line, reason
 //   settings_tool save DIR [keep] saves the start-up values; prints ok, failed
 //                                 or backup-impossible, then reason, backup

@@ -148,7 +148,7 @@ void TestOptions::writeRefusedByPermissions()
     QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadOther
                                     | (Denied(denied) == Denied::File ? QFile::Permissions() : QFile::WriteOwner));
 
-    const QStringList prefix = Denied(denied) == Denied::FlushFails ? withFailingFlush() : asUnprivileged();
+    const QStringList prefix = Denied(denied) == Denied::FlushFails ? injecting("fsync,fdatasync", "EIO") : asUnprivileged();
     const QStringList printed =
         runIsolated(prefix, QStringLiteral("\"$3\" option \"$1\" log/enabled true"), base.path(), QString());
     QFile::setPermissions(base.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);

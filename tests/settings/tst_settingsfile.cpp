@@ -661,25 +661,24 @@ void TestSettingsFile::backupOnAnotherFileSystem_data()
 }
 
 // Tavrin.cfg links to a file on another file system, where no hard link
-// can reach from the settings folder.
+// can reach from the settings folder: the link of the backup fails with EXDEV.
 void TestSettingsFile::backupOnAnotherFileSystem()
 {
     QFETCH(QString, makeFile);
     QFETCH(QString, outcome);
-    TAVRIN_NEED(namespacesAvailable(), "a mount namespace (unshare) is not available here");
+    TAVRIN_NEED(canTrace(), "strace cannot trace here (not installed, or ptrace is not allowed)");
 
     QTemporaryDir base;
     const QString work = base.filePath(QStringLiteral("work"));
     const QString out = base.filePath(QStringLiteral("out"));
     QVERIFY(QDir().mkpath(work) && QDir().mkpath(out));
-    const QString script = QStringLiteral(
-        "mkdir \"$2/mnt\" && mount -t tmpfs -o size=64m tmpfs \"$2/mnt\" && %1 \"$2/mnt/real.cfg\" && "
-        "ln -s \"$2/mnt/real.cfg\" \"$1/Tavrin.cfg\" && \"$3\" save \"$1\" keep && "
-        "head -c 200 \"$2/mnt/real.cfg\" > \"$2/after.cfg\"").arg(makeFile);
-    const QStringList printed = runIsolated(mountNamespace(), script, work, out);
+    const QString script = QStringLiteral("%1 \"$2/real.cfg\" && ln -s \"$2/real.cfg\" \"$1/Tavrin.cfg\" && "
+                                          "\"$3\" save \"$1\" keep").arg(makeFile);
+    const QStringList printed =
+        runIsolated(injecting("link,linkat", "EXDEV", work + QStringLiteral("/Tavrin.cfg.bak")), script, work, out);
     QVERIFY2(printed.size() >= 3, qPrintable(printed.join(QLatin1Char('|'))));
     QCOMPARE(printed[0], outcome);
-    const QString after = out + QStringLiteral("/after.cfg");
+    const QString after = out + QStringLiteral("/real.cfg");
     if (outcome == QLatin1String("ok")) {
         QCOMPARE(printed[2], work + QStringLiteral("/Tavrin.cfg.bak"));
         QCOMPARE(readBytes(printed[2]), QByteArray("broken\r\n"));
@@ -687,7 +686,7 @@ void TestSettingsFile::backupOnAnotherFileSystem()
     } else {
         QVERIFY2(printed[1].contains(QStringLiteral("16 MiB")), qPrintable(printed[1]));
         QCOMPARE(entries(work), QStringList{SettingsFileName});
-        QCOMPARE(readBytes(after), QByteArray(200, '\0'));
+        QCOMPARE(readBytes(after), QByteArray(20 * 1024 * 1024, '\0'));
     }
 }
 
@@ -834,39 +833,37 @@ void TestSettingsFile::saveRefused()
         QCOMPARE(readBytes(dir.filePath(SettingsFileName)), old);
 }
 
-// Where the save runs: in a mount namespace, under strace, or as an
-// unprivileged user who may do this much with the work folder and old file.
-enum class Access { Namespace, FlushFails, FolderReadOnly, FileReadOnly, FileUnreadable };
+// Where the save runs: under a limit of the file size, under strace with a
+// call made to fail, or as an unprivileged user who may do this much with the
+// work folder and the old file.
+enum class Access { FileSizeLimit, RenameFails, FlushFails, FolderReadOnly, FileReadOnly, FileUnreadable };
 
 void TestSettingsFile::isolatedSaveFailures_data()
 {
     QTest::addColumn<int>("access");
     QTest::addColumn<QString>("script");
-    QTest::addColumn<bool>("copiedOut");
     QTest::addColumn<QString>("outcome");
     QTest::addColumn<QString>("reason");
 
-    const QString fullDisk = QStringLiteral(
-        "mount -t tmpfs -o size=64k tmpfs \"$1\" && printf '9,9,9\\r\\n' > \"$1/Tavrin.cfg\" && "
-        "{ cat /dev/zero > \"$1/filler\" 2>/dev/null; "
-        "\"$3\" save \"$1\" %1; rm \"$1/filler\"; cp -a \"$1/.\" \"$2/\"; }");
+    // Not one byte may be written to any file, as on a full disk; the signal
+    // that would end the tool is ignored, so the write fails instead.
+    const QString fullDisk = QStringLiteral("trap '' XFSZ; ulimit -f 0; \"$3\" save \"$1\" %1");
     const QString save = QStringLiteral("\"$3\" save \"$1\"");
-    const int inNamespace = int(Access::Namespace);
-    QTest::newRow("full file system") << inNamespace << fullDisk.arg(QString()) << true << "failed" << "ディスクの空き";
-    QTest::newRow("full file system: the backup link made for the save is taken back")
-        << inNamespace << fullDisk.arg(QStringLiteral("keep")) << true << "failed" << "ディスクの空き";
-    QTest::newRow("rename blocked: Tavrin.cfg is a mount point")
-        << inNamespace << QStringLiteral("mount --bind \"$1/Tavrin.cfg\" \"$1/Tavrin.cfg\" && ") + save << false
-        << "failed" << "置き換えられません";
+    const int sizeLimit = int(Access::FileSizeLimit);
+    QTest::newRow("no room for the new file") << sizeLimit << fullDisk.arg(QString()) << "failed" << "ディスクの空き";
+    QTest::newRow("no room for the new file: the backup link made for the save is taken back")
+        << sizeLimit << fullDisk.arg(QStringLiteral("keep")) << "failed" << "ディスクの空き";
+    QTest::newRow("rename refused (as for a Tavrin.cfg that is a mount point)")
+        << int(Access::RenameFails) << save << "failed" << "置き換えられません";
     // Renamed unflushed, the new name could hold nothing after a power cut.
     QTest::newRow("the new file cannot be flushed to disk: the old file stays")
-        << int(Access::FlushFails) << save << false << "failed" << "ディスクの空き";
+        << int(Access::FlushFails) << save << "failed" << "ディスクの空き";
     QTest::newRow("folder without write permission is blamed on the folder")
-        << int(Access::FolderReadOnly) << save << false << "failed" << "フォルダー「";
+        << int(Access::FolderReadOnly) << save << "failed" << "フォルダー「";
     QTest::newRow("read-only file in a writable folder is blamed on the file")
-        << int(Access::FileReadOnly) << save << false << "failed" << "「Tavrin.cfg」が読み取り専用";
+        << int(Access::FileReadOnly) << save << "failed" << "「Tavrin.cfg」が読み取り専用";
     QTest::newRow("unreadable file that may not be linked: the backup is impossible, not the save")
-        << int(Access::FileUnreadable) << save + QStringLiteral(" keep") << false << "backup-impossible"
+        << int(Access::FileUnreadable) << save + QStringLiteral(" keep") << "backup-impossible"
         << "元のファイル「Tavrin.cfg」を読めません";
 }
 
@@ -874,15 +871,13 @@ void TestSettingsFile::isolatedSaveFailures()
 {
     QFETCH(int, access);
     QFETCH(QString, script);
-    QFETCH(bool, copiedOut);
     QFETCH(QString, outcome);
     QFETCH(QString, reason);
-    const bool inNamespace = Access(access) == Access::Namespace;
-    if (inNamespace)
-        TAVRIN_NEED(namespacesAvailable(), "a mount namespace (unshare) is not available here");
-    else if (Access(access) == Access::FlushFails)
+    const bool traced = Access(access) == Access::RenameFails || Access(access) == Access::FlushFails;
+    const bool unprivileged = !traced && Access(access) != Access::FileSizeLimit;
+    if (traced)
         TAVRIN_NEED(canTrace(), "strace cannot trace here (not installed, or ptrace is not allowed)");
-    else
+    if (unprivileged)
         TAVRIN_NEED(canDropPrivileges(), "running as root without setpriv: permissions cannot stop a write");
     if (Access(access) == Access::FileUnreadable) {
         // An ordinary user cannot give a file to another owner at all.
@@ -904,16 +899,17 @@ void TestSettingsFile::isolatedSaveFailures()
                                         | QFile::WriteOther | QFile::ExeOther;
     if (Access(access) == Access::FolderReadOnly)
         QFile::setPermissions(work, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
-    else if (Access(access) != Access::Namespace)
+    else if (unprivileged)
         QFile::setPermissions(work, openFolder);
     if (Access(access) == Access::FileReadOnly)
         QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadOther);
     else if (Access(access) == Access::FileUnreadable)
         QFile::setPermissions(file, QFile::WriteOwner | QFile::WriteOther);
 
-    const QStringList prefix = inNamespace                         ? mountNamespace()
-                             : Access(access) == Access::FlushFails ? withFailingFlush()
-                                                                    : asUnprivileged();
+    const QStringList prefix = Access(access) == Access::RenameFails ? injecting("rename,renameat,renameat2", "EBUSY")
+                             : Access(access) == Access::FlushFails  ? injecting("fsync,fdatasync", "EIO")
+                             : unprivileged                          ? asUnprivileged()
+                                                                     : QStringList();
     const QStringList printed = runIsolated(prefix, script, work, out);
     QFile::setPermissions(work, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
@@ -922,9 +918,8 @@ void TestSettingsFile::isolatedSaveFailures()
     QVERIFY2(printed[1].contains(reason), qPrintable(printed[1]));
     QCOMPARE(printed[2], QString());
 
-    const QString inspected = copiedOut ? out : work;
-    QCOMPARE(entries(inspected), QStringList{SettingsFileName});
-    QCOMPARE(readBytes(inspected + QStringLiteral("/") + SettingsFileName), old);
+    QCOMPARE(entries(work), QStringList{SettingsFileName});
+    QCOMPARE(readBytes(file), old);
 }
 
 void TestSettingsFile::fileThatCannotBeOpened()
