@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QMessageBox>
 
+#include <algorithm>
+
 class TestRoomLog : public QObject
 {
     Q_OBJECT
