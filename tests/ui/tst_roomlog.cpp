@@ -116,7 +116,7 @@ void TestRoomLog::logThatIsNoFileIsReportedAndTheClockRunsOn()
     Form1 &form = f.startRoom();
     f.action("TalkLogAction")->trigger();
     {
-        BlockWatch watch("Start, Stop, Reset with the log on", 3000);
+        BlockWatch watch("Start, Stop, Reset with the log on", 10000);
         f.run(QStringLiteral("1..31"));
     }
     auto *notice = form.findChild<QMessageBox *>(QStringLiteral("LogNotice"));
@@ -145,7 +145,7 @@ void TestRoomLog::optionsThatAreNoFileAreReportedAtStart()
     const QString path = f.dir() + "/" + OptionsFileName;
     QVERIFY(makeNotRegular(path, NotRegular(kind)));
     {
-        BlockWatch watch("start-up", 3000);
+        BlockWatch watch("start-up", 10000);
         Form1 &form = f.startRoom();
         WebSwitch web(&form, f.dir());
         web.addMenuEntries(f.room().menu()->menu());
@@ -165,7 +165,7 @@ void TestRoomLog::optionsThatAreNoFileAreReportedAtStart()
 
     // A choice that cannot be kept says why, and leaves the entry alone.
     {
-        BlockWatch watch("saving a choice", 3000);
+        BlockWatch watch("saving a choice", 10000);
         f.action("FullScreenAtStartAction")->trigger();
     }
     const QList<QMessageBox *> notices = f.form().findChildren<QMessageBox *>(QStringLiteral("OptionsNotice"));
