@@ -83,6 +83,8 @@ int openFlags(const Entry &entry)
     return O_NONBLOCK | O_CLOEXEC | O_NOCTTY | (entry.link ? 0 : O_NOFOLLOW);
 }
 
+// Read through QFile on the descriptor: its reads are Qt's own, made with
+// the size of the file known.
 FileBytes readOpenFile(int fd, qint64 maxBytes)
 {
     struct stat st;
@@ -92,22 +94,15 @@ FileBytes readOpenFile(int fd, qint64 maxBytes)
         return failed(FileBytes::Error::NotRegular);
     if (st.st_size > maxBytes)
         return failed(FileBytes::Error::TooLarge);
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
+        return failed(FileBytes::Error::Unreadable);
     FileBytes result;
-    result.bytes.resize(qsizetype(st.st_size) + 1); // one more shows a file that grew
-    qsizetype used = 0;
-    while (used < result.bytes.size()) {
-        const ssize_t n = ::read(fd, result.bytes.data() + used, size_t(result.bytes.size() - used));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return failed(FileBytes::Error::Unreadable);
-        if (n == 0)
-            break;
-        used += n;
-    }
-    if (used > maxBytes)
+    result.bytes = file.read(qint64(st.st_size) + 1); // one more shows a file that grew
+    if (file.error() != QFileDevice::NoError)
+        return failed(FileBytes::Error::Unreadable);
+    if (result.bytes.size() > maxBytes)
         return failed(FileBytes::Error::TooLarge);
-    result.bytes.truncate(used);
     return result;
 }
 
@@ -123,6 +118,13 @@ bool writeAll(int fd, const QByteArray &bytes)
         done += n;
     }
     return true;
+}
+
+bool lastByte(int fd, qint64 size, char &byte)
+{
+    QFile file;
+    return file.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle) && file.seek(size - 1)
+        && file.getChar(&byte);
 }
 
 // Opened for reading too, to see the last byte; a file that may only be
@@ -147,7 +149,7 @@ AppendOutcome appendTo(int fd, bool readable, const AppendedBytes &bytesFor)
     if (!S_ISREG(st.st_mode))
         return appendFailed(AppendOutcome::Error::NotRegular);
     char last = 0;
-    if (st.st_size > 0 && (!readable || ::pread(fd, &last, 1, st.st_size - 1) != 1))
+    if (st.st_size > 0 && !(readable && lastByte(fd, st.st_size, last)))
         last = '\n'; // nothing known to mend
     if (!writeAll(fd, bytesFor(st.st_size, last)))
         return appendFailed(AppendOutcome::Error::WriteFailed, systemError(errno));
