@@ -19,6 +19,7 @@ if [[ "${1:-}" == "--test" ]]; then
         dbus desktop-file-utils appstream
         dpkg-dev file lintian
         strace util-linux curl man-db python3
+        fonts-urw-base35
         chromium zbar-tools
     )
 fi

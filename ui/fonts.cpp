@@ -56,13 +56,3 @@ QFont designFont(const QString &face, double points)
         f.setStyleHint(QFont::Monospace);
     return f;
 }
-
-QFont defaultFontForJapanese(const QFont &windowDefault)
-{
-    const QString standIn = QStringLiteral("IPAGothic");
-    if (!isInstalled(standIn))
-        return windowDefault;
-    QFont f = windowDefault;
-    f.setFamilies({standIn});
-    return f;
-}

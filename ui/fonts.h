@@ -15,9 +15,3 @@ void installFontSubstitutions();
 
 // A font of normal weight, upright, at a point size that may be fractional.
 QFont designFont(const QString &face, double points);
-
-// The window's default font for a caption in Japanese. The default face has
-// no Japanese glyphs, and for them the system falls back to the fixed-pitch
-// Gothic stand-in; naming that face directly draws the same pixels without a
-// fallback search at the first paint.
-QFont defaultFontForJapanese(const QFont &windowDefault);

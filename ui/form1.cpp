@@ -185,10 +185,12 @@ void Form1::createClockAndBanners()
 
 void Form1::createOptions()
 {
+    // No font of their own: the captions show in the desktop's default face,
+    // with whatever face it falls back to for Japanese, placed by the default
+    // face's own line height. Naming the fallback face instead draws other
+    // pixels wherever the default face is another one.
     Check2 = place(new CheckBox(QStringLiteral("カウントダウンで表示"), this), "Check2", 16, 360, 137, 25);
     Check1 = place(new CheckBox(QStringLiteral("口演時間終了の１分前に予鈴"), this), "Check1", 16, 312, 177, 25);
-    for (CheckBox *box : {Check1, Check2})
-        box->setFont(defaultFontForJapanese(font()));
 }
 
 void Form1::setFocusOrder()

@@ -107,26 +107,32 @@ void TestForm1::designOfTheWindow()
     QVERIFY(f.shown("Label3")); // placed and shown by the first layout
 }
 
-// The check boxes name their Japanese face directly, to spare the first
-// frame a fallback search; their captions must come out exactly as the
-// window's default font draws them.
+// The check boxes show the toolkit's default font, whatever face that is and
+// whichever face it falls back to for Japanese: their captions as painted must
+// be the captions drawn in that font. CTest runs this once more under other
+// font sets (fontsets/), since a face that draws the same pixels here may
+// draw others on a desktop whose default face is another.
 void TestForm1::checkBoxCaptionsLookAsInTheDefaultFont()
 {
+    // Under another font set, first that it is the one in force.
+    const QString face = qEnvironmentVariable("TAVRIN_DEFAULT_FACE");
+    if (!face.isEmpty())
+        QVERIFY2(QFontInfo(QApplication::font()).family().startsWith(face), qPrintable(QFontInfo(QApplication::font()).family()));
     FormFixture f;
-    Form1 &form = f.start();
-    auto draw = [](const QFont &font, const QString &text) {
-        QImage image(400, 40, QImage::Format_RGB32);
-        image.fill(Qt::black);
-        QPainter p(&image);
-        p.setPen(Qt::yellow);
-        p.setFont(font);
-        p.drawText(image.rect(), Qt::AlignLeft | Qt::AlignVCenter, text);
-        return image;
-    };
+    f.start();
     for (const char *name : {"Check1", "Check2"}) {
-        QWidget *box = f.find(name);
-        QVERIFY(box->font() != form.font());
-        QCOMPARE(draw(box->font(), f.text(name)), draw(form.font(), f.text(name)));
+        auto *box = f.find<QCheckBox>(name);
+        const QImage painted = box->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QImage expected(painted.size(), QImage::Format_RGB32);
+        expected.fill(Qt::black);
+        QPainter p(&expected);
+        p.setPen(toQColor(Yellow));
+        p.setFont(QApplication::font(box));
+        // The caption stands 20 px right of the box's left edge, past the tick box.
+        const QRect caption = expected.rect().adjusted(20, 0, 0, 0);
+        p.drawText(caption, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextShowMnemonic, box->text());
+        p.end();
+        QCOMPARE(painted.copy(caption), expected.copy(caption));
     }
 }
 
