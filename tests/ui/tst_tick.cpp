@@ -1,12 +1,13 @@
 #include "fonts.h"
 #include "formfixture.h"
 #include "manualclock.h"
+#include "mmcontrol.h"
 
 #include <QSignalSpy>
 
 // The window's tick with a clock moved by hand: ticks on time count one
 // second each, a tick after a stall shows the later second with its banners
-// and captions, published once.
+// and captions, published once, and rings each bell that fell due once.
 class TestTick : public QObject
 {
     Q_OBJECT
@@ -52,18 +53,26 @@ void TestTick::tickAfterAStallShowsTheLaterSecond_data()
     QTest::addColumn<QString>("clock");
     QTest::addColumn<QString>("banners");
     QTest::addColumn<QString>("overCaption");
+    QTest::addColumn<QList<int>>("bells");
 
     // The tick after the stall comes stallMs + 1 s after the one that drew
     // lastBefore, on the phase of the first tick, so it draws the count
     // lastBefore + 1 + the stall's seconds.
 
-    QTest::newRow("3 s over the talk end: discussion") << 478 << qint64(3000) << "08:02" << "-D-" << "時間超過";
-    QTest::newRow("65 s over the total end and a full minute") << 598 << qint64(65000) << "11:04" << "--O" << " 1分超過";
-    QTest::newRow("10 min past the total end: ten minutes over") << 601 << qint64(600000) << "20:02" << "--O" << " 10分超過";
-    QTest::newRow("a machine suspended for two hours: the true minutes") << 100 << qint64(7200000) << "121:41" << "--O" << " 111分超過";
+    QTest::newRow("3 s over the talk end: discussion")
+        << 478 << qint64(3000) << "08:02" << "-D-" << "時間超過" << QList<int>{2};
+    QTest::newRow("65 s over the total end and a full minute: bell 3 once")
+        << 598 << qint64(65000) << "11:04" << "--O" << " 1分超過" << QList<int>{3};
+    QTest::newRow("10 min past the total end: ten minutes over")
+        << 601 << qint64(600000) << "20:02" << "--O" << " 10分超過" << QList<int>{3};
+    QTest::newRow("across the warning, the talk end and the total end: each bell once")
+        << 418 << qint64(190000) << "10:09" << "--O" << "時間超過" << QList<int>{1, 2, 3};
+    QTest::newRow("a machine suspended for two hours: the true minutes")
+        << 100 << qint64(7200000) << "121:41" << "--O" << " 111分超過" << QList<int>{1, 2, 3};
     // The count stops at its largest, 546:07, and the last full minute
     // counted is 546:00.
-    QTest::newRow("a machine suspended for a day") << 100 << qint64(86400000) << "546:07" << "--O" << " 536分超過";
+    QTest::newRow("a machine suspended for a day")
+        << 100 << qint64(86400000) << "546:07" << "--O" << " 536分超過" << QList<int>{1, 2, 3};
 }
 
 void TestTick::tickAfterAStallShowsTheLaterSecond()
@@ -73,13 +82,20 @@ void TestTick::tickAfterAStallShowsTheLaterSecond()
     QFETCH(QString, clock);
     QFETCH(QString, banners);
     QFETCH(QString, overCaption);
+    QFETCH(QList<int>, bells);
 
     FormFixture f;
     startRun(f);
     for (int c = 1; c <= lastBefore; ++c)
         tickAfter(f, 1000);
     QSignalSpy published(f.form().clockSource(), &ClockSource::changed);
+    QList<int> rung;
+    for (int n = 1; n <= 3; ++n) {
+        connect(f.find<MMControl>(qPrintable(QStringLiteral("MMControl%1").arg(n))), &MMControl::rang, this,
+                [&rung, n] { rung << n; });
+    }
     tickAfter(f, stallMs + 1000);
+    QCOMPARE(rung, bells);
     QCOMPARE(f.text("Label3"), clock);
     QCOMPARE(f.banners(), banners);
     QCOMPARE(f.text("Label15"), overCaption);
