@@ -26,6 +26,7 @@ private slots:
     void followsAMonitorUnpluggedAndPluggedBack_data();
     void followsAMonitorUnpluggedAndPluggedBack();
     void goesToTheChosenScreenAndMovesWhenItGoes();
+    void followsAChangeOfItsScreensSize();
     void withOneScreenItIsAnOrdinaryWindow();
 };
 
@@ -113,6 +114,7 @@ void TestSpeakerScreen::cleanup()
     // Whatever a failed test left behind: the two monitors of the start.
     if (connected("Below"))
         unplug("Below");
+    xrandr({QStringLiteral("--output"), QStringLiteral("DUMMY0"), QStringLiteral("--mode"), QStringLiteral("1920x1080")});
     xrandr({QStringLiteral("--fb"), QStringLiteral("3200x1080")});
     if (!connected("Right"))
         plug("Right", "1280/338x800/211+1920+0");
@@ -188,13 +190,18 @@ void TestSpeakerScreen::showsTheMainClockOnEveryTickOfARun()
 void TestSpeakerScreen::followsAMonitorUnpluggedAndPluggedBack_data()
 {
     QTest::addColumn<bool>("always");
-    QTest::newRow("comes back only when asked") << false;
-    QTest::newRow("always on Right: comes back by itself") << true;
+    QTest::addColumn<QByteArray>("plugged"); // plugged in where Right was
+    QTest::addColumn<bool>("comesBack");
+    QTest::newRow("comes back only when asked") << false << QByteArray("Right") << false;
+    QTest::newRow("always on Right: comes back by itself") << true << QByteArray("Right") << true;
+    QTest::newRow("always on Right: another monitor there is not Right") << true << QByteArray("Below") << false;
 }
 
 void TestSpeakerScreen::followsAMonitorUnpluggedAndPluggedBack()
 {
     QFETCH(bool, always);
+    QFETCH(QByteArray, plugged);
+    QFETCH(bool, comesBack);
     RoomFixture r;
     Form1 &form = r.startRoom();
     if (always) {
@@ -222,9 +229,9 @@ void TestSpeakerScreen::followsAMonitorUnpluggedAndPluggedBack()
     QVERIFY(form.isVisible());
     QCOMPARE(form.screen()->name(), QStringLiteral("DUMMY0"));
 
-    QVERIFY(plug("Right", "1280/338x800/211+1920+0"));
-    QTRY_VERIFY(connected("Right"));
-    if (always) {
+    QVERIFY(plug(plugged.constData(), "1280/338x800/211+1920+0"));
+    QTRY_VERIFY(connected(plugged.constData()));
+    if (comesBack) {
         QTRY_VERIFY(r.room().speaker()->isOpen());
         QTRY_COMPARE(r.room().speaker()->view()->geometry(), RightGeometry);
         QCOMPARE(r.room().speaker()->view()->screen()->name(), QStringLiteral("Right"));
@@ -271,6 +278,30 @@ void TestSpeakerScreen::goesToTheChosenScreenAndMovesWhenItGoes()
     QVERIFY(unplug("Right"));
     QTRY_VERIFY(!r.room().speaker()->isOpen());
     QVERIFY(xrandr({QStringLiteral("--fb"), QStringLiteral("3200x1080")}));
+}
+
+// A monitor whose resolution changes under the view: the view fills it again,
+// laid out for its new size. Qt reports the new size of a real output, but
+// keeps the old one for a monitor that xrandr --setmonitor redefines, so the
+// view goes to DUMMY0 here, with the main window moved to Right.
+void TestSpeakerScreen::followsAChangeOfItsScreensSize()
+{
+    RoomFixture r;
+    Form1 &form = r.startRoom();
+    form.move(RightGeometry.topLeft() + QPoint(20, 20));
+    QTRY_COMPARE(form.screen()->name(), QStringLiteral("Right"));
+    r.room().speaker()->setOpen(true);
+    SpeakerScreen *view = r.room().speaker()->view();
+    QVERIFY(QTest::qWaitForWindowExposed(view));
+    QTRY_COMPARE(view->geometry(), QRect(0, 0, 1920, 1080));
+    QCOMPARE(view->screen()->name(), QStringLiteral("DUMMY0"));
+
+    QVERIFY(xrandr({QStringLiteral("--output"), QStringLiteral("DUMMY0"), QStringLiteral("--mode"), QStringLiteral("1280x1024")}));
+    QTRY_COMPARE(view->screen()->geometry(), QRect(0, 0, 1280, 1024));
+    QTRY_COMPARE(view->geometry(), QRect(0, 0, 1280, 1024));
+    QVERIFY(view->isFullScreen());
+    QTRY_COMPARE(view->findChild<QWidget *>(QStringLiteral("Label3"))->font().pointSizeF(), 1280 / 4.0);
+    QVERIFY(r.room().speaker()->isOpen());
 }
 
 void TestSpeakerScreen::withOneScreenItIsAnOrdinaryWindow()
