@@ -4,7 +4,10 @@
 #include "fonts.h"
 #include "toolkit.h"
 
+#include <algorithm>
+
 #include <QHash>
+#include <QImage>
 #include <QPainter>
 #include <QPaintEvent>
 #include <QPixmap>
@@ -29,6 +32,9 @@ Label *banner(QWidget *parent, const char *name, BgrColour back)
 // The clock label drawing each character from a picture of it made once per
 // font and colour: the main window has just drawn the same glyphs, and
 // filling their outlines again at this size would cost as much once more.
+// Each picture is cut to the character's ink, a third of its cell, so the
+// clock's three colours together hold less than one set of whole cells, and
+// a change of phase after the first run draws no outline again.
 class CachedClock : public Label
 {
 public:
@@ -43,51 +49,85 @@ protected:
         const QString s = text();
         const QFontMetrics fm(font());
         const QFontMetricsF exact(font());
+        const QColor colour = palette().color(QPalette::WindowText);
         QPainter p(this);
         // Each character where the label would draw it, to within half a
         // pixel: advances are fractional, and rounding each would add up.
         qreal x = (width() - exact.horizontalAdvance(s)) / 2;
         for (const QChar c : s) {
-            const QPixmap &g = glyph(c, fm);
-            const QSize size = g.deviceIndependentSize().toSize();
-            const int left = qRound(x) - (size.width() - fm.horizontalAdvance(c)) / 2;
-            if (event->rect().intersects(QRect(left, 0, size.width(), height())))
-                p.drawPixmap(left, (height() - size.height()) / 2, g);
+            const Glyph &g = glyph(c, colour, fm);
+            const QPoint cell(qRound(x) - (g.cellWidth - fm.horizontalAdvance(c)) / 2, (height() - fm.height()) / 2);
+            const QRect ink = g.ink.translated(cell);
+            if (!g.picture.isNull() && event->rect().intersects(ink))
+                p.drawPixmap(ink.topLeft(), g.picture);
             x += exact.horizontalAdvance(c);
         }
     }
 
 private:
-    const QPixmap &glyph(QChar c, const QFontMetrics &fm)
+    struct Glyph
     {
-        const QColor colour = palette().color(QPalette::WindowText);
+        QPixmap picture; // null for a character without ink
+        QRect ink;       // where the picture goes in the character's cell
+        int cellWidth = 0;
+    };
+
+    const Glyph &glyph(QChar c, const QColor &colour, const QFontMetrics &fm)
+    {
         const qreal ratio = devicePixelRatioF();
-        if (font() != m_font || colour != m_colour || ratio != m_ratio) {
-            m_glyphs.clear();
+        if (font() != m_font || ratio != m_ratio) {
+            m_sets.clear();
             m_font = font();
-            m_colour = colour;
             m_ratio = ratio;
         }
-        auto it = m_glyphs.find(c);
-        if (it != m_glyphs.end())
+        QHash<QChar, Glyph> &set = m_sets[colour.rgba()];
+        auto it = set.find(c);
+        if (it != set.end())
             return *it;
         const int advance = fm.horizontalAdvance(c);
         const int slack = fm.height() / 8; // glyphs may reach past their advance
-        QPixmap pm(QSize(advance + 2 * slack, fm.height()) * ratio);
-        pm.setDevicePixelRatio(ratio);
-        pm.fill(Qt::transparent);
-        QPainter p(&pm);
+        Glyph g;
+        g.cellWidth = advance + 2 * slack;
+        QImage cell(QSize(g.cellWidth, fm.height()) * ratio, QImage::Format_ARGB32_Premultiplied);
+        cell.setDevicePixelRatio(ratio);
+        cell.fill(Qt::transparent);
+        QPainter p(&cell);
         p.setFont(m_font);
-        p.setPen(m_colour);
+        p.setPen(colour);
         p.drawText(QRect(slack, 0, advance, fm.height()), Qt::AlignCenter, QString(c));
         p.end();
-        return *m_glyphs.insert(c, pm);
+        const QRect inked = inkOf(cell);
+        if (!inked.isEmpty()) {
+            g.ink = QRectF(QRectF(inked).topLeft() / ratio, QRectF(inked).size() / ratio).toAlignedRect();
+            const QRect cut = QRectF(QRectF(g.ink).topLeft() * ratio, QRectF(g.ink).size() * ratio).toAlignedRect();
+            QImage picture = cell.copy(cut);
+            picture.setDevicePixelRatio(ratio);
+            g.picture = QPixmap::fromImage(picture);
+        }
+        return *set.insert(c, g);
+    }
+
+    // The smallest rectangle holding every pixel that is not transparent.
+    static QRect inkOf(const QImage &image)
+    {
+        int left = image.width(), right = -1, top = image.height(), bottom = -1;
+        for (int y = 0; y < image.height(); ++y) {
+            const auto *row = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+            for (int x = 0; x < image.width(); ++x) {
+                if (qAlpha(row[x]) == 0)
+                    continue;
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+        return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
     }
 
     QFont m_font;
-    QColor m_colour;
     qreal m_ratio = 1;
-    QHash<QChar, QPixmap> m_glyphs;
+    QHash<QRgb, QHash<QChar, Glyph>> m_sets;
 };
 
 } // namespace

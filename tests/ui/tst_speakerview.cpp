@@ -58,20 +58,35 @@ void TestSpeakerView::looksLikeTheWindowsClock()
     QTRY_COMPARE(view.size(), form.size());
     QCOMPARE(view.findChild<QWidget *>(QStringLiteral("Label3"))->geometry(),
              f.find("Label3")->geometry());
+    // A talk of a minute and a minute of discussion: every colour of the
+    // clock, and after Reset the talk's green again.
+    f.typeInto("Text1", QStringLiteral("1"), false);
+    f.typeInto("Text2", QStringLiteral("1"), true);
     f.click("Check2"); // elapsed time: every digit in turn
-    f.click("Command1");
-    for (int count = 0; count <= 75; ++count) {
-        form.Timer1_Timer();
-        if (count % 15 == 0 || count == 61) {
-            QCoreApplication::processEvents(); // both paint what changed
-            const double d = difference(&form, &view);
-            QVERIFY2(d < 0.001, qPrintable(f.text("Label3") + QString::number(d)));
+    const auto compare = [&] {
+        QCoreApplication::processEvents(); // both paint what changed
+        const double d = difference(&form, &view);
+        QVERIFY2(d < 0.001, qPrintable(f.text("Label3") + QLatin1Char(' ') + QString::number(d)));
+    };
+    for (int run = 0; run < 2; ++run) {
+        f.click("Command1");
+        for (int count = 0; count <= 135; ++count) {
+            form.Timer1_Timer();
+            if (count % 15 == 0 || count == 61 || count == 121)
+                compare();
+            if (QTest::currentTestFailed())
+                return;
         }
+        f.click("Command3");
+        f.click("Command1"); // Reset
+        compare();
     }
 
     // Three-digit minutes: both lay the smaller clock out alike.
     f.click("Check2");
     f.typeInto("Text1", QStringLiteral("120"), true);
+    f.click("Command1");
+    f.ticks(77);
     QCOMPARE(f.text("Label3"), QStringLiteral("118:44"));
     QCOMPARE(view.findChild<QWidget *>(QStringLiteral("Label3"))->geometry(),
              f.find("Label3")->geometry());
