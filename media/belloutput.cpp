@@ -1,264 +1,411 @@
 #include "belloutput.h"
 
 #include <algorithm>
-#include <cstring>
+#include <cerrno>
 #include <type_traits>
 
-#include <QAudioSink>
 #include <QMutexLocker>
+
+#include <pulse/context.h>
+#include <pulse/proplist.h>
+#include <pulse/stream.h>
+#include <pulse/thread-mainloop.h>
+
+#include <sys/eventfd.h>
+#include <sys/timerfd.h>
+#include <unistd.h>
 
 namespace {
 
-// Measured on PulseAudio with Qt 6.4, where the stream is granted about 60%
-// of the buffer asked for (120 ms of 200):
-// - While a bell sounds the whole buffer is kept full, so a feeder held up
-//   for up to 120 ms by a busy machine does not break the sound.
-// - Between rings only IdleAheadUs of silence is queued, and that is what a
-//   ring waits behind: with 10 ms feeds, rings were heard 15 to 20 ms after
-//   Play, idle or with twice as many busy threads as cores. A queue of
-//   silence that runs dry is harmless: the ring refills it at once.
-constexpr qint64 BufferUs = 200'000;
-constexpr qint64 IdleAheadUs = 15'000;
-constexpr int FeedMs = 10;
+// What the server keeps queued of a sounding bell: enough that a link thread
+// held up by a busy machine for a good part of it does not break the sound,
+// while the server asks for more a few times a second.
+constexpr qint64 QueuedUs = 250'000;
 
-QAudioFormat audioFormatOf(const wav::Format &f)
+pa_sample_spec sampleSpecOf(const wav::Format &f)
 {
-    QAudioFormat format;
-    format.setSampleRate(f.rate);
-    format.setChannelCount(f.channels);
+    pa_sample_spec spec{};
     switch (f.sample) {
     case wav::SampleType::UInt8:
-        format.setSampleFormat(QAudioFormat::UInt8);
+        spec.format = PA_SAMPLE_U8;
         break;
     case wav::SampleType::Int16:
-        format.setSampleFormat(QAudioFormat::Int16);
+        spec.format = PA_SAMPLE_S16NE;
         break;
     case wav::SampleType::Int32:
-        format.setSampleFormat(QAudioFormat::Int32);
+        spec.format = PA_SAMPLE_S32NE;
         break;
     case wav::SampleType::Float:
-        format.setSampleFormat(QAudioFormat::Float);
+        spec.format = PA_SAMPLE_FLOAT32NE;
         break;
     }
-    return format;
+    spec.rate = uint32_t(f.rate);
+    spec.channels = uint8_t(f.channels);
+    return spec;
 }
 
-bool isRunning(const QAudioSink &sink)
+// A stream whose bell is done with it: disconnected as soon as the server has
+// made it, and let go of by the context once it has ended.
+void retiredStreamStateChanged(pa_stream *stream, void *)
 {
-    const QAudio::Error error = sink.error();
-    return sink.state() != QAudio::StoppedState && error != QAudio::OpenError
-        && error != QAudio::FatalError;
+    if (pa_stream_get_state(stream) == PA_STREAM_READY)
+        pa_stream_disconnect(stream);
 }
 
 } // namespace
 
 BellVoice::BellVoice(std::shared_ptr<const wav::Sound> sound)
-    : m_sound(std::move(sound))
-    , m_frameBytes(std::max(1, m_sound->format.bytesPerFrame()))
-    // Unsigned 8-bit samples are silent at their middle value.
-    , m_silence(m_sound->format.sample == wav::SampleType::UInt8 ? char(0x80) : char(0))
-    , m_position(m_sound->samples.size())
+    : sound(std::move(sound))
 {
 }
 
-void BellVoice::restart()
+std::shared_ptr<BellLink> BellLink::shared()
 {
-    m_position.store(0);
-}
-
-void BellVoice::hush()
-{
-    m_position.store(m_sound->samples.size());
-}
-
-bool BellVoice::isSounding() const
-{
-    return m_position.load() < m_sound->samples.size();
-}
-
-qint64 BellVoice::fill(char *data, qint64 size)
-{
-    const qint64 wanted = size / m_frameBytes * m_frameBytes;
-    const QByteArray &samples = m_sound->samples;
-    qint64 position = m_position.load();
-    qint64 sound = 0;
-    if (position < samples.size()) {
-        sound = std::min(wanted, samples.size() - position);
-        std::memcpy(data, samples.constData() + position, size_t(sound));
-        // A ring in the meantime has moved the voice back to the start; it wins.
-        m_position.compare_exchange_strong(position, position + sound);
+    static std::weak_ptr<BellLink> current;
+    std::shared_ptr<BellLink> link = current.lock();
+    if (!link) {
+        link.reset(new BellLink);
+        current = link;
     }
-    std::memset(data + sound, m_silence, size_t(wanted - sound));
-    return wanted;
+    return link;
 }
 
-BellStream::BellStream(std::shared_ptr<const wav::Sound> sound)
-    : m_voice(sound)
-    , m_format(audioFormatOf(sound->format))
-    , m_feeder(this)
+BellLink::BellLink()
 {
-    m_feeder.setTimerType(Qt::PreciseTimer);
-    m_feeder.setInterval(FeedMs);
-    connect(&m_feeder, &QTimer::timeout, this, &BellStream::feed);
+    m_clock.start();
+    m_loop = pa_threaded_mainloop_new();
+    m_api = pa_threaded_mainloop_get_api(m_loop);
+    pa_threaded_mainloop_set_name(m_loop, "bells");
+    m_wakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    m_timerFd = ::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+    const auto onWake = [](pa_mainloop_api *, pa_io_event *, int fd, pa_io_event_flags_t, void *link) {
+        eventfd_t count;
+        ::eventfd_read(fd, &count);
+        static_cast<BellLink *>(link)->takeRequests();
+    };
+    const auto onTimer = [](pa_mainloop_api *, pa_io_event *, int fd, pa_io_event_flags_t, void *link) {
+        uint64_t expirations;
+        if (::read(fd, &expirations, sizeof expirations) == sizeof expirations)
+            static_cast<BellLink *>(link)->onTimer();
+    };
+    m_wakeEvent = m_api->io_new(m_api, m_wakeFd, PA_IO_EVENT_INPUT, onWake, this);
+    m_timerEvent = m_api->io_new(m_api, m_timerFd, PA_IO_EVENT_INPUT, onTimer, this);
+    // The first connection is made on the link's thread, like every other.
+    armTimer(0);
+    pa_threaded_mainloop_start(m_loop);
 }
 
-BellStream::~BellStream() = default;
-
-void BellStream::ring()
+BellLink::~BellLink()
 {
-    if (!isRunning()) {
-        reopen(true);
-        return;
+    pa_threaded_mainloop_lock(m_loop);
+    for (const auto &voice : m_voices)
+        endStream(*voice);
+    if (m_context) {
+        pa_context_set_state_callback(m_context, nullptr, nullptr);
+        pa_context_disconnect(m_context);
+        pa_context_unref(m_context);
+        m_context = nullptr;
     }
-    m_voice.restart();
-    // Whether the output is still the default is asked on the audio thread:
-    // for back ends that report a change without a signal. PulseAudio itself
-    // moves a running stream to the new default sink, which Qt 6.4 neither
-    // signals nor reports.
-    if (!m_checkPending.exchange(true))
-        QMetaObject::invokeMethod(this, &BellStream::checkOutput, Qt::QueuedConnection);
+    m_api->io_free(m_wakeEvent);
+    m_api->io_free(m_timerEvent);
+    pa_threaded_mainloop_unlock(m_loop);
+    // Waits for the link's thread to end, so that nothing of libpulse runs
+    // while the process goes on to take down what it used.
+    pa_threaded_mainloop_stop(m_loop);
+    pa_threaded_mainloop_free(m_loop);
+    ::close(m_wakeFd);
+    ::close(m_timerFd);
 }
 
-bool BellStream::isRunning() const
+void BellLink::add(const std::shared_ptr<BellVoice> &voice)
 {
-    return m_running.load();
-}
-
-void BellStream::start()
-{
-    m_devices = std::make_unique<QMediaDevices>();
-    connect(m_devices.get(), &QMediaDevices::audioOutputsChanged, this, [this] {
-        if (!isRunning() || QMediaDevices::defaultAudioOutput() != m_device)
-            reopen(false);
-    });
-    reopen(false);
-}
-
-void BellStream::shutDown()
-{
-    close();
-    m_devices.reset();
-}
-
-void BellStream::checkOutput()
-{
-    m_checkPending.store(false);
-    if (m_devices && QMediaDevices::defaultAudioOutput() != m_device)
-        reopen(true);
-}
-
-void BellStream::reopen(bool ring)
-{
-    QMutexLocker lock(&m_lock);
-    m_ringWanted = m_ringWanted || ring;
-    if (m_openPending)
-        return;
-    m_openPending = true;
-    QMetaObject::invokeMethod(this, &BellStream::open, Qt::QueuedConnection);
-}
-
-void BellStream::open()
-{
-    bool ring = false;
     {
-        QMutexLocker lock(&m_lock);
-        std::swap(ring, m_ringWanted);
-        m_openPending = false;
+        QMutexLocker lock(&m_requestsLock);
+        m_added.push_back(voice);
     }
-    close();
-    if (!m_devices)
-        return;
-    m_device = QMediaDevices::defaultAudioOutput();
-    if (m_device.isNull())
-        return;
-    // A ring while there was no stream to play it stays unheard.
-    if (ring)
-        m_voice.restart();
-    else
-        m_voice.hush();
-    m_sink = std::make_unique<QAudioSink>(m_device, m_format);
-    m_sink->setBufferSize(m_format.bytesForDuration(BufferUs));
-    connect(m_sink.get(), &QAudioSink::stateChanged, this, &BellStream::follow);
-    m_input = m_sink->start();
-    m_chunk.resize(std::max<qsizetype>(m_sink->bufferSize(), m_format.bytesPerFrame()));
-    m_chunkStart = m_chunkEnd = 0;
-    m_idleAhead = m_format.bytesForDuration(IdleAheadUs);
-    follow();
-    feed();
-    m_feeder.start();
+    wake();
 }
 
-// Tops the stream up: to the whole buffer while the bell sounds, to a few
-// milliseconds of silence between rings.
-void BellStream::feed()
+void BellLink::ring(BellVoice &voice)
 {
-    if (!m_input)
-        return;
-    qint64 free = m_sink->bytesFree();
-    if (!m_voice.isSounding())
-        free = std::min(free, m_idleAhead - (m_sink->bufferSize() - free));
-    while (free > 0) {
-        if (m_chunkStart == m_chunkEnd) {
-            m_chunkStart = 0;
-            m_chunkEnd = m_voice.fill(m_chunk.data(), std::min<qint64>(free, m_chunk.size()));
-            if (m_chunkEnd == 0)
-                return;
+    voice.ringAsked.store(true);
+    wake();
+}
+
+void BellLink::remove(BellVoice &voice)
+{
+    voice.closed.store(true);
+    wake();
+}
+
+bool BellLink::isAudible() const
+{
+    return m_audible.load();
+}
+
+void BellLink::wake()
+{
+    ::eventfd_write(m_wakeFd, 1);
+}
+
+void BellLink::takeRequests()
+{
+    {
+        QMutexLocker lock(&m_requestsLock);
+        m_voices.insert(m_voices.end(), m_added.begin(), m_added.end());
+        m_added.clear();
+    }
+    for (auto it = m_voices.begin(); it != m_voices.end();) {
+        BellVoice &voice = **it;
+        if (voice.closed.load()) {
+            endStream(voice);
+            it = m_voices.erase(it);
+            continue;
         }
-        const qint64 written = m_input->write(m_chunk.constData() + m_chunkStart,
-                                              std::min(free, m_chunkEnd - m_chunkStart));
-        if (written <= 0)
-            return;
-        m_chunkStart += written;
-        free -= written;
+        if (voice.ringAsked.exchange(false))
+            ringNow(voice);
+        ++it;
     }
 }
 
-void BellStream::follow()
+void BellLink::armTimer(int ms)
 {
-    m_running.store(m_sink && ::isRunning(*m_sink));
+    itimerspec when{};
+    // A zero time would disarm the timer; a nanosecond fires at once.
+    when.it_value.tv_sec = ms / 1000;
+    when.it_value.tv_nsec = long(ms % 1000) * 1'000'000 + 1;
+    ::timerfd_settime(m_timerFd, 0, &when, nullptr);
 }
 
-void BellStream::close()
+// Without a context, it is time to try the server again; with one that is
+// not ready yet, the server has not answered in time.
+void BellLink::onTimer()
 {
-    m_running.store(false);
-    m_feeder.stop();
-    m_input = nullptr;
-    if (!m_sink)
+    if (!m_context)
+        connectToServer();
+    else if (!m_ready)
+        serverLost();
+}
+
+void BellLink::connectToServer()
+{
+    pa_proplist *properties = pa_proplist_new();
+    pa_proplist_sets(properties, PA_PROP_APPLICATION_NAME, "Tavrin");
+    pa_proplist_sets(properties, PA_PROP_APPLICATION_ID, "tavrin");
+    m_context = pa_context_new_with_proplist(m_api, "Tavrin", properties);
+    pa_proplist_free(properties);
+    if (!m_context) {
+        serverLost();
         return;
-    m_sink->disconnect(this);
-    m_sink->stop();
-    m_sink.reset();
+    }
+    m_ready = false;
+    pa_context_set_state_callback(
+        m_context, [](pa_context *, void *link) { static_cast<BellLink *>(link)->contextStateChanged(); }, this);
+    armTimer(ConnectTimeoutMs);
+    // Never start a server of our own: the user's session has one or not.
+    if (pa_context_connect(m_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
+        serverLost();
 }
 
-BellOutput::BellOutput(std::shared_ptr<const wav::Sound> sound, QObject *parent)
-    : QObject(parent)
-    , m_thread(new QThread)
-    , m_stream(new BellStream(std::move(sound)))
+void BellLink::contextStateChanged()
 {
-    m_thread->setObjectName(QStringLiteral("bell"));
-    m_stream->moveToThread(m_thread);
-    m_thread->start(QThread::TimeCriticalPriority);
-    QMetaObject::invokeMethod(m_stream, &BellStream::start, Qt::QueuedConnection);
+    const pa_context_state_t state = pa_context_get_state(m_context);
+    if (state == PA_CONTEXT_READY) {
+        m_ready = true;
+        m_nextRetryMs = FirstRetryMs;
+        const itimerspec disarmed{};
+        ::timerfd_settime(m_timerFd, 0, &disarmed, nullptr);
+        setAudible(true);
+        const qint64 now = m_clock.elapsed();
+        for (const auto &voice : m_voices) {
+            const qint64 since = std::exchange(voice->waitingSinceMs, -1);
+            if (since >= 0 && now - since <= PendingRingMs)
+                startStream(*voice);
+        }
+    } else if (!PA_CONTEXT_IS_GOOD(state)) {
+        serverLost();
+    }
+}
+
+// The server went away, refused us or did not answer: every stream with it
+// is gone, and the server is tried again a little later each time.
+void BellLink::serverLost()
+{
+    if (m_context) {
+        for (const auto &voice : m_voices)
+            endStream(*voice);
+        pa_context_set_state_callback(m_context, nullptr, nullptr);
+        pa_context_disconnect(m_context);
+        pa_context_unref(m_context);
+        m_context = nullptr;
+    }
+    m_ready = false;
+    setAudible(false);
+    armTimer(m_nextRetryMs);
+    m_nextRetryMs = std::min(2 * m_nextRetryMs, LongestRetryMs);
+}
+
+void BellLink::setAudible(bool audible)
+{
+    if (m_audible.exchange(audible) != audible)
+        emit audibilityChanged();
+}
+
+void BellLink::ringNow(BellVoice &voice)
+{
+    if (m_ready) {
+        startStream(voice);
+        return;
+    }
+    voice.waitingSinceMs = m_clock.elapsed();
+    // A ring gives a server that has come back its chance at once.
+    if (!m_context) {
+        m_nextRetryMs = FirstRetryMs;
+        connectToServer();
+    }
+}
+
+void BellLink::startStream(BellVoice &voice)
+{
+    if (voice.stream) {
+        // One the server is still making has had nothing of the sound yet.
+        if (pa_stream_get_state(voice.stream) == PA_STREAM_READY)
+            restartStream(voice);
+        return;
+    }
+    const pa_sample_spec spec = sampleSpecOf(voice.sound->format);
+    pa_stream *stream = pa_stream_new(m_context, "ベル", &spec, nullptr);
+    if (!stream)
+        return;
+    // The voice outlives its streams: a voice is let go of only after its
+    // stream has been ended, and every call back comes on this thread.
+    voice.link = this;
+    pa_stream_set_state_callback(
+        stream,
+        [](pa_stream *s, void *v) {
+            auto *voice = static_cast<BellVoice *>(v);
+            if (!PA_STREAM_IS_GOOD(pa_stream_get_state(s)) && voice->stream == s)
+                voice->link->endStream(*voice);
+        },
+        &voice);
+    pa_stream_set_write_callback(
+        stream,
+        [](pa_stream *, size_t bytes, void *v) {
+            auto *voice = static_cast<BellVoice *>(v);
+            voice->link->feed(*voice, bytes);
+        },
+        &voice);
+    // The stream has run dry: once all of the sound was handed over, it has
+    // played out. (A drain would do the same, but every ring that comes
+    // before it is answered leaves one waiting at the server.)
+    pa_stream_set_underflow_callback(
+        stream,
+        [](pa_stream *, void *v) {
+            auto *voice = static_cast<BellVoice *>(v);
+            if (voice->written == voice->sound->samples.size())
+                voice->link->endStream(*voice);
+        },
+        &voice);
+    voice.stream = stream;
+    voice.written = 0;
+    pa_buffer_attr attr;
+    attr.maxlength = uint32_t(-1);
+    attr.tlength = uint32_t(pa_usec_to_bytes(QueuedUs, &spec));
+    // Playing starts with the first frame handed over, which is the whole
+    // queue at once: the sound is all in memory.
+    attr.prebuf = uint32_t(pa_frame_size(&spec));
+    attr.minreq = uint32_t(-1);
+    attr.fragsize = uint32_t(-1);
+    if (pa_stream_connect_playback(stream, nullptr, &attr, PA_STREAM_NOFLAGS, nullptr, nullptr) < 0)
+        endStream(voice);
+}
+
+void BellLink::restartStream(BellVoice &voice)
+{
+    if (voice.flush) {
+        voice.restartWanted = true;
+        return;
+    }
+    voice.flush = pa_stream_flush(
+        voice.stream,
+        [](pa_stream *, int, void *v) {
+            auto *voice = static_cast<BellVoice *>(v);
+            pa_operation_unref(std::exchange(voice->flush, nullptr));
+            if (std::exchange(voice->restartWanted, false))
+                voice->link->restartStream(*voice);
+        },
+        &voice);
+    voice.written = 0;
+    // The server asks for more once it has taken the flush; the start of the
+    // sound goes with it at once.
+    feed(voice, pa_stream_get_buffer_attr(voice.stream)->tlength);
+}
+
+void BellLink::feed(BellVoice &voice, size_t bytes)
+{
+    const QByteArray &samples = voice.sound->samples;
+    const size_t count = std::min(bytes, size_t(samples.size() - voice.written));
+    if (count > 0
+        && pa_stream_write(voice.stream, samples.constData() + voice.written, count, nullptr, 0, PA_SEEK_RELATIVE) < 0) {
+        endStream(voice);
+        return;
+    }
+    voice.written += qsizetype(count);
+}
+
+void BellLink::cancel(pa_operation *&operation)
+{
+    if (pa_operation *o = std::exchange(operation, nullptr)) {
+        pa_operation_cancel(o);
+        pa_operation_unref(o);
+    }
+}
+
+void BellLink::endStream(BellVoice &voice)
+{
+    cancel(voice.flush);
+    voice.restartWanted = false;
+    pa_stream *stream = std::exchange(voice.stream, nullptr);
+    if (!stream)
+        return;
+    pa_stream_set_write_callback(stream, nullptr, nullptr);
+    pa_stream_set_underflow_callback(stream, nullptr, nullptr);
+    pa_stream_set_state_callback(stream, retiredStreamStateChanged, nullptr);
+    // A stream the server has yet to make is disconnected once it has.
+    if (pa_stream_get_state(stream) == PA_STREAM_READY)
+        pa_stream_disconnect(stream);
+    pa_stream_unref(stream);
+}
+
+BellOutput::BellOutput(std::shared_ptr<const wav::Sound> sound, std::function<void()> audibilityChanged,
+                       QObject *parent)
+    : QObject(parent)
+    , m_link(BellLink::shared())
+    , m_voice(std::make_shared<BellVoice>(std::move(sound)))
+{
+    connect(m_link.get(), &BellLink::audibilityChanged, this, std::move(audibilityChanged), Qt::QueuedConnection);
+    m_link->add(m_voice);
 }
 
 BellOutput::~BellOutput()
 {
-    QMetaObject::invokeMethod(m_stream, &BellStream::shutDown, Qt::QueuedConnection);
-    m_thread->quit();
-    if (!m_thread->wait(CloseWaitMs))
-        return; // still waiting for the server: both stay with the thread
-    delete m_stream;
-    delete m_thread;
+    m_link->remove(*m_voice);
 }
 
 void BellOutput::play()
 {
-    m_stream->ring();
+    m_link->ring(*m_voice);
 }
 
-Bell *tavrin_bells_open(const std::shared_ptr<const wav::Sound> &sound)
+bool BellOutput::isAudible() const
 {
-    return new BellOutput(sound);
+    return m_link->isAudible();
+}
+
+Bell *tavrin_bells_open(const std::shared_ptr<const wav::Sound> &sound,
+                        const std::function<void()> &audibilityChanged)
+{
+    return new BellOutput(sound, audibilityChanged);
 }
 
 static_assert(std::is_same_v<decltype(&tavrin_bells_open), bells::Open>,

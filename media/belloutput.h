@@ -1,127 +1,146 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <memory>
+#include <vector>
 
-#include <QAudioDevice>
-#include <QMediaDevices>
+#include <QElapsedTimer>
 #include <QMutex>
 #include <QObject>
-#include <QThread>
-#include <QTimer>
 
 #include "bell.h"
 #include "wavfile.h"
 
-class QAudioSink;
-class QIODevice;
+class BellLink;
+struct pa_context;
+struct pa_io_event;
+struct pa_mainloop_api;
+struct pa_operation;
+struct pa_stream;
+struct pa_threaded_mainloop;
 
-// One bell's sound as its audio output takes it: the decoded samples from
-// wherever the latest ring put them, then silence. The output is fed on its
-// own thread while rings come from the caller's, so the position is atomic.
-class BellVoice
+// One bell as the link to the sound server holds it. A ring is asked for
+// from the caller's thread and taken on the link's; everything else belongs
+// to the link's thread.
+struct BellVoice
 {
-public:
     explicit BellVoice(std::shared_ptr<const wav::Sound> sound);
 
-    // Starts the sound from its beginning at the next fill.
-    void restart();
-    // Drops whatever is left of the sound: the next fill is silence.
-    void hush();
-    bool isSounding() const;
-    // Fills as many whole frames as fit in `size` bytes and returns their size.
-    qint64 fill(char *data, qint64 size);
+    const std::shared_ptr<const wav::Sound> sound;
+    std::atomic<bool> ringAsked{false};
+    std::atomic<bool> closed{false};
 
-private:
-    std::shared_ptr<const wav::Sound> m_sound;
-    const int m_frameBytes;
-    const char m_silence;
-    std::atomic<qint64> m_position;
+    // On the link's thread: the stream of the ring that is sounding, how far
+    // the sound has been handed to it, and when a ring that found no server
+    // was asked for.
+    BellLink *link = nullptr;
+    pa_stream *stream = nullptr;
+    qsizetype written = 0;
+    // A restart waits for the one before it to reach the server, so that a
+    // storm of rings queues no more than one sound's start at a time.
+    pa_operation *flush = nullptr;
+    bool restartWanted = false;
+    qint64 waitingSinceMs = -1;
 };
 
-// The audio stream of one bell, living on the bell's audio thread and fed
-// from there a few milliseconds at a time, so a busy GUI thread cannot
-// starve it and a small buffer is enough. Everything that talks to the
-// sound server happens on that thread, the devices included, so a server
-// that hangs holds up the bell and never the caller. Rings and requests for
-// a new stream may come from any thread and never wait for the audio thread.
-class BellStream : public QObject
+// The bells' one connection to the sound server, shared by every bell of the
+// process and run on a thread of its own (libpulse's threaded main loop), so
+// a server that hangs or goes away holds up the bells and never the caller.
+//
+// Between rings nothing runs: no stream lives, the thread sleeps in poll and
+// the server has nothing of ours to mix. A ring makes a stream on the
+// server's default output (so a change of the default is followed by the next
+// ring), hands it the whole sound as the server asks for it, and ends it when
+// the sound has played out; a ring while the bell still sounds drops what the
+// server still holds of it and starts the sound again in the same stream.
+//
+// When the server goes away, or does not answer a connection within a few
+// seconds, the link is not audible and tries again, at growing intervals up
+// to a couple of seconds, and at once at a ring. A ring that finds no server
+// sounds when the server is back within PendingRingMs, and is dropped after
+// that: a bell long late would tell the hall a wrong time.
+class BellLink : public QObject
 {
     Q_OBJECT
 
 public:
-    explicit BellStream(std::shared_ptr<const wav::Sound> sound);
-    ~BellStream() override;
+    // The process's link, made at the first call; callers keep it while they
+    // need it, and the last one to let go ends it. GUI thread only.
+    static std::shared_ptr<BellLink> shared();
+    ~BellLink() override;
 
-    // Starts the sound in the running stream, or in a new one when there is
-    // none; a stream on an output that is no longer the default is replaced,
-    // with the sound starting in the new one.
-    void ring();
-    // Whether the stream made last is running.
-    bool isRunning() const;
-    // On the audio thread: follows the system's outputs from now on and
-    // makes the first stream, on the default output.
-    void start();
-    // On the audio thread: stops and drops the stream and stops following.
-    void shutDown();
+    // Any thread; none of them waits for the link's thread.
+    void add(const std::shared_ptr<BellVoice> &voice);
+    void ring(BellVoice &voice);
+    void remove(BellVoice &voice);
+    bool isAudible() const;
+
+    static constexpr int ConnectTimeoutMs = 3000;
+    static constexpr int FirstRetryMs = 100;
+    static constexpr int LongestRetryMs = 2000;
+    static constexpr int PendingRingMs = 2000;
+
+signals:
+    // From the link's thread: the server was lost or found again.
+    void audibilityChanged();
 
 private:
-    // Asks the audio thread for a new stream on the default output; when
-    // `ring`, the sound starts in it. Requests made before the audio thread
-    // gets to the first are folded into it.
-    void reopen(bool ring);
-    void open();
-    void close();
-    void feed();
-    void follow();
-    void checkOutput();
+    BellLink();
 
-    BellVoice m_voice;
-    const QAudioFormat m_format;
-    std::unique_ptr<QMediaDevices> m_devices;
-    QAudioDevice m_device;
-    std::unique_ptr<QAudioSink> m_sink;
-    QIODevice *m_input = nullptr;
-    QTimer m_feeder;
-    // Samples taken from the voice that the stream has not accepted yet.
-    QByteArray m_chunk;
-    qint64 m_chunkStart = 0;
-    qint64 m_chunkEnd = 0;
-    qint64 m_idleAhead = 0;
-    std::atomic<bool> m_running{false};
-    std::atomic<bool> m_checkPending{false};
-    QMutex m_lock;
-    bool m_ringWanted = false;
-    bool m_openPending = false;
+    void wake();
+    void takeRequests();
+    void onTimer();
+    void armTimer(int ms);
+    void connectToServer();
+    void contextStateChanged();
+    void serverLost();
+    void setAudible(bool audible);
+    void ringNow(BellVoice &voice);
+    void startStream(BellVoice &voice);
+    void restartStream(BellVoice &voice);
+    void feed(BellVoice &voice, size_t bytes);
+    void endStream(BellVoice &voice);
+    static void cancel(pa_operation *&operation);
+
+    pa_threaded_mainloop *m_loop = nullptr;
+    pa_mainloop_api *m_api = nullptr;
+    int m_wakeFd = -1;
+    int m_timerFd = -1;
+    pa_io_event *m_wakeEvent = nullptr;
+    pa_io_event *m_timerEvent = nullptr;
+    QElapsedTimer m_clock;
+
+    QMutex m_requestsLock; // only around m_added, never across a call to libpulse
+    std::vector<std::shared_ptr<BellVoice>> m_added;
+
+    // On the link's thread.
+    std::vector<std::shared_ptr<BellVoice>> m_voices;
+    pa_context *m_context = nullptr;
+    bool m_ready = false;
+    int m_nextRetryMs = FirstRetryMs;
+    std::atomic<bool> m_audible{true};
 };
 
 // One audio output for a bell, kept from the moment its sound is loaded to
-// Close. Every ring plays through the same stream, which runs on silence
-// between rings: a ring only moves the voice back to the start. A new stream
-// is made only when the old one can no longer sound: it failed (the sound
-// server went away), or the system's default output is another device now.
-//
-// The stream is never suspended while idle: Qt 6.4 on PulseAudio aborts the
-// process when a suspend or resume meets a server that has just gone away,
-// while a running stream that loses its server merely fails.
+// Close; rings go through the process's BellLink.
 class BellOutput : public QObject, public Bell
 {
     Q_OBJECT
 
 public:
-    explicit BellOutput(std::shared_ptr<const wav::Sound> sound, QObject *parent = nullptr);
+    BellOutput(std::shared_ptr<const wav::Sound> sound, std::function<void()> audibilityChanged,
+               QObject *parent = nullptr);
     ~BellOutput() override;
 
     void play() override;
+    bool isAudible() const override;
 
 private:
-    // How long closing waits for the audio thread; one held up by a server
-    // that does not answer is left to end with the process.
-    static constexpr int CloseWaitMs = 500;
-
-    QThread *m_thread;
-    BellStream *m_stream;
+    std::shared_ptr<BellLink> m_link;
+    std::shared_ptr<BellVoice> m_voice;
 };
 
 // The plug-in's entry (a bells::Open): a BellOutput for `sound`.
-extern "C" Q_DECL_EXPORT Bell *tavrin_bells_open(const std::shared_ptr<const wav::Sound> &sound);
+extern "C" Q_DECL_EXPORT Bell *tavrin_bells_open(const std::shared_ptr<const wav::Sound> &sound,
+                                                 const std::function<void()> &audibilityChanged);

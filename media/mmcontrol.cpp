@@ -59,6 +59,11 @@ wav::Refusal MMControl::refusal() const
     return m_refusal;
 }
 
+bool MMControl::isAudible() const
+{
+    return m_audible;
+}
+
 void MMControl::open()
 {
     if (m_state == State::Open)
@@ -90,7 +95,8 @@ void MMControl::loaded()
     m_sound = result.sound;
     if (ring) {
         connectOutput();
-        m_output->play();
+        if (m_output)
+            m_output->play();
         return;
     }
     // Opening an output talks to the sound server, which would hold up the
@@ -111,7 +117,15 @@ void MMControl::connectOutput()
         emit outputUnavailable(why);
         return;
     }
-    m_output.reset(open(m_sound));
+    m_output.reset(open(m_sound, [this] { followAudibility(); }));
+    followAudibility();
+}
+
+void MMControl::followAudibility()
+{
+    const bool audible = !m_output || m_output->isAudible();
+    if (std::exchange(m_audible, audible) != audible)
+        emit audibleChanged(audible);
 }
 
 void MMControl::play()
@@ -133,8 +147,11 @@ void MMControl::close()
     if (m_state != State::Open)
         return;
     m_state = State::Closed;
-    // The worker may still be reading; its result is dropped with the watcher.
+    // The worker may still be reading; its result is dropped with the
+    // watcher, and a ring that waited for it with it.
     m_loading.reset();
+    m_ringWhenLoaded = false;
     m_output.reset();
     m_sound.reset();
+    followAudibility();
 }

@@ -21,7 +21,9 @@ class Bell;
 //
 // The audio output comes from the plug-in "tavrin-bells" (see bell.h),
 // loaded when the first channel opens its output. Without it every channel
-// stays silent, and each tells so once with outputUnavailable().
+// stays silent, and each tells so once with outputUnavailable(). With it, a
+// channel whose output cannot reach a sound server is not audible until the
+// output has found one again, and tells each change with audibleChanged().
 class MMControl : public QObject
 {
     Q_OBJECT
@@ -43,6 +45,9 @@ public:
     bool isSettled() const;
     // Why the file was refused, once settled; wav::Refusal::None otherwise.
     wav::Refusal refusal() const;
+    // False while the channel's output has no sound server to play through;
+    // true without an output (see outputUnavailable() for that).
+    bool isAudible() const;
 
 signals:
     // An open channel was asked to ring, whether or not it can sound.
@@ -50,6 +55,8 @@ signals:
     // This channel cannot have an audio output, for the reason given (in
     // Japanese), and stays silent. Emitted once in the channel's life.
     void outputUnavailable(const QString &why);
+    // isAudible() changed.
+    void audibleChanged(bool audible);
 
 private:
     void open();
@@ -57,6 +64,7 @@ private:
     void close();
     void loaded();
     void connectOutput();
+    void followAudibility();
 
     static constexpr int OutputDelayMs = 500;
 
@@ -68,4 +76,5 @@ private:
     std::shared_ptr<const wav::Sound> m_sound;
     std::unique_ptr<Bell> m_output;
     bool m_outputUnavailable = false;
+    bool m_audible = true;
 };

@@ -112,8 +112,10 @@ void Form1::createControls()
     MMControl2->setObjectName(QStringLiteral("MMControl2"));
     MMControl3 = new MMControl(this);
     MMControl3->setObjectName(QStringLiteral("MMControl3"));
-    for (MMControl *ch : {MMControl1, MMControl2, MMControl3})
+    for (MMControl *ch : {MMControl1, MMControl2, MMControl3}) {
         connect(ch, &MMControl::outputUnavailable, this, &Form1::noticeSilentBells);
+        connect(ch, &MMControl::audibleChanged, this, &Form1::showBellsAudibility);
+    }
     CommonDialog1 = new CommonDialog(this);
     CommonDialog1->setObjectName(QStringLiteral("CommonDialog1"));
     connect(CommonDialog1, &CommonDialog::helpFailed, this,
@@ -150,6 +152,15 @@ void Form1::createEntryRow()
     EntryHint->setForeColour(0x004040FF);
     EntryHint->move(315, 9);
     EntryHint->hide();
+
+    // Not part of the design: shown beside the buttons while the bells have
+    // no sound server to ring through, gone once they have one again.
+    BellsSilent = new Label(QStringLiteral("ベル消音中：音声サーバーに接続できません"), Label::Sizing::ToText, this);
+    BellsSilent->setObjectName(QStringLiteral("BellsSilent"));
+    BellsSilent->setFont(designFont(Face::PGothic, 9.75));
+    BellsSilent->setForeColour(0x004040FF);
+    BellsSilent->move(610, 40);
+    BellsSilent->hide();
 }
 
 void Form1::createButtons()
@@ -313,6 +324,12 @@ void Form1::noticeSilentBells(const QString &why)
                            QStringLiteral("ベルの音を出せません。\n%1\n\n"
                                           "時計はこのまま正しく動き続けますが、ベルは鳴りません。")
                                .arg(why));
+}
+
+void Form1::showBellsAudibility()
+{
+    const bool silent = !MMControl1->isAudible() || !MMControl2->isAudible() || !MMControl3->isAudible();
+    BellsSilent->setVisible(silent);
 }
 
 void Form1::showNoticeAfterOpenOne(const QString &objectName, const QString &text)

@@ -107,6 +107,7 @@ private:
     void showNotice(const QString &objectName, const QString &text);
     void showNoticeAfterOpenOne(const QString &objectName, const QString &text);
     void noticeSilentBells(const QString &why);
+    void showBellsAudibility();
     void keepScreenAwakeWhileRunning();
     void layOutOnceShown(int roundsLeft);
 
@@ -133,6 +134,7 @@ private:
     Label *Label10 = nullptr;
     Label *Label12 = nullptr;
     Label *EntryHint = nullptr;
+    Label *BellsSilent = nullptr;
     Button *Command1 = nullptr;
     Button *Command3 = nullptr;
     Button *Command2 = nullptr;

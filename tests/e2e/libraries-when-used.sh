@@ -3,8 +3,8 @@
 # runs its clock without the sound, network and web libraries, and loads
 # each of them only when it is used, through its plug-in:
 #   1. no bell files and no browser view: none of them, also once running;
-#   2. a bell that rings at the first tick: the bells plug-in and Qt
-#      Multimedia are there after Start, and the bell is recorded at the
+#   2. a bell that rings at the first tick: the bells plug-in and libpulse
+#      are there after Start, Qt Multimedia never, and the bell is recorded at the
 #      sound server's sink;
 #   3. --serve: the web plug-in and Qt's HTTP server are there, and the page
 #      answers on 127.0.0.1.
@@ -66,9 +66,10 @@ run "$work/bell" "" '
         sleep 0.1
     done
     sleep 2
-    for lib in libtavrin-bells libQt6Multimedia; do
+    for lib in libtavrin-bells libpulse; do
         grep -q "$lib" "/proc/$app/maps" || fail "$lib is not loaded after the first bell"
     done
+    [[ -z "$(loaded libQt6Multimedia)" ]] || fail "Qt Multimedia is loaded for the bells"
     [[ -z "$(loaded "libQt6HttpServer|libQt6WebSockets|libqrencode|libtavrin-web")" ]] \
         || fail "the browser view is loaded without being asked for"
 '

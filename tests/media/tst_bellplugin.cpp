@@ -11,7 +11,7 @@
 using namespace soundprobe;
 
 // A bell channel with its output from the built plug-in file, loaded as the
-// program loads it: the channels themselves map no Qt Multimedia, the
+// program loads it: the channels themselves map no sound library, the
 // plug-in does, and a ring through it is heard at the sink.
 class TestBellPlugin : public QObject
 {
@@ -23,10 +23,10 @@ private slots:
 
 namespace {
 
-bool multimediaMapped()
+bool soundLibraryMapped()
 {
     QFile maps(QStringLiteral("/proc/self/maps"));
-    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libQt6Multimedia");
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libpulse");
 }
 
 } // namespace
@@ -44,14 +44,14 @@ void TestBellPlugin::ringsThroughTheLoadedPlugin()
     channel.setFileName(file);
     channel.setCommand(QStringLiteral("Open"));
     QTRY_VERIFY(channel.isLoaded());
-    QVERIFY(!multimediaMapped());
+    QVERIFY(!soundLibraryMapped());
 
     QLibrary plugin(QStringLiteral(TAVRIN_BELLS_PLUGIN));
     QVERIFY2(plugin.load(), qPrintable(plugin.errorString()));
     const QFunctionPointer open = plugin.resolve(bells::OpenEntry);
     QVERIFY(open);
     plugins::provide(bells::Plugin, bells::OpenEntry, open);
-    QVERIFY(multimediaMapped());
+    QVERIFY(soundLibraryMapped());
 
     QSignalSpy unavailable(&channel, &MMControl::outputUnavailable);
     const qsizetype mark = recorder.mark();

@@ -557,7 +557,8 @@ void TestMMControl::refusesHostileFiles()
 }
 
 // Rings as fast as the channel takes them: no abort in the sound library,
-// no memory that stays, and the channel still sounds afterwards.
+// no memory that stays with each ring, and the channel still sounds
+// afterwards.
 void TestMMControl::hundredThousandRingsKeepMemoryFlat()
 {
     auto channel = openChannel(QStringLiteral("click.wav"));
@@ -565,10 +566,13 @@ void TestMMControl::hundredThousandRingsKeepMemoryFlat()
     // A QSignalSpy would keep a record of every ring: count them instead.
     int rang = 0;
     connect(channel.get(), &MMControl::rang, this, [&rang] { ++rang; });
-    const StormMemory memory = ringStorm([&] { ring(*channel); }, 100'000);
-    qInfo("100000 rings in %lld ms; resident memory after 1000 rings %ld kB, after 100000 %ld kB",
+    // The first hundred thousand rings are the warm-up: while they come
+    // faster than the server takes them, the connection's shared memory
+    // fills up to what such a storm needs. Past that, nothing may stay.
+    const StormMemory memory = ringStorm([&] { ring(*channel); }, 200'000, 100'000);
+    qInfo("200000 rings in %lld ms; resident memory after 100000 rings %ld kB, after 200000 %ld kB",
           memory.ms, memory.warmKb, memory.endKb);
-    QCOMPARE(rang, 100'000);
+    QCOMPARE(rang, 200'000);
     QVERIFY(memory.warmKb > 0);
     QVERIFY2(memory.endKb - memory.warmKb <= 64, qPrintable(QString::number(memory.endKb - memory.warmKb)));
     QTRY_VERIFY_WITH_TIMEOUT(endsQuiet(m_recorder->samples()), 2000);

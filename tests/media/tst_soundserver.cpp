@@ -51,6 +51,8 @@ void TestSoundServer::initTestCase()
     }
     m_server = std::make_unique<PrivateServer>();
     m_server->useForThisProcess();
+    // The rings go where the server's default is, not to a sink named here.
+    qunsetenv("PULSE_SINK");
     QVERIFY(m_server->start());
 
     const QString tone = m_files.filePath(QStringLiteral("tone.wav"));
