@@ -158,6 +158,8 @@ private slots:
     void channelsSoundTogether();
     void staysSilent_data();
     void staysSilent();
+    void noRingIsCarriedOver_data();
+    void noRingIsCarriedOver();
     void everyRingSoundsPromptly();
     void longBellHasNoDropOuts_data();
     void longBellHasNoDropOuts();
@@ -300,25 +302,30 @@ void TestMMControl::staysSilent_data()
 {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QStringList>("commands");
+    // Rings the channel counts (rang()), the one after the commands included:
+    // those asked of it while it is open.
+    QTest::addColumn<int>("counted");
     const QStringList openRing{"Open", "Play", "Prev"};
-    QTest::newRow("ring before Open") << "click.wav" << QStringList{"Play", "Prev"};
-    QTest::newRow("ring after Close") << "click.wav" << QStringList{"Open", "Close", "Play", "Prev"};
+    QTest::newRow("ring before Open") << "click.wav" << QStringList{"Play", "Prev"} << 0;
+    QTest::newRow("ring after Close") << "click.wav" << QStringList{"Open", "Close", "Play", "Prev"} << 0;
     QTest::newRow("commands not spelt exactly")
-        << "click.wav" << QStringList{"open", "OPEN", "Open ", "play", "PLAY"};
-    QTest::newRow("missing file") << "no-such-bell.wav" << openRing;
-    QTest::newRow("empty name") << "" << openRing;
-    QTest::newRow("empty file") << "empty.wav" << openRing;
-    QTest::newRow("header without its data") << "header-only.wav" << openRing;
-    QTest::newRow("data cut short") << "cut-short.wav" << openRing;
-    QTest::newRow("text named .wav") << "text.wav" << openRing;
-    QTest::newRow("a folder") << "folder.wav" << openRing;
+        << "click.wav" << QStringList{"open", "OPEN", "Open ", "play", "PLAY"} << 0;
+    QTest::newRow("missing file") << "no-such-bell.wav" << openRing << 2;
+    QTest::newRow("empty name") << "" << openRing << 2;
+    QTest::newRow("empty file") << "empty.wav" << openRing << 2;
+    QTest::newRow("header without its data") << "header-only.wav" << openRing << 2;
+    QTest::newRow("data cut short") << "cut-short.wav" << openRing << 2;
+    QTest::newRow("text named .wav") << "text.wav" << openRing << 2;
+    QTest::newRow("a folder") << "folder.wav" << openRing << 2;
 }
 
 void TestMMControl::staysSilent()
 {
     QFETCH(QString, file);
     QFETCH(QStringList, commands);
+    QFETCH(int, counted);
     MMControl channel;
+    QSignalSpy rang(&channel, &MMControl::rang);
     channel.setFileName(file.isEmpty() ? QString() : tone(file));
     QElapsedTimer calls;
     calls.start();
@@ -331,6 +338,7 @@ void TestMMControl::staysSilent()
     QTest::qWait(400);
     const qsizetype heard = firstAbove(recorded(), 0, SoundLevel);
     QVERIFY2(heard < 0, "the channel made a sound");
+    QCOMPARE(rang.count(), counted);
 
     // A load that never ends would block this Close for good.
     auto other = openChannel(QStringLiteral("click.wav"));
@@ -339,6 +347,40 @@ void TestMMControl::staysSilent()
     other->setCommand(QStringLiteral("Close"));
     other.reset();
     QVERIFY2(calls.elapsed() < 100, qPrintable(QString::number(calls.elapsed())));
+}
+
+void TestMMControl::noRingIsCarriedOver_data()
+{
+    // Commands, with "=NAME" setting the file name and "settled" waiting
+    // until the channel has read its file.
+    QTest::addColumn<QStringList>("commands");
+    QTest::newRow("a ring while loading, then Close and Open again")
+        << QStringList{"=click.wav", "Open", "Play", "Close", "Open"};
+    QTest::newRow("a ring while a refused file loads, then another file opened")
+        << QStringList{"=text.wav", "Open", "Play", "settled", "Close", "=click.wav", "Open"};
+}
+
+// A ring asked for while the channel was reading its file belongs to that
+// opening: opened again, the channel is silent until it is rung, and then
+// sounds.
+void TestMMControl::noRingIsCarriedOver()
+{
+    QFETCH(QStringList, commands);
+    MMControl channel;
+    for (const QString &command : commands) {
+        if (command.startsWith(u'='))
+            channel.setFileName(tone(command.mid(1)));
+        else if (command == QLatin1String("settled"))
+            QTRY_VERIFY(channel.isSettled());
+        else
+            channel.setCommand(command);
+    }
+    QTRY_VERIFY(channel.isLoaded());
+    QTest::qWait(400);
+    QVERIFY2(firstAbove(recorded(), 0, SoundLevel) < 0, "a ring of the earlier opening sounded");
+    ring(channel);
+    QTest::qWait(400);
+    QVERIFY2(firstAbove(recorded(), 0, BurstLevel) >= 0, "the ring after opening again was not heard");
 }
 
 void TestMMControl::everyRingSoundsPromptly()
@@ -506,6 +548,9 @@ void TestMMControl::refusesHostileFiles_data()
         << riff(fmt(ok) + chunk("LIST", "ab", 1000000) + data) << qint64(0) << R::BadChunks;
     QTest::newRow("a hundred empty chunks before the data")
         << riff(fmt(ok) + chunk("JUNK", {}).repeated(100) + data) << qint64(0) << R::BadChunks;
+    QTest::newRow("exactly ten minutes is a bell")
+        << riff(fmt({1, 1, 8000, 8}) + chunk("data", {}, 8000 * 600)) << qint64(8000 * 600 + 44)
+        << R::None;
     QTest::newRow("more than ten minutes")
         << riff(fmt({1, 1, 8000, 8}) + chunk("data", {}, 8000 * 600 + 1)) << qint64(8000 * 600 + 1 + 44)
         << R::TooLong;
@@ -519,7 +564,8 @@ void TestMMControl::refusesHostileFiles_data()
 #endif
 }
 
-// Hostile files are refused before any of their sound is decoded, and
+// Hostile files are refused before any of their sound is decoded (a file
+// just at a limit is taken), and
 // neither opening nor ringing holds up the caller or the event loop.
 void TestMMControl::refusesHostileFiles()
 {
@@ -547,7 +593,11 @@ void TestMMControl::refusesHostileFiles()
     QVERIFY2(calls.elapsed() < 50, qPrintable(QString::number(calls.elapsed())));
     QTRY_VERIFY_WITH_TIMEOUT(channel->isSettled(), 3000);
     QCOMPARE(channel->refusal(), refusal);
-    QVERIFY(!channel->isLoaded());
+    QCOMPARE(channel->isLoaded(), refusal == wav::Refusal::None);
+    if (channel->isLoaded()) {
+        channel->setCommand(QStringLiteral("Close"));
+        return; // a file at a limit, taken: nothing to hear in it
+    }
     ring(*channel);
     QTest::qWait(300);
     QVERIFY2(firstAbove(recorded(), 0, SoundLevel) < 0, "the channel made a sound");

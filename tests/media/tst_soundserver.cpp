@@ -96,8 +96,12 @@ void TestSoundServer::followsTheNewDefaultOutput()
     QVERIFY2(!heardAt(QStringLiteral("bells")), "the ring still went to the old output");
 }
 
+// Killed as a bell is due and started again four seconds later: the channel
+// tells that it cannot sound while the server is away, tries again by
+// itself, and the next ring after the server is back is heard.
 void TestSoundServer::soundsAgainOnceTheServerIsBack()
 {
+    QSignalSpy audible(m_channel.get(), &MMControl::audibleChanged);
     m_server->kill();
     TickWatch clock(100);
     QElapsedTimer away;
@@ -110,11 +114,18 @@ void TestSoundServer::soundsAgainOnceTheServerIsBack()
         QVERIFY2(call.elapsed() < 50, qPrintable(QString::number(call.elapsed())));
         QTest::qWait(400);
     }
+    QVERIFY(!m_channel->isAudible());
+    QCOMPARE(audible.count(), 1);
+    QCOMPARE(audible.at(0).at(0).toBool(), false);
+    QTest::qWait(int(4000 - away.elapsed()));
     // While the server was away the clock kept its ticks.
     QVERIFY2(clock.ticks() >= away.elapsed() / 100 - 2, qPrintable(QString::number(clock.ticks())));
     QVERIFY2(clock.longestGapMs() < 200, qPrintable(QString::number(clock.longestGapMs())));
 
     QVERIFY(m_server->start());
+    // Found again without a ring to prompt it.
+    QTRY_VERIFY_WITH_TIMEOUT(m_channel->isAudible(), 5000);
+    QCOMPARE(audible.count(), 2);
     QVERIFY2(heardAt(QStringLiteral("bells")), "the first ring after the server came back was not heard");
 }
 

@@ -71,6 +71,8 @@ void TestSilentBells::toldOnceWhileTheClockRunsOn()
     // channel, and nothing more is told.
     QSignalSpy rang1(f.find<MMControl>("MMControl1"), &MMControl::rang);
     QSignalSpy rang3(f.find<MMControl>("MMControl3"), &MMControl::rang);
+    // Each channel looked for the plug-in once, and neither looks nor tells again.
+    QSignalSpy toldAgain(f.find<MMControl>("MMControl3"), &MMControl::outputUnavailable);
     f.click("Check2");
     f.click("Command1");
     for (int s = 0; s <= 600; ++s) {
@@ -86,6 +88,19 @@ void TestSilentBells::toldOnceWhileTheClockRunsOn()
     f.find<MMControl>("MMControl3")->setCommand(QStringLiteral("Play"));
     QTest::qWait(50);
     QCOMPARE(bellNotices(f), 0);
+    QCOMPARE(toldAgain.count(), 0);
+
+    // Rung before its file is read, a channel without the plug-in tells
+    // once and stays silent.
+    MMControl early;
+    QSignalSpy told(&early, &MMControl::outputUnavailable);
+    early.setFileName(f.dir() + QStringLiteral("/Tavrin-bell1.wav"));
+    early.setCommand(QStringLiteral("Open"));
+    early.setCommand(QStringLiteral("Play"));
+    QTRY_COMPARE(told.count(), 1);
+    early.setCommand(QStringLiteral("Play"));
+    QTest::qWait(50);
+    QCOMPARE(told.count(), 1);
 }
 
 void TestSilentBells::toldAfterTheNoticeBeforeIt()
