@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFontMetrics>
 #include <QIcon>
 #include <QMessageBox>
 #include <QResizeEvent>
@@ -153,13 +154,17 @@ void Form1::createEntryRow()
     EntryHint->move(315, 9);
     EntryHint->hide();
 
-    // Not part of the design: shown beside the buttons while the bells have
-    // no sound server to ring through, gone once they have one again.
-    BellsSilent = new Label(QStringLiteral("ベル消音中：音声サーバーに接続できません"), Label::Sizing::ToText, this);
+    // Not part of the design: shown under the buttons, above the clock's
+    // digits, while the bells have no sound server to ring through, and gone
+    // once they have one again.
+    const QString silent = QStringLiteral("ベルが鳴りません：音声サーバーに接続できません");
+    BellsSilent = new Label(silent, Label::Sizing::Fixed, this);
     BellsSilent->setObjectName(QStringLiteral("BellsSilent"));
     BellsSilent->setFont(designFont(Face::PGothic, 9.75));
+    const QFontMetrics metrics(BellsSilent->font());
+    BellsSilent->resize(metrics.horizontalAdvance(silent) + 4, metrics.height() + 2);
     BellsSilent->setForeColour(0x004040FF);
-    BellsSilent->move(610, 40);
+    BellsSilent->move(315, 67);
     BellsSilent->hide();
 }
 
@@ -329,6 +334,9 @@ void Form1::noticeSilentBells(const QString &why)
 void Form1::showBellsAudibility()
 {
     const bool silent = !MMControl1->isAudible() || !MMControl2->isAudible() || !MMControl3->isAudible();
+    // Above the clock's label, whose empty top reaches up under the buttons;
+    // its digits begin below the mark.
+    BellsSilent->raise();
     BellsSilent->setVisible(silent);
 }
 
