@@ -35,7 +35,9 @@ double latencyOfRing(soundprobe::MonitorRecorder &recorder, const std::function<
     QTest::qWait(gapMs);
     const auto from = qsizetype((startMs - recorder.msAtSample(0)) * soundprobe::SampleRate / 1000);
     const qsizetype heard = soundprobe::firstAbove(recorder.samples(), std::max<qsizetype>(0, from), Threshold);
-    const double latency = heard < 0 ? -1 : recorder.msAtSample(heard) - startMs;
+    // Searched from the sample at the moment of the ring, the sound is at or
+    // after it; a hair before is the rounding of that sample's index.
+    const double latency = heard < 0 ? -1 : std::max(0.0, recorder.msAtSample(heard) - startMs);
     return latency < gapMs ? latency : -1;
 }
 
@@ -152,10 +154,13 @@ int main(int argc, char *argv[])
     silent.setFileName(QDir(dir.path()).filePath(QStringLiteral("missing.wav")));
     silent.setCommand(QStringLiteral("Open"));
     waitUntil([&] { return silent.isSettled(); });
-    const soundprobe::StormMemory quiet = soundprobe::ringStorm([&] { ring(silent); }, StormRings);
-    const soundprobe::StormMemory storm = soundprobe::ringStorm([&] { ring(channel); }, StormRings);
-    std::fprintf(stderr, "bench_bells: %d rings in %lld ms, resident %ld kB after 1000, %ld kB after all\n",
-                 StormRings, storm.ms, storm.warmKb, storm.endKb);
+    // The first StormRings are the warm-up, in which the connection's shared
+    // memory fills to what rings faster than the server takes them need; the
+    // growth is over as many more.
+    const soundprobe::StormMemory quiet = soundprobe::ringStorm([&] { ring(silent); }, 2 * StormRings, StormRings);
+    const soundprobe::StormMemory storm = soundprobe::ringStorm([&] { ring(channel); }, 2 * StormRings, StormRings);
+    std::fprintf(stderr, "bench_bells: %d rings in %lld ms, resident %ld kB after %d, %ld kB after all\n",
+                 2 * StormRings, storm.ms, storm.warmKb, StormRings, storm.endKb);
 
     bench::report(QStringLiteral("bells.mmcontrol_ms"), idle.medianMs);
     bench::report(QStringLiteral("bells.mmcontrol_p95_ms"), idle.p95Ms);

@@ -106,8 +106,18 @@ QVector<Row> rows()
         {"Peak resident memory after the ticks", "memory.form.end_VmHWM_kb", "memory.label.end_VmHWM_kb", "kB", "≤ 1.5× baseline", ratio(1.5)},
         {"Resident memory growth over the ticks", "memory.form.rss_growth_kb", "memory.label.rss_growth_kb", "kB", "no growth", none},
         {"Ring to first sound at the sink (median)", "bells.mmcontrol_ms", "bells.plain_ms", "ms", "< 30 ms", below(30)},
-        {"Resident memory growth over 100 000 rings", "bells.storm.mmcontrol_growth_kb", "bells.storm.silent_growth_kb", "kB", "≤ 8 kB (2 pages) after the first 1000",
+        {"Resident memory growth over 100 000 rings", "bells.storm.mmcontrol_growth_kb", "bells.storm.silent_growth_kb", "kB", "≤ 8 kB (2 pages) after a first 100 000",
          [](double m, double) { return m <= 8; }},
+        {"Whole process CPU at Ready, sound server included", "cost.ready.total_cpu_ms_s", "cost.label.total_cpu_ms_s", "ms/s", "≤ 1.2× baseline", ratio(1.2)},
+        {"Whole process CPU at Ready, the program's threads", "cost.ready.cpu_ms_s", "cost.label.cpu_ms_s", "ms/s", "", {}},
+        {"Sound server CPU at Ready", "cost.ready.server_cpu_ms_s", "cost.label.server_cpu_ms_s", "ms/s", "", {}},
+        {"Wake-ups at Ready, sound server included", "cost.ready.total_wakeups_s", "cost.label.total_wakeups_s", "/s", "≤ 2 more than baseline",
+         [](double m, double b) { return m <= b + 2; }},
+        {"Whole process CPU running between rings, sound server included", "cost.running.total_cpu_ms_s", "cost.label.total_cpu_ms_s", "ms/s", "≤ 1.2× baseline", ratio(1.2)},
+        {"Wake-ups running between rings, sound server included", "cost.running.total_wakeups_s", "cost.label.total_wakeups_s", "/s", "≤ 2 more than baseline",
+         [](double m, double b) { return m <= b + 2; }},
+        {"Resident memory with the bells plug-in loaded, at Ready", "cost.ready.VmRSS_kb", "cost.label.VmRSS_kb", "kB", "", {}},
+        {"Peak resident memory with the bells plug-in loaded, running", "cost.running.VmHWM_kb", "cost.label.VmHWM_kb", "kB", "", {}},
         {"Browser view: cost added to a tick, 1 page", "web.tick_us.1", "web.tick_us.0", "µs", "", {}},
         {"Browser view: cost added to a tick, 10 pages", "web.tick_us.10", "web.tick_us.0", "µs", "", {}},
         {"Browser view: cost added to a tick, 100 pages", "web.tick_us.100", "web.tick_us.0", "µs", "< 1000 µs", below(1000)},
@@ -200,7 +210,15 @@ QString conditions(const Values &v)
         .arg(v.value(QStringLiteral("bells.plain_heard")))
         .arg(v.value(QStringLiteral("bells.storm.rings")))
         .arg(v.value(QStringLiteral("clock.stall.stall_after")))
-        .arg(v.value(QStringLiteral("web.ticks")));
+        .arg(v.value(QStringLiteral("web.ticks")))
+        + QStringLiteral(
+              "Whole process: the timer (with the default bells beside it, so that the bells plug-in loads and "
+              "connects) at Ready and running, and the one-label program ticking once a second, each alone on the "
+              "offscreen platform, %1 s after start for %2 s: CPU time and times put on a CPU (wake-ups) summed over "
+              "all threads from /proc/PID/task/*/schedstat, and the same of the PulseAudio server; memory from "
+              "/proc/PID/status at the end.\n")
+              .arg(v.value(QStringLiteral("cost.settle_s")))
+              .arg(v.value(QStringLiteral("cost.measure_s")));
 }
 
 struct Series

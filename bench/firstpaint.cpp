@@ -118,6 +118,41 @@ int runToFirstPaint(QWidget *window, QWidget *clock, const std::function<void()>
     return QCoreApplication::exec();
 }
 
+int holdAfterFirstPaint(QWidget *window, QWidget *clock, const std::function<void()> &everySecond, int seconds)
+{
+    FirstPaint first;
+    clock->installEventFilter(&first);
+    QObject::connect(&first, &FirstPaint::painted, window, [window, everySecond, seconds] {
+        if (everySecond) {
+            auto *timer = new QTimer(window);
+            timer->setTimerType(Qt::PreciseTimer);
+            QObject::connect(timer, &QTimer::timeout, window, everySecond);
+            timer->start(1000);
+        }
+        QTimer::singleShot(seconds * 1000, qApp, &QCoreApplication::quit);
+    });
+    window->showMaximized();
+    return QCoreApplication::exec();
+}
+
+int intArgument(int argc, char *argv[], const char *name)
+{
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], name) == 0)
+            return std::atoi(argv[i + 1]);
+    }
+    return 0;
+}
+
+bool hasArgument(int argc, char *argv[], const char *name)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], name) == 0)
+            return true;
+    }
+    return false;
+}
+
 void printMark(const char *name)
 {
     std::printf("mark_%s %lld\n", name, static_cast<long long>(bench::monotonicNs()));
@@ -126,9 +161,5 @@ void printMark(const char *name)
 
 int memoryTicksArgument(int argc, char *argv[])
 {
-    for (int i = 1; i + 1 < argc; ++i) {
-        if (std::strcmp(argv[i], "--memory-ticks") == 0)
-            return std::atoi(argv[i + 1]);
-    }
-    return 0;
+    return intArgument(argc, argv, "--memory-ticks");
 }

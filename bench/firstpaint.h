@@ -32,6 +32,15 @@ private:
 // that many times from the event loop and prints it again.
 int runToFirstPaint(QWidget *window, QWidget *clock, const std::function<void()> &tick, int memoryTicks);
 
+// Shows `window` maximised and, from its first paint, runs the event loop for
+// `seconds` with `everySecond` (when given) called once a second on a precise
+// timer, as a clock does: the whole process's cost is read from outside.
+int holdAfterFirstPaint(QWidget *window, QWidget *clock, const std::function<void()> &everySecond, int seconds);
+
+// The value of `--NAME VALUE` on the command line, 0 without one.
+int intArgument(int argc, char *argv[], const char *name);
+bool hasArgument(int argc, char *argv[], const char *name);
+
 // The --memory-ticks value of the command line, 0 without one.
 int memoryTicksArgument(int argc, char *argv[]);
 

@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QPushButton>
+#include <QTimer>
 
 int main(int argc, char *argv[])
 {
@@ -27,6 +28,12 @@ int main(int argc, char *argv[])
     web.addMenuEntries(room.menu()->menu());
     printMark("window");
     auto *start = form.findChild<QPushButton *>(QStringLiteral("Command1"));
+    // Held at Ready, or running (--run): the window's own timer ticks.
+    if (const int hold = intArgument(argc, argv, "--hold")) {
+        if (hasArgument(argc, argv, "--run"))
+            QTimer::singleShot(0, start, &QPushButton::click);
+        return holdAfterFirstPaint(&form, form.findChild<QWidget *>(QStringLiteral("Label3")), {}, hold);
+    }
     return runToFirstPaint(&form, form.findChild<QWidget *>(QStringLiteral("Label3")),
                            [&form, start, started = false]() mutable {
                                if (!started) {

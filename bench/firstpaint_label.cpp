@@ -14,10 +14,11 @@ int main(int argc, char *argv[])
     QLabel label(QStringLiteral("00:00"));
     printMark("window");
     int n = 0;
-    return runToFirstPaint(&label, &label,
-                           [&label, &n] {
-                               ++n;
-                               label.setText(QString::asprintf("%02d:%02d", (n % 3600) / 60, n % 60));
-                           },
-                           memoryTicksArgument(argc, argv));
+    const auto tick = [&label, &n] {
+        ++n;
+        label.setText(QString::asprintf("%02d:%02d", (n % 3600) / 60, n % 60));
+    };
+    if (const int hold = intArgument(argc, argv, "--hold"))
+        return holdAfterFirstPaint(&label, &label, tick, hold);
+    return runToFirstPaint(&label, &label, tick, memoryTicksArgument(argc, argv));
 }

@@ -32,6 +32,7 @@ if [ -z "$bin" ]; then
         --target bench_clock bench_paint bench_startup firstpaint_form firstpaint_label bench_bells bench_web bench_report >/dev/null
     bin=$build/bench
 fi
+bin=$(cd "$bin" && pwd)
 # The report and plot of a full run belong in the repository, the raw data
 # does not.
 if [ -n "$out" ]; then
@@ -46,9 +47,9 @@ rm -f "$data"/*
 values=$data/values.txt
 
 if [ $short = 1 ]; then
-    seconds=20 ticks=30 runs=3 memory_ticks=3600 rings=5 stall_after=5 stall_ticks=12
+    seconds=20 ticks=30 runs=3 memory_ticks=3600 rings=5 stall_after=5 stall_ticks=12 cost_s=10
 else
-    seconds=600 ticks=120 runs=10 memory_ticks=86400 rings=20 stall_after=30 stall_ticks=60
+    seconds=600 ticks=120 runs=10 memory_ticks=86400 rings=20 stall_after=30 stall_ticks=60 cost_s=60
 fi
 export QT_QPA_PLATFORM=offscreen
 
@@ -117,6 +118,20 @@ echo "start-up and memory"
 "$bin/bench_startup" --runs "$runs" --memory-ticks "$memory_ticks" 2>"$data/startup.log" >>"$values"
 echo "bells"
 "$bin/bench_bells" --rings "$rings" 2>"$data/bells.log" >>"$values"
+echo "whole-process cost: $(( 3 * (cost_s + 5) )) s"
+# One after the other, so the sound server's share is each one's own.
+cost_dir=$(mktemp -d)
+cp "$root"/assets/Tavrin-bell*.wav "$cost_dir"
+hold=$(( cost_s + 6 ))
+(
+    cd "$cost_dir"
+    "$root/bench/process-cost.sh" cost.label 5 "$cost_s" "$bin/firstpaint_label" --hold "$hold"
+    "$root/bench/process-cost.sh" cost.ready 5 "$cost_s" "$bin/firstpaint_form" --hold "$hold"
+    "$root/bench/process-cost.sh" cost.running 5 "$cost_s" "$bin/firstpaint_form" --hold "$hold" --run
+) >>"$values"
+rm -rf "$cost_dir"
+echo "value cost.settle_s 5" >>"$values"
+echo "value cost.measure_s $cost_s" >>"$values"
 echo "browser view"
 "$bin/bench_web" --ticks "$ticks" 2>"$data/web.log" >>"$values"
 echo "value run.elapsed_s $(( $(date +%s) - started ))" >>"$values"
