@@ -153,19 +153,6 @@ void Form1::createEntryRow()
     EntryHint->setForeColour(0x004040FF);
     EntryHint->move(315, 9);
     EntryHint->hide();
-
-    // Not part of the design: shown under the buttons, above the clock's
-    // digits, while the bells have no sound server to ring through, and gone
-    // once they have one again.
-    const QString silent = QStringLiteral("ベルが鳴りません：音声サーバーに接続できません");
-    BellsSilent = new Label(silent, Label::Sizing::Fixed, this);
-    BellsSilent->setObjectName(QStringLiteral("BellsSilent"));
-    BellsSilent->setFont(designFont(Face::PGothic, 9.75));
-    const QFontMetrics metrics(BellsSilent->font());
-    BellsSilent->resize(metrics.horizontalAdvance(silent) + 4, metrics.height() + 2);
-    BellsSilent->setForeColour(0x004040FF);
-    BellsSilent->move(315, 67);
-    BellsSilent->hide();
 }
 
 void Form1::createButtons()
@@ -331,9 +318,25 @@ void Form1::noticeSilentBells(const QString &why)
                                .arg(why));
 }
 
+// Not part of the design: a mark under the buttons, above the clock's
+// digits, while the bells have no sound server to ring through, gone once
+// they have one again. Made when first needed, so that a window whose bells
+// sound measures no more text at start-up.
 void Form1::showBellsAudibility()
 {
     const bool silent = !MMControl1->isAudible() || !MMControl2->isAudible() || !MMControl3->isAudible();
+    if (!BellsSilent) {
+        if (!silent)
+            return;
+        const QString text = QStringLiteral("ベルが鳴りません：音声サーバーに接続できません");
+        BellsSilent = new Label(text, Label::Sizing::Fixed, this);
+        BellsSilent->setObjectName(QStringLiteral("BellsSilent"));
+        BellsSilent->setFont(designFont(Face::PGothic, 9.75));
+        const QFontMetrics metrics(BellsSilent->font());
+        BellsSilent->resize(metrics.horizontalAdvance(text) + 4, metrics.height() + 2);
+        BellsSilent->setForeColour(0x004040FF);
+        BellsSilent->move(315, 67);
+    }
     // Above the clock's label, whose empty top reaches up under the buttons;
     // its digits begin below the mark.
     BellsSilent->raise();

@@ -34,9 +34,13 @@ void TestBellsMark::shownOnlyWhileTheServerIsAway()
     for (const char *name : {"Tavrin-bell1.wav", "Tavrin-bell2.wav", "Tavrin-bell3.wav"})
         QVERIFY(QFile::copy(QStringLiteral(TAVRIN_ASSETS_DIR "/") + name, f.dir() + '/' + name));
     f.start();
-    auto *mark = f.find<Label>("BellsSilent");
-    QVERIFY(mark->isHidden());
-    QTRY_VERIFY_WITH_TIMEOUT(mark->isVisible(), 5000);
+    const auto shown = [&f] {
+        const auto *mark = f.form().findChild<Label *>(QStringLiteral("BellsSilent"));
+        return mark && mark->isVisible();
+    };
+    QVERIFY(!shown());
+    QTRY_VERIFY_WITH_TIMEOUT(shown(), 5000);
+    const auto *mark = f.form().findChild<Label *>(QStringLiteral("BellsSilent"));
     QVERIFY(mark->text().contains(QStringLiteral("ベルが鳴りません")));
     // Inside the window at the design's size, clear of the clock's digits.
     QVERIFY(f.form().rect().contains(mark->geometry()));
@@ -44,11 +48,11 @@ void TestBellsMark::shownOnlyWhileTheServerIsAway()
                 + f.find<QWidget>("Label3")->height() / 5);
 
     QVERIFY(server.start());
-    QTRY_VERIFY_WITH_TIMEOUT(mark->isHidden(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!shown(), 5000);
     server.kill();
-    QTRY_VERIFY_WITH_TIMEOUT(mark->isVisible(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(shown(), 5000);
     QVERIFY(server.start());
-    QTRY_VERIFY_WITH_TIMEOUT(mark->isHidden(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!shown(), 5000);
     server.kill();
 }
 
