@@ -29,7 +29,7 @@ build=${BENCH_BUILD_DIR:-$root/build-bench}
 if [ -z "$bin" ]; then
     cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DTAVRIN_BUILD_TESTS=OFF >/dev/null
     cmake --build "$build" --parallel "$(nproc)" \
-        --target bench_clock bench_paint bench_startup firstpaint_form firstpaint_label bench_bells bench_web bench_report >/dev/null
+        --target bench_clock bench_paint bench_startup firstpaint_form firstpaint_label bench_bells bench_web bench_report tavrin-bells >/dev/null
     bin=$build/bench
 fi
 bin=$(cd "$bin" && pwd)
