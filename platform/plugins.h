@@ -7,7 +7,7 @@
 // Parts of the program that its first frame does not need live in plug-ins
 // of their own: shared objects loaded the first time one of their entries is
 // asked for. Starting the timer then neither maps nor relocates the libraries
-// behind them (Qt Multimedia and the sound libraries, Qt Network), which are
+// behind them (the sound library, Qt Network), which are
 // built to resolve every symbol as they load.
 //
 // A plug-in is looked for only in this program's own plug-in folder, never

@@ -439,7 +439,7 @@ void TestMMControl::defaultBells_data()
     QTest::newRow("bell 3, end of the total") << "Tavrin-bell3.wav" << 3;
 }
 
-// The shipped bells play through QSoundEffect (16-bit PCM), are struck as
+// The shipped bells (16-bit PCM) play, are struck as
 // often as their number and have died away within three seconds.
 void TestMMControl::defaultBells()
 {
