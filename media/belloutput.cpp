@@ -84,12 +84,20 @@ BellLink::BellLink()
         static_cast<BellLink *>(link)->takeRequests();
     };
     const auto onTimer = [](pa_mainloop_api *, pa_io_event *, int fd, pa_io_event_flags_t, void *link) {
-        uint64_t expirations;
-        if (::read(fd, &expirations, sizeof expirations) == sizeof expirations)
+        // A timerfd is read as an eventfd is: one 8-byte count.
+        eventfd_t expirations;
+        if (::eventfd_read(fd, &expirations) == 0)
             static_cast<BellLink *>(link)->onTimer();
     };
     m_wakeEvent = m_api->io_new(m_api, m_wakeFd, PA_IO_EVENT_INPUT, onWake, this);
     m_timerEvent = m_api->io_new(m_api, m_timerFd, PA_IO_EVENT_INPUT, onTimer, this);
+    m_restartFd = ::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+    const auto onRestart = [](pa_mainloop_api *, pa_io_event *, int fd, pa_io_event_flags_t, void *link) {
+        eventfd_t expirations;
+        if (::eventfd_read(fd, &expirations) == 0)
+            static_cast<BellLink *>(link)->restartWaiting();
+    };
+    m_restartEvent = m_api->io_new(m_api, m_restartFd, PA_IO_EVENT_INPUT, onRestart, this);
     // The first connection is made on the link's thread, like every other.
     armTimer(0);
     pa_threaded_mainloop_start(m_loop);
@@ -108,6 +116,7 @@ BellLink::~BellLink()
     }
     m_api->io_free(m_wakeEvent);
     m_api->io_free(m_timerEvent);
+    m_api->io_free(m_restartEvent);
     pa_threaded_mainloop_unlock(m_loop);
     // Waits for the link's thread to end, so that nothing of libpulse runs
     // while the process goes on to take down what it used.
@@ -115,6 +124,7 @@ BellLink::~BellLink()
     pa_threaded_mainloop_free(m_loop);
     ::close(m_wakeFd);
     ::close(m_timerFd);
+    ::close(m_restartFd);
 }
 
 void BellLink::add(const std::shared_ptr<BellVoice> &voice)
@@ -322,10 +332,17 @@ void BellLink::startStream(BellVoice &voice)
 
 void BellLink::restartStream(BellVoice &voice)
 {
-    if (voice.flush) {
+    const qint64 sinceMs = m_clock.elapsed() - voice.restartedAtMs;
+    if (voice.flush || sinceMs < RestartGapMs) {
         voice.restartWanted = true;
+        if (!voice.flush) {
+            itimerspec when{};
+            when.it_value.tv_nsec = long(RestartGapMs - sinceMs) * 1'000'000;
+            ::timerfd_settime(m_restartFd, 0, &when, nullptr);
+        }
         return;
     }
+    voice.restartedAtMs = m_clock.elapsed();
     voice.flush = pa_stream_flush(
         voice.stream,
         [](pa_stream *, int, void *v) {
@@ -339,6 +356,14 @@ void BellLink::restartStream(BellVoice &voice)
     // The server asks for more once it has taken the flush; the start of the
     // sound goes with it at once.
     feed(voice, pa_stream_get_buffer_attr(voice.stream)->tlength);
+}
+
+void BellLink::restartWaiting()
+{
+    for (const auto &voice : m_voices) {
+        if (voice->stream && !voice->flush && std::exchange(voice->restartWanted, false))
+            restartStream(*voice);
+    }
 }
 
 void BellLink::feed(BellVoice &voice, size_t bytes)

@@ -37,10 +37,12 @@ struct BellVoice
     BellLink *link = nullptr;
     pa_stream *stream = nullptr;
     qsizetype written = 0;
-    // A restart waits for the one before it to reach the server, so that a
-    // storm of rings queues no more than one sound's start at a time.
+    // A restart waits for the one before it to reach the server, and comes
+    // at least RestartGapMs after it, so that a storm of rings queues no more
+    // than one sound's start at a time and leaves the server time to take it.
     pa_operation *flush = nullptr;
     bool restartWanted = false;
+    qint64 restartedAtMs = -1'000'000;
     qint64 waitingSinceMs = -1;
 };
 
@@ -80,6 +82,7 @@ public:
     static constexpr int FirstRetryMs = 100;
     static constexpr int LongestRetryMs = 2000;
     static constexpr int PendingRingMs = 2000;
+    static constexpr int RestartGapMs = 10;
 
 signals:
     // From the link's thread: the server was lost or found again.
@@ -99,6 +102,7 @@ private:
     void ringNow(BellVoice &voice);
     void startStream(BellVoice &voice);
     void restartStream(BellVoice &voice);
+    void restartWaiting();
     void feed(BellVoice &voice, size_t bytes);
     void endStream(BellVoice &voice);
     static void cancel(pa_operation *&operation);
@@ -107,6 +111,8 @@ private:
     pa_mainloop_api *m_api = nullptr;
     int m_wakeFd = -1;
     int m_timerFd = -1;
+    int m_restartFd = -1;
+    pa_io_event *m_restartEvent = nullptr;
     pa_io_event *m_wakeEvent = nullptr;
     pa_io_event *m_timerEvent = nullptr;
     QElapsedTimer m_clock;
