@@ -118,8 +118,7 @@ Launch parseCommandLine(const QStringList &arguments)
         const QString value = parser.value(serve);
         const std::optional<quint16> port = value.isEmpty() ? std::optional<quint16>(0) : portValue(value);
         if (!port) {
-            printOut(stderr, QStringLiteral("tavrin: --serve のポート番号「%1」は使えません。1〜65535 の数を指定してください。\n")
-                                 .arg(value));
+            printOut(stderr, QStringLiteral("tavrin: --serve の%1\n").arg(portRefusal(value)));
             std::exit(2);
         }
         launch.serve = port;
