@@ -14,6 +14,8 @@ namespace {
 // Screen names are short; anything longer, or with control characters,
 // did not come from a screen.
 constexpr int MaxScreenName = 200;
+// A path the chair chose in a file dialog.
+constexpr int MaxPath = 4096;
 
 std::optional<bool> readBool(const QVariant &v)
 {
@@ -25,12 +27,12 @@ std::optional<bool> readBool(const QVariant &v)
     return std::nullopt;
 }
 
-std::optional<QString> readScreenName(const QVariant &v)
+std::optional<QString> readText(const QVariant &v, int maxLength)
 {
     if (v.userType() != QMetaType::QString)
         return std::nullopt;
     const QString s = v.toString();
-    if (s.size() > MaxScreenName || std::any_of(s.begin(), s.end(), [](QChar c) { return c.category() == QChar::Other_Control; }))
+    if (s.size() > maxLength || std::any_of(s.begin(), s.end(), [](QChar c) { return c.category() == QChar::Other_Control; }))
         return std::nullopt;
     return s;
 }
@@ -50,12 +52,24 @@ public:
             m_bad.append(key);
     }
 
-    void take(const QString &key, QString &field)
+    void take(const QString &key, QString &field, int maxLength = MaxScreenName)
     {
         if (!m_file.contains(key))
             return;
-        if (const std::optional<QString> s = readScreenName(m_file.value(key)))
+        if (const std::optional<QString> s = readText(m_file.value(key), maxLength))
             field = *s;
+        else
+            m_bad.append(key);
+    }
+
+    void take(const QString &key, int &field, int lowest, int highest)
+    {
+        if (!m_file.contains(key))
+            return;
+        bool ok = false;
+        const int n = m_file.value(key).toString().trimmed().toInt(&ok);
+        if (ok && n >= lowest && n <= highest)
+            field = n;
         else
             m_bad.append(key);
     }
@@ -101,6 +115,9 @@ OptionsLoad OptionsFile::load() const
     reader.take(OptionKey::SpeakerAlways, o.speakerAlways);
     reader.take(OptionKey::FullScreen, o.fullScreen);
     reader.take(OptionKey::LogTalks, o.logTalks);
+    reader.take(OptionKey::ProgrammeFile, o.programmeFile, MaxPath);
+    reader.take(OptionKey::ProgrammeOnSpeaker, o.programmeOnSpeaker);
+    reader.take(OptionKey::DiscussionShare, o.discussionShare, 0, 100);
     if (!reader.bad().isEmpty()) {
         result.problem = QStringLiteral("オプションファイル「%1」の %2 の値が読めないため、既定の値を使います。")
                              .arg(QDir::toNativeSeparators(m_path), reader.bad().join(QStringLiteral("、")));

@@ -14,6 +14,9 @@ struct Options
     bool speakerAlways = false; // [speaker] always: back by itself when that screen is
     bool fullScreen = false;    // [window] fullscreen: the window opens full screen
     bool logTalks = false;      // [log] enabled
+    QString programmeFile;      // [programme] file: the programme opened last
+    bool programmeOnSpeaker = true; // [programme] speaker: the speaker screen names the talk
+    int discussionShare = 20;   // [programme] discussion: % of a schedule event's length
 };
 
 namespace OptionKey {
@@ -22,6 +25,9 @@ inline const QString SpeakerScreen = QStringLiteral("speaker/screen");
 inline const QString SpeakerAlways = QStringLiteral("speaker/always");
 inline const QString FullScreen = QStringLiteral("window/fullscreen");
 inline const QString LogTalks = QStringLiteral("log/enabled");
+inline const QString ProgrammeFile = QStringLiteral("programme/file");
+inline const QString ProgrammeOnSpeaker = QStringLiteral("programme/speaker");
+inline const QString DiscussionShare = QStringLiteral("programme/discussion");
 } // namespace OptionKey
 
 struct OptionsLoad

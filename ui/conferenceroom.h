@@ -34,6 +34,7 @@ public:
     SpeakerControl *speaker() const { return m_speaker; }
     TalkLog *talkLog() const { return m_log; }
     RoomMenu *menu() const { return m_menu; }
+    ChairKeys *keys() const { return m_keys; }
     const OptionsFile &optionsFile() const { return m_file; }
     const Options &options() const { return m_options; }
 

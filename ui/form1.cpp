@@ -587,6 +587,14 @@ void Form1::TimeCal()
     DrawTime();
 }
 
+bool Form1::enterMinutes(int talkMinutes, int discussionMinutes)
+{
+    Text1->setText(QString::number(talkMinutes));
+    Text2->setText(QString::number(discussionMinutes));
+    TimeCal();
+    return EntryHint->isHidden();
+}
+
 void Form1::refuseEntry(bool markTalk, bool markDiscussion, const QString &hint)
 {
     Text1->setRefused(markTalk);
@@ -693,4 +701,5 @@ void Form1::Form_Resize()
     layOutClock(Label3, {Label17, Label9, Label15}, float(width()), H);
     Check1->move(Check1->x(), qRound(H - 70));
     Check2->move(Check2->x(), qRound(H - 40));
+    emit laidOut();
 }

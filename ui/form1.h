@@ -43,6 +43,11 @@ public:
 
     QString helpFilePath() const;
 
+    // Types the minutes into Text1 and Text2 and confirms them as the chair's
+    // Enter does, through TimeCal with all its rules and hints. False when
+    // TimeCal refused them (the boxes then show the refusal as for typing).
+    bool enterMinutes(int talkMinutes, int discussionMinutes);
+
     // Handlers, public so tests can drive the clock without waiting for time.
     void Timer1_Timer();
     void Form_Resize();
@@ -50,6 +55,9 @@ public:
 signals:
     // Exit has saved the settings and closed the bells.
     void programEnded();
+    // Form_Resize has placed the clock, the banners and the check boxes:
+    // a view beside them (the programme's strip) follows.
+    void laidOut();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

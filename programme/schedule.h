@@ -1,0 +1,39 @@
+#pragma once
+
+#include "programme.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QTime>
+
+#include <optional>
+
+// The arithmetic of a session's plan: pure functions of a programme and the
+// moment asked about. Times of day are local; a session lies within one day.
+
+// Where each talk was planned to start, one per talk: its own start when it
+// has one, else the end of the talk before it (a cancelled talk takes no
+// time). Invalid QTime for every talk when no start is known at all.
+QList<QTime> plannedStarts(const Programme &programme);
+// When the last talk that is not cancelled was planned to end.
+std::optional<QTime> plannedEnd(const Programme &programme);
+
+// How the session stands against its plan.
+struct Pace
+{
+    bool known = false;   // false before any talk has started, or with no plan
+    int behindSeconds = 0; // > 0 behind the plan, < 0 ahead of it
+    QTime expectedEnd;     // when the last talk will end at the present pace
+    bool operator==(const Pace &o) const;
+};
+
+// The pace as it stands with `current` the talk now current (or -1) and
+// `now` the present moment: a talk held counts with its actual start and
+// length, the current one with its actual start (its planned length at
+// least), the talks after it with their planned lengths.
+Pace paceAt(const Programme &programme, int current, const QDateTime &now);
+
+// "予定より 6 分遅れ、終了見込み 15:42", "予定より 2 分早い、終了見込み 15:30",
+// "予定どおり、終了見込み 15:36"; empty when the pace is not known.
+QString paceLine(const Pace &pace);
