@@ -76,13 +76,20 @@ public:
     int nextIndex() const;
     int previousIndex() const;
 
-    // The chair's changes; the plan is recomputed.
+    // The chair's changes; the plan is recomputed. Cancelling the current
+    // talk makes the next one that can be taken current (or none). A move
+    // keeps the same talk current; the talks' own start times stay with the
+    // places in the order (the session's slots), so a talk moved takes the
+    // start of the place it moves to. setMinutes is false, changing nothing,
+    // for minutes the timer cannot take.
     void setCancelled(int index, bool cancelled);
     void move(int from, int to);
     bool setMinutes(int index, int talkMinutes, int discussionMinutes);
 
-    // The current talk's clock was started (first Start of its run) or reset
-    // after `runningSeconds` of running.
+    // The current talk's clock was started (only its first Start records
+    // the start) or reset after `runningSeconds` of running (each Reset of a
+    // started talk records its length, except one with nothing run that
+    // would overwrite a length recorded before).
     void currentStarted();
     void currentEnded(qint64 runningSeconds);
 
@@ -104,6 +111,7 @@ private:
     QString m_path;
     int m_current = -1;
     LocalNow m_now;
+    QList<QTime> m_starts; // plannedStarts() of the programme as it stands
     Pace m_pace;
     SessionFace m_face;
 };
