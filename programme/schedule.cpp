@@ -145,7 +145,10 @@ Pace paceAt(const Programme &programme, int current, const QDateTime &now)
             const qint64 s = onDay(*talk.actualStart);
             expectedEnd = std::max(s + length, nowSeconds);
         } else if (i < current) {
-            continue; // passed over without being held: it takes no time
+            // Passed over without being held: it takes no time, and the time
+            // the plan gave it is no gap to wait out.
+            lastPlannedEnd = plannedStart + length;
+            continue;
         } else {
             qint64 s = any ? lastExpectedEnd + (plannedStart - lastPlannedEnd) : plannedStart;
             if (i == current || !any)

@@ -41,7 +41,9 @@ struct Pace
 // it keeps the distance to the talk before it that the plan gives (a planned
 // gap stays a gap, an overlap an overlap), so the present delay carries to
 // the end: behindSeconds is the expected end less the planned one. A talk
-// before the current one that was never held (passed over) takes no time.
+// before the current one that was never held (passed over) takes no time and
+// leaves no gap to wait out; a cancelled one leaves the gap its printed slot
+// makes, as a programme that does not move talks up for a no-show means.
 Pace paceAt(const Programme &programme, int current, const QDateTime &now);
 
 // "予定より 6 分遅れ、終了見込み 15:42", "予定より 2 分早い、終了見込み 15:30",

@@ -170,6 +170,9 @@ void TestSchedule::pace_data()
     QTest::newRow("a talk passed over without being held takes no time")
         << QStringList{"12/3!14:00+900", "12/3", "12/3!14:15+"} << 2 << "14:15" << true << -900
         << "14:30:00";
+    QTest::newRow("after a talk passed over the current one need not wait for its slot")
+        << QStringList{"12/3!14:00+900", "12/3", "12/3"} << 2 << "14:16" << true << -840
+        << "14:31:00";
     QTest::newRow("all held, none current: how the last talk ended")
         << QStringList{"12/3!14:00+900", "12/3!14:15+900", "12/3!14:31+900"} << -1 << "14:50"
         << true << 60 << "14:46:00";
