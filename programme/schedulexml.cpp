@@ -52,10 +52,9 @@ int parseDuration(const QString &text)
     return m.captured(1).toInt() * 60 + m.captured(2).toInt() + (seconds >= 30 ? 1 : 0);
 }
 
-QString eventName(const QString &id, int line)
+QString eventTag(const QString &id)
 {
-    return id.isEmpty() ? QStringLiteral("%1 行目の <event>").arg(line)
-                        : QStringLiteral("%1 行目の <event id=\"%2\">").arg(line).arg(quoted(id));
+    return id.isEmpty() ? QStringLiteral("<event>") : QStringLiteral("<event id=\"%1\">").arg(quoted(id));
 }
 
 // Reads the document token by token, keeping the open elements for the
@@ -72,6 +71,7 @@ private:
     bool next();
     bool fail(const QString &why);
     bool failAt(qint64 line, const QString &why);
+    bool failIn(qint64 line, const QString &place, const QString &why);
     bool children(const std::function<bool(QStringView)> &element);
     bool text(QString *out);
     bool skip() { return children([this](QStringView) { return skip(); }); }
@@ -95,8 +95,8 @@ ScheduleRead ScheduleParser::read()
     while (!root && next()) {
         if (m_xml.isStartElement()) {
             if (m_xml.name() != QLatin1String("schedule")) {
-                fail(QStringLiteral("スケジュール XML ではありません：最初の要素が %1 です（<schedule> のはずです）")
-                         .arg(tag(m_xml.name())));
+                failIn(0, QString(), QStringLiteral("スケジュール XML ではありません：最初の要素が %1 です（<schedule> のはずです）")
+                                         .arg(tag(m_xml.name())));
                 break;
             }
             root = true;
@@ -125,7 +125,7 @@ bool ScheduleParser::next()
     const QXmlStreamReader::TokenType token = m_xml.readNext();
     if (m_xml.hasError()) {
         if (m_xml.error() == QXmlStreamReader::PrematureEndOfDocumentError && m_open.isEmpty())
-            return failAt(0, QStringLiteral("スケジュール XML に要素がひとつもありません"));
+            return failIn(0, QString(), QStringLiteral("スケジュール XML に要素がひとつもありません"));
         return fail(QStringLiteral("XML として読めません（%1）").arg(m_xml.errorString()));
     }
     switch (token) {
@@ -158,18 +158,23 @@ bool ScheduleParser::fail(const QString &why)
 // innermost two open elements.
 bool ScheduleParser::failAt(qint64 line, const QString &why)
 {
+    QStringList names;
+    for (qsizetype i = std::max<qsizetype>(0, m_open.size() - 2); i < m_open.size(); ++i)
+        names.append(tag(m_open.at(i)));
+    return failIn(line, names.join(QStringLiteral(" の ")), why);
+}
+
+bool ScheduleParser::failIn(qint64 line, const QString &place, const QString &why)
+{
     if (!m_error.isEmpty())
         return false;
-    QString where = QStringLiteral("スケジュール XML");
+    QStringList where;
     if (line > 0)
-        where += QStringLiteral("の %1 行目").arg(line);
-    if (!m_open.isEmpty()) {
-        QStringList names;
-        for (qsizetype i = std::max<qsizetype>(0, m_open.size() - 2); i < m_open.size(); ++i)
-            names.append(tag(m_open.at(i)));
-        where += QStringLiteral("、") + names.join(QStringLiteral(" の "));
-    }
-    m_error = line > 0 || !m_open.isEmpty() ? where + QStringLiteral("：") + why : why;
+        where.append(QStringLiteral("%1 行目").arg(line));
+    if (!place.isEmpty())
+        where.append(place);
+    m_error = where.isEmpty() ? why
+                              : QStringLiteral("スケジュール XML の %1：%2").arg(where.join(QStringLiteral("、")), why);
     return false;
 }
 
@@ -308,23 +313,25 @@ bool ScheduleParser::readEvent(ScheduleRoom &room)
     if (!read)
         return false;
 
-    const QString name = eventName(id, static_cast<int>(line));
+    const QString name = eventTag(id);
     if (hasStart) {
         event.start = parseStart(start);
         if (!event.start.isValid())
-            return failAt(startLine, QStringLiteral("<start> の「%1」は時刻として読めません（HH:MM で書きます）").arg(quoted(start)));
+            return failIn(startLine, name + QStringLiteral(" の <start>"),
+                          QStringLiteral("「%1」は時刻として読めません（HH:MM で書きます）").arg(quoted(start)));
     } else {
         // Without <start>, the time of day of its <date>.
         const QDateTime at = QDateTime::fromString(dateTime, Qt::ISODate);
         if (!at.isValid())
-            return failAt(line, QStringLiteral("%1 に開始時刻（<start>）がありません").arg(name));
+            return failIn(line, name, QStringLiteral("開始時刻（<start>）がありません"));
         event.start = at.time();
     }
     if (!hasDuration)
-        return failAt(line, QStringLiteral("%1 に長さ（<duration>）がありません").arg(name));
+        return failIn(line, name, QStringLiteral("長さ（<duration>）がありません"));
     event.durationMinutes = parseDuration(duration);
     if (event.durationMinutes < 0)
-        return failAt(durationLine, QStringLiteral("<duration> の「%1」は長さとして読めません（HH:MM か H:MM:SS で書きます）").arg(quoted(duration)));
+        return failIn(durationLine, name + QStringLiteral(" の <duration>"),
+                      QStringLiteral("「%1」は長さとして読めません（HH:MM か H:MM:SS で書きます）").arg(quoted(duration)));
 
     if (event.title.isEmpty())
         event.title = subtitle;
@@ -391,19 +398,19 @@ QString scheduleDayName(const ScheduleDay &day, int index)
 
 QList<ScheduleSlot> sessionsOf(const ScheduleRoom &room)
 {
-    QList<ScheduleSlot> slots;
+    QList<ScheduleSlot> found;
     int end = -1;
     for (const ScheduleEvent &event : room.events) {
         const int start = event.start.msecsSinceStartOfDay();
-        if (slots.isEmpty() || start - end >= SessionGapMinutes * 60 * 1000) {
-            slots.append({event.start, QTime()});
+        if (found.isEmpty() || start - end >= SessionGapMinutes * 60 * 1000) {
+            found.append({event.start, QTime()});
             end = start;
         }
         // An event without length still has to start before the slot ends.
         end = std::max({end, endOf(event), std::min(start + 60 * 1000, MsecsPerDay - 1)});
-        slots.last().to = QTime::fromMSecsSinceStartOfDay(end);
+        found.last().to = QTime::fromMSecsSinceStartOfDay(end);
     }
-    return slots;
+    return found;
 }
 
 ProgrammeRead programmeFromSlot(const Schedule &schedule, int day, const QString &room, QTime from, QTime to,

@@ -47,7 +47,7 @@ Schedule oneRoom(const QList<std::pair<QTime, int>> &events)
     return schedule;
 }
 
-QByteArray event(const QByteArray &children)
+QByteArray oneEvent(const QByteArray &children)
 {
     return "<schedule><day date=\"2024-03-07\"><room name=\"A\"><event id=\"7\">" + children
         + "</event></room></day></schedule>";
@@ -93,8 +93,8 @@ private slots:
     void acceptedVariants();
     void refused_data();
     void refused();
-    void slots_data();
-    void slots();
+    void slotsOfTheFixture_data();
+    void slotsOfTheFixture();
     void split_data();
     void split();
     void sessions_data();
@@ -168,10 +168,10 @@ void TestScheduleXml::acceptedVariants_data()
     QTest::addColumn<int>("firstMinutes");
 
     QTest::newRow("start taken from the date-time when <start> is missing")
-        << event("<date>2024-03-07T14:05:00+09:00</date><duration>00:20</duration><title>T</title>")
+        << oneEvent("<date>2024-03-07T14:05:00+09:00</date><duration>00:20</duration><title>T</title>")
         << QStringList{QStringLiteral("T")} << QTime(14, 5) << 20;
     QTest::newRow("subtitle stands in for an empty title; hour-long duration")
-        << event("<start>9:00</start><duration>1:05:00</duration><title> </title><subtitle>副題</subtitle>")
+        << oneEvent("<start>9:00</start><duration>1:05:00</duration><title> </title><subtitle>副題</subtitle>")
         << QStringList{QStringLiteral("副題")} << QTime(9, 0) << 65;
     QTest::newRow("a room named twice in a day is one room, in order of start")
         << QByteArray("<schedule><day date=\"2024-03-07\">"
@@ -181,12 +181,12 @@ void TestScheduleXml::acceptedVariants_data()
         << QStringList{QStringLiteral("1"), QStringLiteral("2")} << QTime(9, 0) << 10;
     QTest::newRow("a document type without entities")
         << "<?xml version=\"1.0\"?>\n<!DOCTYPE schedule SYSTEM \"schedule.dtd\">\n"
-               + event("<start>09:00</start><duration>00:15</duration><title>T</title>")
+               + oneEvent("<start>09:00</start><duration>00:15</duration><title>T</title>")
         << QStringList{QStringLiteral("T")} << QTime(9, 0) << 15;
     QTest::newRow("Shift_JIS as a Japanese desktop writes it")
-        << QStringEncoder("windows-31j")
+        << QByteArray(QStringEncoder("windows-31j")
                .encode(QStringLiteral("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\n")
-                       + QString::fromUtf8(event("<start>09:00</start><duration>00:15</duration><title>口演時間～</title>")))
+                       + QString::fromUtf8(oneEvent("<start>09:00</start><duration>00:15</duration><title>口演時間～</title>"))))
         << QStringList{QStringLiteral("口演時間～")} << QTime(9, 0) << 15;
 }
 
@@ -214,15 +214,19 @@ void TestScheduleXml::refused_data()
 
     QTest::newRow("unreadable duration, named with its line")
         << fixture(QStringLiteral("bad-duration.xml"))
-        << QStringList{QStringLiteral("12 行目"), QStringLiteral("<duration>"), QStringLiteral("15 min")};
+        << QStringList{QStringLiteral("12 行目、<event id=\"1002\"> の <duration>"), QStringLiteral("15 min")};
     QTest::newRow("mismatched end tag")
         << fixture(QStringLiteral("broken-tag.xml")) << QStringList{QStringLiteral("8 行目"), QStringLiteral("<title>")};
     QTest::newRow("billion laughs")
         << fixture(QStringLiteral("billion-laughs.xml")) << QStringList{QStringLiteral("<!ENTITY>")};
     QTest::newRow("external entity")
         << fixture(QStringLiteral("external-entity.xml")) << QStringList{QStringLiteral("<!ENTITY>")};
+    QTest::newRow("parameter entity")
+        << "<!DOCTYPE schedule [<!ENTITY % p \"<!ENTITY x 'y'>\"> %p;]>\n"
+               + oneEvent("<start>09:00</start><duration>00:15</duration><title>&x;</title>")
+        << QStringList{QStringLiteral("1 行目")};
     QTest::newRow("undeclared entity")
-        << event("<start>09:00</start><duration>00:15</duration><title>&secret;</title>")
+        << oneEvent("<start>09:00</start><duration>00:15</duration><title>&secret;</title>")
         << QStringList{QStringLiteral("<title>")};
     QTest::newRow("cut off half-way")
         << fixture(QStringLiteral("two-days.xml")).left(3000) << QStringList{QStringLiteral("行目")};
@@ -236,15 +240,15 @@ void TestScheduleXml::refused_data()
         << QByteArray("<schedule>\n<day date=\"2024-3-7\"/></schedule>")
         << QStringList{QStringLiteral("2 行目"), QStringLiteral("<day>"), QStringLiteral("2024-3-7")};
     QTest::newRow("unreadable start")
-        << event("<start>9時</start><duration>00:15</duration>") << QStringList{QStringLiteral("<start>"), QStringLiteral("9時")};
-    QTest::newRow("minutes past 59") << event("<start>09:00</start><duration>0:75</duration>")
+        << oneEvent("<start>9時</start><duration>00:15</duration>") << QStringList{QStringLiteral("<start>"), QStringLiteral("9時")};
+    QTest::newRow("minutes past 59") << oneEvent("<start>09:00</start><duration>0:75</duration>")
                                      << QStringList{QStringLiteral("<duration>")};
     QTest::newRow("missing duration names the event")
-        << event("<start>09:00</start>") << QStringList{QStringLiteral("<event id=\"7\">"), QStringLiteral("<duration>")};
-    QTest::newRow("missing start and date") << event("<duration>00:15</duration>")
+        << oneEvent("<start>09:00</start>") << QStringList{QStringLiteral("<event id=\"7\">"), QStringLiteral("<duration>")};
+    QTest::newRow("missing start and date") << oneEvent("<duration>00:15</duration>")
                                             << QStringList{QStringLiteral("<start>")};
     QTest::newRow("nesting beyond bounds")
-        << event(QByteArray("<x>").repeated(100) + QByteArray("</x>").repeated(100))
+        << oneEvent(QByteArray("<x>").repeated(100) + QByteArray("</x>").repeated(100))
         << QStringList{QStringLiteral("入れ子"), QStringLiteral("<x>")};
 }
 
@@ -264,7 +268,7 @@ void TestScheduleXml::refused()
         QVERIFY2(read.error.contains(n), qPrintable(read.error + QStringLiteral(" lacks ") + n));
 }
 
-void TestScheduleXml::slots_data()
+void TestScheduleXml::slotsOfTheFixture_data()
 {
     QTest::addColumn<int>("day");
     QTest::addColumn<QString>("room");
@@ -298,7 +302,7 @@ void TestScheduleXml::slots_data()
                                          << QStringLiteral("選んだ日");
 }
 
-void TestScheduleXml::slots()
+void TestScheduleXml::slotsOfTheFixture()
 {
     QFETCH(int, day);
     QFETCH(QString, room);
