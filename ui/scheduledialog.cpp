@@ -78,7 +78,7 @@ ScheduleDialog::ScheduleDialog(const Schedule &schedule, int defaultSharePercent
     , m_session(new QComboBox(this))
     , m_from(new QTimeEdit(this))
     , m_to(new QTimeEdit(this))
-    , m_share(new QRadioButton(QStringLiteral("講演時間の割合"), this))
+    , m_share(new QRadioButton(QStringLiteral("講演の長さの割合"), this))
     , m_percent(new QSpinBox(this))
     , m_fixed(new QRadioButton(QStringLiteral("固定の長さ"), this))
     , m_minutes(new QSpinBox(this))
@@ -286,6 +286,13 @@ void ScheduleDialog::refresh()
     m_error->setText(read.error);
     m_error->setVisible(!read.ok());
     m_buttons->button(QDialogButtonBox::Ok)->setEnabled(read.ok());
+}
+
+// Wide enough for the titles; placeWhereFree() falls back to the smallest.
+QSize ScheduleDialog::sizeHint() const
+{
+    const int em = fontMetrics().height();
+    return QDialog::sizeHint().expandedTo(QSize(44 * em, 28 * em));
 }
 
 void ScheduleDialog::accept()

@@ -42,6 +42,7 @@ public:
     // The slot as it stands now, as chosen() would give it.
     ProgrammeRead slot() const;
     DiscussionSplit split() const;
+    QSize sizeHint() const override;
 
 signals:
     // The chair took the slot: its talks, each with its planned start and its
