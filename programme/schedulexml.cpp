@@ -324,7 +324,7 @@ bool ScheduleParser::readEvent(ScheduleRoom &room)
         const QDateTime at = QDateTime::fromString(dateTime, Qt::ISODate);
         if (!at.isValid())
             return failIn(line, name, QStringLiteral("開始時刻（<start>）がありません"));
-        event.start = at.time();
+        event.start = QTime(at.time().hour(), at.time().minute(), at.time().second());
     }
     if (!hasDuration)
         return failIn(line, name, QStringLiteral("長さ（<duration>）がありません"));

@@ -170,6 +170,9 @@ void TestScheduleXml::acceptedVariants_data()
     QTest::newRow("start taken from the date-time when <start> is missing")
         << oneEvent("<date>2024-03-07T14:05:00+09:00</date><duration>00:20</duration><title>T</title>")
         << QStringList{QStringLiteral("T")} << QTime(14, 5) << 20;
+    QTest::newRow("fractions of a second in the date-time are dropped")
+        << oneEvent("<date>2024-03-07T23:59:59.999</date><duration>00:01</duration><title>T</title>")
+        << QStringList{QStringLiteral("T")} << QTime(23, 59, 59) << 1;
     QTest::newRow("subtitle stands in for an empty title; hour-long duration")
         << oneEvent("<start>9:00</start><duration>1:05:00</duration><title> </title><subtitle>副題</subtitle>")
         << QStringList{QStringLiteral("副題")} << QTime(9, 0) << 65;
