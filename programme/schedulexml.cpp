@@ -205,6 +205,10 @@ bool ScheduleParser::text(QString *out)
         }
         if (m_xml.isCharacters())
             collected += m_xml.text();
+        // An entity that only an external document type could declare is
+        // kept as written rather than silently left out.
+        if (m_xml.isEntityReference())
+            collected += QStringLiteral("&%1;").arg(m_xml.name());
     }
     return false;
 }

@@ -186,6 +186,10 @@ void TestScheduleXml::acceptedVariants_data()
         << "<?xml version=\"1.0\"?>\n<!DOCTYPE schedule SYSTEM \"schedule.dtd\">\n"
                + oneEvent("<start>09:00</start><duration>00:15</duration><title>T</title>")
         << QStringList{QStringLiteral("T")} << QTime(9, 0) << 15;
+    QTest::newRow("an entity of an external document type stays as written")
+        << "<!DOCTYPE schedule SYSTEM \"schedule.dtd\">\n"
+               + oneEvent("<start>09:00</start><duration>00:15</duration><title>A&nbsp;B</title>")
+        << QStringList{QStringLiteral("A&nbsp;B")} << QTime(9, 0) << 15;
     QTest::newRow("Shift_JIS as a Japanese desktop writes it")
         << QByteArray(QStringEncoder("windows-31j")
                .encode(QStringLiteral("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\n")
