@@ -1,14 +1,16 @@
 // Reading a conference's whole schedule XML: builds one of about --megabytes
 // (four days, twelve rooms, events with persons, abstracts and links as the
 // exports write them), then reads it --runs times and makes one room's
-// session a programme. Reports the read's median and worst time, and how far
-// the process's peak resident memory rose over the document's bytes.
+// session a programme. Reports the read's median and worst time beside the
+// time Qt's XML reader takes alone to walk the tokens, and how far the
+// process's peak resident memory rose over the document's bytes.
 
 #include "benchutil.h"
 #include "schedulexml.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QXmlStreamReader>
 
 #include <cstdio>
 
@@ -90,6 +92,16 @@ int main(int argc, char **argv)
     }
     const long peakKb = bench::statusKb("VmHWM");
 
+    // Qt's reader alone, token by token, for how much of the time is its own.
+    QVector<double> rawMs;
+    for (int i = 0; i < runs; ++i) {
+        const std::int64_t t0 = bench::monotonicNs();
+        QXmlStreamReader reader(xml);
+        while (!reader.atEnd())
+            reader.readNext();
+        rawMs.append(double(bench::monotonicNs() - t0) / 1e6);
+    }
+
     const ScheduleRead read = readScheduleXml(xml);
     const std::int64_t t0 = bench::monotonicNs();
     const ProgrammeRead slot = programmeFromSlot(read.schedule, 2, QStringLiteral("第7会場"), QTime(9, 0), QTime(12, 0),
@@ -106,6 +118,7 @@ int main(int argc, char **argv)
     bench::report(QStringLiteral("schedule.events"), events);
     bench::report(QStringLiteral("schedule.read_ms"), bench::median(ms));
     bench::report(QStringLiteral("schedule.read_max_ms"), bench::percentile(ms, 100));
+    bench::report(QStringLiteral("schedule.tokens_only_ms"), bench::median(rawMs));
     bench::report(QStringLiteral("schedule.peak_rise_kb"), double(peakKb - baseKb));
     bench::report(QStringLiteral("schedule.slot_ms"), slotMs);
     return 0;
