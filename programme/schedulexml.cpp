@@ -417,6 +417,12 @@ QList<ScheduleSlot> sessionsOf(const ScheduleRoom &room)
     return found;
 }
 
+int sessionAt(const QList<ScheduleSlot> &sessions, QTime now)
+{
+    const auto open = std::find_if(sessions.begin(), sessions.end(), [now](const ScheduleSlot &s) { return now < s.to; });
+    return open == sessions.end() ? std::max<int>(0, int(sessions.size()) - 1) : int(open - sessions.begin());
+}
+
 ProgrammeRead programmeFromSlot(const Schedule &schedule, int day, const QString &room, QTime from, QTime to,
                                 const DiscussionSplit &split)
 {

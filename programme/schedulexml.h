@@ -64,6 +64,9 @@ struct ScheduleSlot
     QTime to;
 };
 QList<ScheduleSlot> sessionsOf(const ScheduleRoom &room);
+// The one a chair opening the schedule at `now` on its day is about to run:
+// the first not yet over, else the last; 0 when there is none.
+int sessionAt(const QList<ScheduleSlot> &sessions, QTime now);
 
 // How an event's duration is shared between talk and discussion.
 struct DiscussionSplit

@@ -201,16 +201,13 @@ void ScheduleDialog::fillSessions()
     }
     const ScheduleRoom &room = m_schedule.days.at(day).rooms.at(m_room->currentIndex());
     const QList<ScheduleSlot> sessions = sessionsOf(room);
-    int current = 0;
-    const bool isToday = m_schedule.days.at(day).date == QDate::currentDate();
-    const QTime now = QTime::currentTime();
     for (int i = 0; i < sessions.size(); ++i) {
         const ScheduleSlot &s = sessions.at(i);
         m_session->addItem(QStringLiteral("セッション %1（%2）").arg(i + 1).arg(hoursText(s.from, s.to)),
                            QVariantList{s.from, s.to});
-        if (isToday && s.to <= now)
-            current = std::min<int>(i + 1, sessions.size() - 1);
     }
+    const bool isToday = m_schedule.days.at(day).date == QDate::currentDate();
+    const int current = isToday ? sessionAt(sessions, QTime::currentTime()) : 0;
     m_session->addItem(QStringLiteral("終日"), QVariantList{QTime(0, 0), endOfDay()});
     m_session->addItem(QStringLiteral("時間を指定"));
     m_session->setCurrentIndex(current);

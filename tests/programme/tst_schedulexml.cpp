@@ -99,6 +99,8 @@ private slots:
     void split();
     void sessions_data();
     void sessions();
+    void sessionAtTime_data();
+    void sessionAtTime();
 };
 
 // Rooms without events are left out; the others keep the file's order.
@@ -417,6 +419,27 @@ void TestScheduleXml::sessions()
         talks += read.programme.talks.size();
     }
     QCOMPARE(talks, events.size());
+}
+
+void TestScheduleXml::sessionAtTime_data()
+{
+    QTest::addColumn<QTime>("now");
+    QTest::addColumn<int>("session");
+
+    // Sessions 9:00–10:30 and 13:00–15:00.
+    QTest::newRow("before the first") << QTime(8, 0) << 0;
+    QTest::newRow("during the first") << QTime(10, 0) << 0;
+    QTest::newRow("the first just over") << QTime(10, 30) << 1;
+    QTest::newRow("at lunch") << QTime(12, 0) << 1;
+    QTest::newRow("after the last") << QTime(18, 0) << 1;
+}
+
+void TestScheduleXml::sessionAtTime()
+{
+    QFETCH(QTime, now);
+    const QList<ScheduleSlot> sessions{{QTime(9, 0), QTime(10, 30)}, {QTime(13, 0), QTime(15, 0)}};
+    QTEST(sessionAt(sessions, now), "session");
+    QCOMPARE(sessionAt({}, now), 0);
 }
 
 QTEST_GUILESS_MAIN(TestScheduleXml)
