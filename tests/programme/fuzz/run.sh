@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the schedule XML reader fuzzer with clang (libFuzzer, AddressSanitizer,
 # UndefinedBehaviorSanitizer) and runs it.
-#   tests/programme/fuzz/run.sh                   about 20 seconds
+#   tests/programme/fuzz/run.sh                   about 20 seconds (10 in the test run)
 #   FUZZ_SECONDS=600 tests/programme/fuzz/run.sh  a longer run
 # FUZZ_BUILD_DIR (default build-fuzz/schedulexml) holds the binary, the corpus
 # that grows from run to run, and any crash input.
