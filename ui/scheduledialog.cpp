@@ -87,8 +87,12 @@ ScheduleDialog::ScheduleDialog(const Schedule &schedule, int defaultSharePercent
     , m_buttons(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this))
 {
     setObjectName(QStringLiteral("ScheduleDialog"));
-    setWindowTitle(m_schedule.conference.isEmpty() ? QStringLiteral("スケジュールから読み込む")
-                                                   : QStringLiteral("%1 から読み込む").arg(m_schedule.conference));
+    constexpr int TitleShown = 40;
+    const QString conference = m_schedule.conference.size() > TitleShown
+        ? m_schedule.conference.left(TitleShown) + QStringLiteral("…")
+        : m_schedule.conference;
+    setWindowTitle(conference.isEmpty() ? QStringLiteral("スケジュールから読み込む")
+                                        : QStringLiteral("%1 から読み込む").arg(conference));
     setModal(false);
     setSizeGripEnabled(true);
 

@@ -48,7 +48,8 @@ signals:
     // The chair took the slot: its talks, each with its planned start and its
     // minutes already split, and the split that gave them. Emitted once, just
     // before the dialog is accepted (and so hidden); never for an empty slot.
-    // A cancelled dialog emits only rejected().
+    // A cancelled dialog emits only rejected(). A slot of it may close the
+    // dialog or deleteLater() it, but must not delete it there and then.
     void chosen(const Programme &programme, const DiscussionSplit &split);
 
 public slots:
