@@ -180,7 +180,7 @@ ScheduleDialog::ScheduleDialog(const Schedule &schedule, int defaultSharePercent
 // has it too.
 void ScheduleDialog::fillRooms()
 {
-    const QString before = m_room->currentText();
+    const QString before = m_room->currentData().toString();
     const QSignalBlocker blocker(m_room);
     m_room->clear();
     const int day = m_day->currentIndex();
