@@ -177,6 +177,16 @@ void TestScheduleDialog::roomKeptAcrossDays()
     day->setCurrentIndex(1);
     QCOMPARE(room->currentText(), QStringLiteral("A会場"));
     QCOMPARE(preview(d), (QStringList{"9:00 A-2-01 12+3"}));
+
+    // A room without a name is kept by its name too, not by its caption.
+    Schedule unnamed = twoDays();
+    for (ScheduleDay &each : unnamed.days)
+        each.rooms[1].name.clear();
+    ScheduleDialog e(unnamed, 20, &main);
+    part<QComboBox>(e, "ScheduleRoom")->setCurrentIndex(1);
+    part<QComboBox>(e, "ScheduleDay")->setCurrentIndex(1);
+    QCOMPARE(part<QComboBox>(e, "ScheduleRoom")->currentIndex(), 1);
+    QCOMPARE(part<QComboBox>(e, "ScheduleRoom")->currentText(), QStringLiteral("（名前のない会場）"));
 }
 
 void TestScheduleDialog::emptySlotCannotBeTaken()
