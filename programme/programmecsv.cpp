@@ -371,10 +371,21 @@ Header findHeader(const QList<Record> &records)
 
 // ---- Cells
 
-// A text the writer guarded against being taken as a formula (see guarded()).
+// A text that a spreadsheet program would take for a formula: "=", "+", "-"
+// or "@" first. The writer puts an apostrophe before it, as a spreadsheet
+// shows a text typed with one, and before a text that already begins with
+// apostrophes and such a mark, so that the reader can always drop one.
+bool needsGuard(const QString &text)
+{
+    qsizetype i = 0;
+    while (i < text.size() && text[i] == u'\'')
+        ++i;
+    return i < text.size() && QStringLiteral("=+-@").contains(text[i]);
+}
+
 QString unguarded(const QString &cell)
 {
-    if (cell.size() >= 2 && cell[0] == u'\'' && QStringLiteral("=+-@").contains(cell[1]))
+    if (cell.startsWith(u'\'') && needsGuard(cell.mid(1)))
         return cell.mid(1);
     return cell;
 }
@@ -703,13 +714,9 @@ ProgrammeRead readRecords(const QList<Record> &records, const Header &header)
 
 // ---- Writing
 
-// A text that a spreadsheet program would take for a formula ("=", "+",
-// "-", "@" first) gets an apostrophe before it, which the reader drops.
 QString guarded(const QString &text)
 {
-    if (!text.isEmpty() && QStringLiteral("=+-@").contains(text[0]))
-        return u'\'' + text;
-    return text;
+    return needsGuard(text) ? u'\'' + text : text;
 }
 
 QString quoted(const QString &field)

@@ -306,7 +306,8 @@ void TestProgrammeCsv::writtenFileReadsBackTheSame_data()
         << programmeOf({talk(QString(), QStringLiteral("講演"), {}, 0, 0)});
     QTest::newRow("texts a spreadsheet would take for formulas")
         << programmeOf({talk(QStringLiteral("-1"), QStringLiteral("=1+1 と @名前"), {QStringLiteral("+山田")}, 12, 3,
-                             std::nullopt, QStringLiteral("=HYPERLINK(\"x\")"))},
+                             std::nullopt, QStringLiteral("=HYPERLINK(\"x\")")),
+                        talk(QStringLiteral("'"), QStringLiteral("'=すでに印のある式"), {QStringLiteral("''@山田")}, 12, 3)},
                        QStringLiteral("@セッション"), QStringLiteral("-"));
     QTest::newRow("speakers whose names hold the marks names are split at")
         << programmeOf({talk(QString(), QStringLiteral("a"), {QStringLiteral("Doe, Jane")}, 12, 3),
