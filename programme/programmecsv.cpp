@@ -251,20 +251,36 @@ QString nameKey(const QString &name)
     return s;
 }
 
-const QHash<QString, Column> &columnNames()
+// A column's name, and whether it is one of the names that mean the column
+// less directly: the list of all authors rather than the presenter, say. A
+// sheet often has both 著者 and 発表者; the direct one is then read.
+struct ColumnName
 {
-    static const QHash<QString, Column> names = [] {
-        QHash<QString, Column> h;
-        const auto add = [&h](Column c, std::initializer_list<const char *> list) {
-            for (const char *name : list)
-                h.insert(nameKey(QString::fromUtf8(name)), c);
+    Column column;
+    bool fallback = false;
+};
+
+const QHash<QString, ColumnName> &columnNames()
+{
+    static const QHash<QString, ColumnName> names = [] {
+        QHash<QString, ColumnName> h;
+        const auto add = [&h](Column c, std::initializer_list<const char *> direct,
+                              std::initializer_list<const char *> fallback = {}) {
+            for (const char *name : direct)
+                h.insert(nameKey(QString::fromUtf8(name)), {c, false});
+            for (const char *name : fallback)
+                h.insert(nameKey(QString::fromUtf8(name)), {c, true});
         };
-        add(Column::Code, {"番号", "演題番号", "発表番号", "講演番号", "プログラム番号", "no", "no.", "nr", "number", "code", "id", "#"});
-        add(Column::Start, {"開始", "開始時刻", "開始時間", "開始予定", "予定開始", "予定開始時刻", "時刻", "start", "starttime", "begin"});
+        add(Column::Code, {"番号", "演題番号", "発表番号", "講演番号", "プログラム番号", "no", "no.", "nr", "number", "code"},
+            {"id", "#"});
+        add(Column::Start, {"開始", "開始時刻", "開始時間", "開始予定", "予定開始", "予定開始時刻", "start", "starttime", "begin"},
+            {"時刻"});
         add(Column::Title, {"題目", "タイトル", "演題", "演題名", "題名", "講演題目", "発表題目", "講演タイトル", "発表タイトル",
-                            "title", "talktitle", "subject"});
-        add(Column::Speakers, {"発表者", "講演者", "演者", "登壇者", "発表者名", "講演者名", "演者名", "氏名", "著者", "著者名",
-                               "speaker", "speakers", "presenter", "presenters", "author", "authors", "name"});
+                            "title", "talktitle"},
+            {"subject"});
+        add(Column::Speakers, {"発表者", "講演者", "演者", "登壇者", "発表者名", "講演者名", "演者名", "発表者氏名",
+                               "speaker", "speakers", "presenter", "presenters"},
+            {"著者", "著者名", "氏名", "author", "authors", "name"});
         add(Column::Affiliation, {"所属", "所属機関", "所属先", "機関", "affiliation", "affiliations", "organization",
                                   "organisation", "institution"});
         add(Column::Talk, {"口演", "講演", "発表", "口演時間", "講演時間", "発表時間", "talk", "talkminutes", "talktime",
@@ -316,11 +332,16 @@ QString columnLabel(Column c)
 
 struct Header
 {
-    Header() { field.fill(-1); }
+    Header()
+    {
+        field.fill(-1);
+        fallback.fill(false);
+    }
     int record = -1; // index in the records
     std::array<int, ColumnCount> field; // the field of each column, or -1
+    std::array<bool, ColumnCount> fallback; // its name is one of the less direct ones
     QString error;
-    int has(Column c) const { return field[int(c)] >= 0; }
+    bool has(Column c) const { return field[int(c)] >= 0; }
 };
 
 Header headerOf(const Record &record)
@@ -330,14 +351,17 @@ Header headerOf(const Record &record)
         const auto it = columnNames().constFind(nameKey(record.fields[i]));
         if (it == columnNames().constEnd())
             continue;
-        int &at = h.field[int(*it)];
-        if (at >= 0 && h.error.isEmpty())
+        const int c = int(it->column);
+        int &at = h.field[c];
+        if (at >= 0 && h.fallback[c] == it->fallback && h.error.isEmpty())
             h.error = lineError(record.line, QStringLiteral("「%1」の列が二つあります（%2 列目と %3 列目）")
-                                                 .arg(columnLabel(*it))
+                                                 .arg(columnLabel(it->column))
                                                  .arg(at + 1)
                                                  .arg(i + 1));
-        if (at < 0)
+        if (at < 0 || (h.fallback[c] && !it->fallback)) {
             at = i;
+            h.fallback[c] = it->fallback;
+        }
     }
     return h;
 }

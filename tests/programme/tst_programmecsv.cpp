@@ -168,6 +168,9 @@ void TestProgrammeCsv::readsWhatSpreadsheetsWrite_data()
                 "\"第一行\r\n第二行\n第三行\",\"佐藤 花子\",\"12\",3\r\n")
         << programmeOf({talk(QString(), QStringLiteral("A, B, and C: \"quoted\""), {QStringLiteral("山田 太郎")}, 12, 3),
                         talk(QString(), QStringLiteral("第一行\n第二行\n第三行"), {QStringLiteral("佐藤 花子")}, 12, 3)});
+    QTest::newRow("the presenter's column is read before the authors' whichever comes first")
+        << utf8("題目,著者,発表者,口演\na,\"山田 太郎, 佐藤 花子\",佐藤 花子,12\n")
+        << programmeOf({talk(QString(), QStringLiteral("a"), {QStringLiteral("佐藤 花子")}, 12, 0)});
     QTest::newRow("only the title and the talk minutes: no discussion, no speaker, no start")
         << utf8("題目,口演\n講演 1,12\n講演 2,25\n")
         << programmeOf({talk(QString(), QStringLiteral("講演 1"), {}, 12, 0), talk(QString(), QStringLiteral("講演 2"), {}, 25, 0)});
