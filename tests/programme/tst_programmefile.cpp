@@ -303,6 +303,10 @@ void TestProgrammeFile::permissionsAreBlamedOnWhatStopsThem_data()
     const int unreadable = int(QFile::WriteOwner | QFile::WriteOther);
     QTest::newRow("save into a folder without write permission") << "save" << false << readOnly << "フォルダー「";
     QTest::newRow("save over a read-only file") << "save" << true << readOnly << "「Tavrin-programme.csv」が読み取り専用";
+    // The kernel lets no one link another user's file they cannot read, so
+    // the backup has to be a copy, which cannot read it either.
+    QTest::newRow("save over a file that may be written but not read: no backup, so no save")
+        << "save" << true << unreadable << "元のファイル「Tavrin-programme.csv」を読めません";
     QTest::newRow("read a file without read permission") << "read" << true << unreadable
                                                            << "「Tavrin-programme.csv」を読み込めませんでした。\nファイルを読み込めません（読み取りが許可されていない";
 }
@@ -314,6 +318,12 @@ void TestProgrammeFile::permissionsAreBlamedOnWhatStopsThem()
     QFETCH(int, filePermissions);
     QFETCH(QString, cause);
     TAVRIN_NEED(canDropPrivileges(), "running as root without setpriv: permissions cannot stop a write");
+    if (mode == QLatin1String("save") && QFile::Permissions(filePermissions) == (QFile::WriteOwner | QFile::WriteOther)) {
+        if (geteuid() != 0)
+            QSKIP("needs root, so that the file's owner differs from the saving user");
+        TAVRIN_NEED(protectedHardLinks(), "needs fs.protected_hardlinks = 1, so that the kernel refuses "
+                                          "to link another user's file");
+    }
     QTemporaryDir base;
     const QString work = base.filePath(QStringLiteral("work"));
     QVERIFY(QDir().mkpath(work));
