@@ -55,6 +55,16 @@ const QString Cancelled = QStringLiteral("取消");
 // of the plan.
 constexpr int MaxMinutes = 24 * 60;
 
+// A cell's text as a message quotes it: on one line, and cut short, so that
+// a message about a runaway cell still fits a message box.
+QString quotedCell(const QString &cell)
+{
+    constexpr int MaxShown = 30;
+    QString s = cell.trimmed();
+    s.replace(u'\n', u' ');
+    return s.size() > MaxShown ? s.left(MaxShown) + QStringLiteral("…") : s;
+}
+
 QString lineError(int line, const QString &cause)
 {
     return QStringLiteral("%1 行目：%2").arg(line).arg(cause);
@@ -445,13 +455,13 @@ Minutes minutesCell(const QString &raw, const QString &what)
         return m;
     static const QRegularExpression whole(QStringLiteral("^[-+]?[0-9]+$"));
     if (!whole.match(digits).hasMatch()) {
-        m.error = QStringLiteral("%1「%2」を分の数として読めません（例：12、12分）").arg(what, raw.trimmed());
+        m.error = QStringLiteral("%1「%2」を分の数として読めません（例：12、12分）").arg(what, quotedCell(raw));
         return m;
     }
     bool ok = false;
     const int value = digits.toInt(&ok);
     if (!ok || value > MaxMinutes || value < -MaxMinutes) {
-        m.error = QStringLiteral("%1「%2」が長すぎます（1 日を超えています）").arg(what, raw.trimmed());
+        m.error = QStringLiteral("%1「%2」が長すぎます（1 日を超えています）").arg(what, quotedCell(raw));
         return m;
     }
     m.value = value;
@@ -472,7 +482,7 @@ TimeCell timeCell(const QString &raw)
     QString s = raw.normalized(QString::NormalizationForm_KC).trimmed().toCaseFolded();
     if (s.isEmpty())
         return t;
-    static const QRegularExpression date(QStringLiteral("^\\d{4}[-/]\\d{1,2}[-/]\\d{1,2}(\\s+|t)"));
+    static const QRegularExpression date(QStringLiteral("^[0-9]{4}[-/][0-9]{1,2}[-/][0-9]{1,2}(\\s+|t)"));
     s.remove(date);
     s.removeIf([](QChar c) { return c.isSpace(); });
     int add = 0;
@@ -486,8 +496,8 @@ TimeCell timeCell(const QString &raw)
         twelve = true;
         s.chop(2);
     }
-    static const QRegularExpression colon(QStringLiteral("^(\\d{1,2}):(\\d{2})(?::(\\d{2}))?$"));
-    static const QRegularExpression kanji(QStringLiteral("^(\\d{1,2})時(?:(\\d{1,2})分)?$"));
+    static const QRegularExpression colon(QStringLiteral("^([0-9]{1,2}):([0-9]{2})(?::([0-9]{2}))?$"));
+    static const QRegularExpression kanji(QStringLiteral("^([0-9]{1,2})時(?:([0-9]{1,2})分)?$"));
     QRegularExpressionMatch m = colon.match(s);
     if (!m.hasMatch())
         m = kanji.match(s);
@@ -569,7 +579,7 @@ std::optional<QDateTime> dateTimeCell(const QString &raw, bool &bad)
     if (s.isEmpty())
         return std::nullopt;
     static const QRegularExpression re(
-        QStringLiteral("^(\\d{4})[-/](\\d{1,2})[-/](\\d{1,2})[ T]+(\\d{1,2}):(\\d{2})(?::(\\d{2}))?$"));
+        QStringLiteral("^([0-9]{4})[-/]([0-9]{1,2})[-/]([0-9]{1,2})[ T]+([0-9]{1,2}):([0-9]{2})(?::([0-9]{2}))?$"));
     const QRegularExpressionMatch m = re.match(s);
     const QDate date = m.hasMatch() ? QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt()) : QDate();
     const QTime time = m.hasMatch() ? QTime(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt()) : QTime();
@@ -643,23 +653,23 @@ QString readTalk(const RowReader &row, Talk &talk)
 
     const TimeCell start = timeCell(row.raw(Column::Start));
     if (start.bad)
-        return row.fail(QStringLiteral("開始「%1」を時刻として読めません（例：13:05）").arg(row.text(Column::Start)));
+        return row.fail(QStringLiteral("開始「%1」を時刻として読めません（例：13:05）").arg(quotedCell(row.raw(Column::Start))));
     talk.plannedStart = start.time;
 
     bool bad = false;
     talk.cancelled = isCancelled(row.raw(Column::State), bad);
     if (bad)
-        return row.fail(QStringLiteral("状態「%1」を読めません（空欄か「%2」）").arg(row.text(Column::State), Cancelled));
+        return row.fail(QStringLiteral("状態「%1」を読めません（空欄か「%2」）").arg(quotedCell(row.raw(Column::State)), Cancelled));
     talk.actualStart = dateTimeCell(row.raw(Column::ActualStart), bad);
     if (bad)
         return row.fail(QStringLiteral("実際の開始「%1」を日時として読めません（例：2026-03-09 13:05:00）")
-                            .arg(row.text(Column::ActualStart)));
+                            .arg(quotedCell(row.raw(Column::ActualStart))));
     const QString seconds = compact(row.raw(Column::ActualSeconds));
     if (!seconds.isEmpty()) {
         bool ok = false;
         const qint64 value = seconds.toLongLong(&ok);
         if (!ok || value < 0 || value > 24 * 3600)
-            return row.fail(QStringLiteral("実際の時間「%1」を秒数として読めません").arg(row.text(Column::ActualSeconds)));
+            return row.fail(QStringLiteral("実際の時間「%1」を秒数として読めません").arg(quotedCell(row.raw(Column::ActualSeconds))));
         talk.actualSeconds = value;
     }
     return QString();
@@ -693,7 +703,7 @@ QString readSessionLine(const Record &record, Programme &programme)
     case SessionKey::Start: {
         const TimeCell start = timeCell(value);
         if (start.bad)
-            return lineError(record.line, QStringLiteral("セッションの開始「%1」を時刻として読めません（例：13:00）").arg(value));
+            return lineError(record.line, QStringLiteral("セッションの開始「%1」を時刻として読めません（例：13:00）").arg(quotedCell(value)));
         programme.plannedStart = start.time;
         break;
     }

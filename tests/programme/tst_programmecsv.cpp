@@ -239,6 +239,8 @@ void TestProgrammeCsv::badInputNamesItsLine_data()
     QTest::addColumn<QString>("cause");
 
     QTest::newRow("talk minutes not a number") << utf8("題目,口演\n講演 1,12\n講演 2,十二\n") << 3 << "口演時間「十二」";
+    QTest::newRow("a runaway cell is quoted cut short")
+        << "題目,口演\n講演 1,\"" + QByteArray(100000, 'x') + "\n\"\n" << 2 << QString(QString(30, u'x') + u'…' + u'」');
     QTest::newRow("talk minutes with a fraction") << utf8("題目,口演\n講演 1,12.5\n") << 2 << "分の数";
     QTest::newRow("talk minutes empty: never guessed") << utf8("題目,口演,討論\n講演 1,,3\n") << 2 << "口演時間が空";
     QTest::newRow("discussion minutes not a number") << utf8("題目,口演,討論\n講演 1,12,三\n") << 2 << "討論時間「三」";
