@@ -15,8 +15,9 @@
 //   error, else the file is refused. UTF-16 (a spreadsheet's "Unicode text")
 //   is read when it begins with its byte-order mark.
 // - Records as RFC 4180 has them, fields separated by commas (or, when no
-//   header is found that way, by tabs or by semicolons); CR LF, LF or CR
-//   alone end a line. Every field is trimmed.
+//   header is found that way, by tabs or by semicolons, or by what a first
+//   line "sep=;" names); CR LF, LF or CR alone end a line. Every field is
+//   trimmed.
 // - The header is the first line naming the title column and another known
 //   column. Lines above it are a title or the session's own lines: a first
 //   cell セッション / 会場 / 開始 (Session / Room / Start) with the value in the
@@ -220,7 +221,7 @@ Records splitRecords(const QString &text, QChar separator)
                 while (i < n && isBlank(text[i]) && text[i] != separator)
                     ++i;
                 if (i < n && text[i] != separator && !isLineEnd(text[i])) {
-                    out.error = lineError(line, QStringLiteral("引用符「\"」で閉じた欄のあとに、区切りの「,」がなく文字が続いています"));
+                    out.error = lineError(line, QStringLiteral("引用符「\"」で閉じた欄のあとに、区切りでない文字が続いています"));
                     return out;
                 }
             } else {
@@ -806,10 +807,16 @@ ProgrammeRead readProgrammeCsv(const QByteArray &bytes)
         return failure(QStringLiteral("テキストのファイルではありません（NUL 文字が含まれています）"));
     if (decoded.text.trimmed().isEmpty())
         return failure(QStringLiteral("ファイルが空です"));
-    // Commas first; tabs or semicolons only when commas give no header.
+    // Commas first; tabs or semicolons only when commas give no header. A
+    // first line "sep=;", which some spreadsheet programs write and read,
+    // names the separator; the line itself is then a line above the header.
+    static const QRegularExpression declared(QStringLiteral("^sep=([,;\t|])(\r|\n|$)"));
+    const QRegularExpressionMatch sep = declared.match(decoded.text);
+    const QList<QChar> separators = sep.hasMatch() ? QList<QChar>{sep.captured(1).at(0)}
+                                                   : QList<QChar>{u',', u'\t', u';'};
     QString firstError;
-    for (const QChar separator : {u',', u'\t', u';'}) {
-        if (separator != u',' && !decoded.text.contains(separator))
+    for (const QChar separator : separators) {
+        if (separator != separators.first() && !decoded.text.contains(separator))
             continue;
         const Records split = splitRecords(decoded.text, separator);
         Header header;

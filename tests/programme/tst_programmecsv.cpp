@@ -137,6 +137,8 @@ void TestProgrammeCsv::readsWhatSpreadsheetsWrite_data()
                             japanese.size() * 2)
         << twoTalks();
     QTest::newRow("semicolon separated") << QString(japanese).replace(u',', u';').toUtf8() << twoTalks();
+    QTest::newRow("a separator named on a first line \"sep=\"")
+        << "sep=|\r\n" + QString(japanese).replace(u',', u'|').toUtf8() << twoTalks();
 
     QTest::newRow("English names in another order, any letter case, unknown columns ignored")
         << utf8("TITLE,Room?,speaker,Discussion,talk,No.,Start,Affiliation,Notes\n"
