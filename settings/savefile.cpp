@@ -1,7 +1,6 @@
 #include "savefile.h"
 
 #include "regularfile.h"
-#include "settingsfile.h"
 
 #include <QDir>
 #include <QFile>
@@ -128,8 +127,9 @@ bool entryExists(const QString &path)
     return info.exists() || info.isSymLink();
 }
 
-// NewOnly creates the name or fails, and never follows a link there.
-Placed copyExclusively(const QString &source, const QString &candidate, QString &reason)
+// NewOnly creates the name or fails, and never follows a link there. name is
+// the source as the user knows it.
+Placed copyExclusively(const QString &source, const QString &candidate, const QString &name, QString &reason)
 {
     const FileBytes in = readRegularFile(source, MaxSettingsFileBytes);
     if (in.error == FileBytes::Error::TooLarge) {
@@ -138,7 +138,7 @@ Placed copyExclusively(const QString &source, const QString &candidate, QString 
         return Placed::Failed;
     }
     if (in.error != FileBytes::Error::None) {
-        reason = QStringLiteral("元のファイル「%1」を読めません").arg(SettingsFileName);
+        reason = QStringLiteral("元のファイル「%1」を読めません").arg(name);
         return Placed::Failed;
     }
     const QByteArray &bytes = in.bytes;
@@ -158,7 +158,7 @@ Placed copyExclusively(const QString &source, const QString &candidate, QString 
     return Placed::Made;
 }
 
-Placed placeBackup(const QString &source, const QString &candidate, QString &reason)
+Placed placeBackup(const QString &source, const QString &candidate, const QString &name, QString &reason)
 {
 #ifdef Q_OS_UNIX
     if (::link(QFile::encodeName(source).constData(), QFile::encodeName(candidate).constData()) == 0) {
@@ -170,7 +170,7 @@ Placed placeBackup(const QString &source, const QString &candidate, QString &rea
     // No hard link here: another file system, one without links, or a file
     // the kernel lets only its owner link.
 #endif
-    return copyExclusively(source, candidate, reason);
+    return copyExclusively(source, candidate, name, reason);
 }
 
 // The save's temporary names are six random letters of both cases.
@@ -247,7 +247,7 @@ Backup keepBackup(const QString &source, const QString &namesFrom)
     Backup backup;
     for (int n = 0; n < MaxBackups; ++n) {
         const QString candidate = backupName(namesFrom, n);
-        const Placed placed = placeBackup(source, candidate, backup.reason);
+        const Placed placed = placeBackup(source, candidate, QFileInfo(namesFrom).fileName(), backup.reason);
         if (placed == Placed::Failed)
             return backup;
         if (placed == Placed::Made || holdsSameFile(source, candidate)) {

@@ -24,6 +24,7 @@ expected="755 usr/bin/tavrin
 644 usr/share/doc/tavrin/README.md
 644 usr/share/doc/tavrin/changelog.Debian.gz
 644 usr/share/doc/tavrin/copyright
+644 usr/share/doc/tavrin/examples/Tavrin-programme-sample.csv
 644 usr/share/icons/hicolor/32x32/apps/tavrin.png
 644 usr/share/icons/hicolor/scalable/apps/tavrin.svg
 644 usr/share/lintian/overrides/tavrin

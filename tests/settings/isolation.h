@@ -70,6 +70,7 @@ inline QStringList injecting(const char *calls, const char *error, const QString
     return command;
 }
 
+#ifdef SETTINGS_TOOL
 // Runs script with sh, as $0 = sh, $1 = work directory, $2 = copy-out
 // directory, $3 = settings_tool, behind the given command prefix. Returns the
 // lines the tool printed.
@@ -85,3 +86,4 @@ inline QStringList runIsolated(const QStringList &prefix, const QString &script,
         qWarning("isolated run failed: %s", process.readAllStandardError().constData());
     return QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\n'));
 }
+#endif
