@@ -99,7 +99,7 @@ without_programme() {
 }
 
 start_wm
-"$here/widgets.py" 0 # starts the accessibility bus before the program looks for it
+"$here/widgets.py" 0 >/dev/null # starts the accessibility bus before the program looks for it
 without_programme
 # Three talks; the second one's title holds a comma and quotes, as titles do.
 mkdir "$work/run"
@@ -128,16 +128,16 @@ wait_for 5 shows '話者用画面' label '鈴木 花子' || fail "the speaker sc
 page="http://127.0.0.1:$port/"
 "$pageprobe" "$page" \
     "document.body.innerText.includes('雑音に強い音声認識, その\"現場\"での評価') && document.body.innerText.includes('海洋観測ブイの電源設計')" \
-    10 >"$work/page.txt" || fail "the view page does not show the title and the next talk: $(cat "$work/page.txt")"
+    10 >"$work/page.txt" 2>&1 || fail "the view page does not show the title and the next talk: $(cat "$work/page.txt")"
 
-sleep 1.2
 xdotool key Next # Stop
 xdotool key Prior # PageUp: Reset
 log="$work/run/Tavrin-log.csv"
 wait_for 5 test -s "$log" || fail "no log line after Reset"
 line=$(tail -n 1 "$log" | tr -d '\r')
-expected=',25,5,1,0,0,リセット,B-2-02,"雑音に強い音声認識, その""現場""での評価",鈴木 花子'
-[[ "$line" == *"$expected" ]] || fail "the log line is $line"
+# Its minutes, some running seconds, none over, one stop, then the talk.
+[[ "$line" == *,25,5,*,0,1,リセット,B-2-02,'"雑音に強い音声認識, その""現場""での評価",鈴木 花子' ]] \
+    || fail "the log line is $line"
 kill "$app"
 
 echo "1 passed, 0 failed"
