@@ -12,9 +12,22 @@ namespace {
 const QByteArray Bom("\xEF\xBB\xBF");
 const QByteArray LineEnd("\r\n");
 
+QString csvField(QString field)
+{
+    static const QString special = QStringLiteral(",\"\r\n");
+    if (std::none_of(field.cbegin(), field.cend(), [](QChar c) { return special.contains(c); }))
+        return field;
+    field.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + field + QLatin1Char('"');
+}
+
 QByteArray csv(const QStringList &fields)
 {
-    return fields.join(QLatin1Char(',')).toUtf8() + LineEnd;
+    QStringList quoted;
+    quoted.reserve(fields.size());
+    for (const QString &field : fields)
+        quoted.append(csvField(field));
+    return quoted.join(QLatin1Char(',')).toUtf8() + LineEnd;
 }
 
 } // namespace
@@ -24,7 +37,8 @@ QByteArray talkLogHeader()
     return Bom
         + csv({QStringLiteral("日付"), QStringLiteral("開始時刻"), QStringLiteral("口演時間（分）"),
                QStringLiteral("討論時間（分）"), QStringLiteral("最後の停止までの秒数"),
-               QStringLiteral("合計時間の超過秒数"), QStringLiteral("停止回数"), QStringLiteral("終わり方")});
+               QStringLiteral("合計時間の超過秒数"), QStringLiteral("停止回数"), QStringLiteral("終わり方"),
+               QStringLiteral("番号"), QStringLiteral("題目"), QStringLiteral("発表者")});
 }
 
 QByteArray talkLogLine(const TalkRecord &r)
@@ -32,7 +46,8 @@ QByteArray talkLogLine(const TalkRecord &r)
     return csv({r.start.toString(QStringLiteral("yyyy-MM-dd")), r.start.toString(QStringLiteral("HH:mm:ss")),
                 QString::number(r.talkMinutes), QString::number(r.discussionMinutes),
                 QString::number(r.runningSeconds), QString::number(r.overSeconds), QString::number(r.stops),
-                r.reset ? QStringLiteral("リセット") : QStringLiteral("リセットせずに終了")});
+                r.reset ? QStringLiteral("リセット") : QStringLiteral("リセットせずに終了"), r.talk.code,
+                r.talk.title, r.talk.presenter});
 }
 
 AppendResult appendTalk(const QString &path, const TalkRecord &record)
@@ -68,6 +83,11 @@ void TalkLog::setClocks(MonotonicMs monotonic, LocalNow now)
     m_now = std::move(now);
 }
 
+void TalkLog::setTalkNames(CurrentTalk current)
+{
+    m_currentTalk = std::move(current);
+}
+
 void TalkLog::follow(const ClockFace &face)
 {
     const RunState was = m_run;
@@ -77,6 +97,7 @@ void TalkLog::follow(const ClockFace &face)
     if (was == RunState::Ready && m_run == RunState::Running) {
         m_inRun = true;
         m_start = m_now();
+        m_talk = m_currentTalk ? m_currentTalk() : TalkNames();
         m_runningMs = 0;
         m_stops = 0;
         m_runningSince = m_monotonic();
@@ -120,6 +141,7 @@ void TalkLog::endRun(bool reset)
     r.overSeconds = std::max<qint64>(0, r.runningSeconds - qint64(m_state->timesum) * 60);
     r.stops = m_stops;
     r.reset = reset;
+    r.talk = m_talk;
     const AppendResult written = appendTalk(m_path, r);
     if (!written.ok) {
         emit failed(QStringLiteral("口演の記録を「%1」に書き込めませんでした。\n%2\n\n"

@@ -89,7 +89,7 @@ void TestRoomLog::oneLinePerRun()
     clocks.ms = 500'000; // a stop lasts as long as it likes
     f.run(QStringLiteral("1"));
     const QString path = f.dir() + "/" + TalkLogFileName;
-    const QByteArray first = talkLogHeader() + QByteArray("2026-12-20,09:15:00,1,1,161,41,2,リセット\r\n");
+    const QByteArray first = talkLogHeader() + QByteArray("2026-12-20,09:15:00,1,1,161,41,2,リセット,,,\r\n");
     QCOMPARE(records(read(path)), records(first));
     QCOMPARE(read(path), first);
 
@@ -98,8 +98,8 @@ void TestRoomLog::oneLinePerRun()
     f.run(QStringLiteral("1"));
     clocks.ms = 3'600'000 + 610'000; // over an hour: not reduced to the clock's
     f.form().close();
-    QCOMPARE(records(read(path)).value(1), QStringLiteral("2026-12-20,09:25:00,1,1,3610,3490,0,リセットせずに終了"));
-    QCOMPARE(read(path), first + QByteArray("2026-12-20,09:25:00,1,1,3610,3490,0,リセットせずに終了\r\n"));
+    QCOMPARE(records(read(path)).value(1), QStringLiteral("2026-12-20,09:25:00,1,1,3610,3490,0,リセットせずに終了,,,"));
+    QCOMPARE(read(path), first + QByteArray("2026-12-20,09:25:00,1,1,3610,3490,0,リセットせずに終了,,,\r\n"));
 }
 
 void TestRoomLog::logThatIsNoFileIsReportedAndTheClockRunsOn_data()
