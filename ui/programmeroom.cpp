@@ -90,8 +90,8 @@ void ProgrammeRoom::openAtLaunch(const QString &commandLineFile)
         return;
     }
     const QString inStartFolder = QDir(m_startDirectory).filePath(ProgrammeFileName);
-    // A link that leads nowhere is no file lying there; anything else that
-    // is there, a folder or a FIFO say, is told why it cannot be read.
+    // Whatever lies there under that name is meant to be opened: a folder,
+    // a FIFO or a link to a file that is gone is told why it cannot be.
     if (QFileInfo(inStartFolder).exists() || QFileInfo(inStartFolder).isSymLink())
         open(inStartFolder);
 }
