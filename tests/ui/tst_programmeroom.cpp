@@ -99,6 +99,17 @@ struct Clocks
     }
 };
 
+// A drop whose source proposes to move the file, as file managers may.
+struct MoveProposed : QDropEvent
+{
+    MoveProposed(QPointF at, Qt::DropActions actions, const QMimeData *mime)
+        : QDropEvent(at, actions, mime, Qt::LeftButton, Qt::NoModifier)
+    {
+        if (actions & Qt::MoveAction)
+            m_defaultAction = Qt::MoveAction;
+    }
+};
+
 QMessageBox *notice(RoomFixture &f, const char *name)
 {
     return f.form().findChild<QMessageBox *>(QString::fromLatin1(name));
@@ -282,6 +293,16 @@ void TestProgrammeRoom::recordsEachRunOfTheCurrentTalk()
     QCOMPARE(second.actualSeconds, std::optional<qint64>(2));
     QCOMPARE(programme.session()->current(), 1); // Reset does not step
     QVERIFY(!programme.session()->programme().talks.at(2).held());
+
+    // The first talk again, cancelled during its run: the talk current at
+    // Reset, held before, keeps its own length.
+    QVERIFY(programme.previousTalk());
+    f.click("Command1");
+    programme.session()->setCancelled(0, true);
+    QCOMPARE(programme.session()->current(), 1);
+    clocks.ms += 30000;
+    f.run(QStringLiteral("31"));
+    QCOMPARE(programme.session()->programme().talks.at(1).actualSeconds, std::optional<qint64>(2));
 }
 
 // Opened while a talk is timed, the programme waits: the run is not its
@@ -464,7 +485,7 @@ void TestProgrammeRoom::aDroppedFileOpens()
     QDragEnterEvent enter(onTheClock, possible, &mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&form, &enter);
     QCOMPARE(enter.isAccepted(), taken);
-    QDropEvent drop(QPointF(onTheClock), possible, &mime, Qt::LeftButton, Qt::NoModifier);
+    MoveProposed drop(QPointF(onTheClock), possible, &mime);
     QApplication::sendEvent(&form, &drop);
     QCOMPARE(drop.isAccepted(), taken);
     if (taken)
