@@ -7,6 +7,7 @@
 #include "programmefile.h"
 #include "roommenu.h"
 #include "runwatch.h"
+#include "scheduledialog.h"
 #include "speakermessage.h"
 
 #include <QDir>
@@ -120,10 +121,22 @@ bool ProgrammeRoom::open(const QString &path)
     return true;
 }
 
+// The chair picks the slot; the programme before stays until one is taken.
 void ProgrammeRoom::openSchedule(const ScheduleRead &schedule, const QString &path)
 {
-    Q_UNUSED(schedule);
-    Q_UNUSED(path);
+    if (m_scheduleDialog)
+        m_scheduleDialog->close();
+    auto *dialog = new ScheduleDialog(schedule.schedule, m_discussionShare, m_form);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &ScheduleDialog::chosen, this, [this, path](const Programme &programme, const DiscussionSplit &split) {
+        if (split.kind == DiscussionSplit::Kind::Share && split.percent != m_discussionShare) {
+            m_discussionShare = split.percent;
+            remember(OptionKey::DiscussionShare, split.percent);
+        }
+        load(programme, path);
+    });
+    m_scheduleDialog = dialog;
+    dialog->showBeside();
 }
 
 void ProgrammeRoom::load(const Programme &programme, const QString &path)

@@ -17,6 +17,7 @@ class QMenu;
 class QMessageBox;
 class QMimeData;
 class RunWatch;
+class ScheduleDialog;
 class SpeakerMessage;
 struct ScheduleRead;
 
@@ -109,7 +110,7 @@ private:
     RunWatch *m_runs;
     QPointer<QMessageBox> m_notice;
     QPointer<QFileDialog> m_fileDialog;
-    QPointer<QObject> m_scheduleDialog;
+    QPointer<ScheduleDialog> m_scheduleDialog;
     QAction *m_openAction = nullptr;
     QAction *m_nextAction = nullptr;
     QAction *m_previousAction = nullptr;

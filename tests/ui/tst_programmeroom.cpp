@@ -12,6 +12,7 @@
 #include <QMimeData>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QUrl>
 
 class TestProgrammeRoom : public QObject
@@ -36,6 +37,7 @@ private slots:
     void aDroppedFileOpens_data();
     void aDroppedFileOpens();
     void theFileDialogLeavesTheClockWorking();
+    void aScheduleAsksForItsSlotFirst();
     void menuEntriesFollowTheRunState();
     void withNoProgrammeTheWindowIsAsBefore();
 };
@@ -529,6 +531,54 @@ void TestProgrammeRoom::theFileDialogLeavesTheClockWorking()
     QCOMPARE(rememberedFile(f), chosen);
     f.run(QStringLiteral("31"));
     QTRY_COMPARE(f.text("Text1"), QStringLiteral("8"));
+}
+
+// A schedule XML opens the slot dialog with the options' share; the slot
+// taken becomes the programme, and the share chosen is remembered.
+void TestProgrammeRoom::aScheduleAsksForItsSlotFirst()
+{
+    RoomFixture f;
+    QVERIFY(OptionsFile(f.dir()).write(OptionKey::DiscussionShare, 30).ok);
+    f.startRoom();
+    ProgrammeRoom &programme = f.attachProgramme();
+    const QString csv = f.writeFile(QStringLiteral("before.csv"), oneTalk(12, 3));
+    QVERIFY(programme.open(csv));
+    const QString xml = f.writeFile(QStringLiteral("schedule.xml"), QByteArray(R"(<?xml version="1.0" encoding="UTF-8"?>
+<schedule>
+  <day index="1" date="2026-12-21">
+    <room name="B会場">
+      <event id="1"><start>09:00</start><duration>00:25</duration><title>招待講演</title>
+        <persons><person>高橋 四郎</person></persons></event>
+      <event id="2"><start>09:25</start><duration>00:15</duration><title>一般講演</title>
+        <persons><person>伊藤 五郎</person></persons></event>
+    </room>
+  </day>
+</schedule>
+)"));
+    const auto dialog = [&] { return f.form().findChild<QDialog *>(QStringLiteral("ScheduleDialog")); };
+
+    // Cancelled: the programme before stays.
+    QVERIFY(programme.open(xml));
+    QVERIFY(dialog());
+    static_cast<QDialog *>(dialog())->reject();
+    QTRY_VERIFY(!dialog());
+    QCOMPARE(programme.session()->path(), csv);
+    QCOMPARE(f.text("Text1"), QStringLiteral("12"));
+
+    QVERIFY(programme.open(xml));
+    QVERIFY(QTest::qWaitForWindowExposed(dialog()));
+    QCOMPARE(programme.session()->path(), csv);
+    auto *share = dialog()->findChild<QSpinBox *>(QStringLiteral("ScheduleSharePercent"));
+    QVERIFY(share);
+    QCOMPARE(share->value(), 30);
+    share->setValue(40);
+    dialog()->accept();
+    QCOMPARE(programme.session()->path(), xml);
+    QCOMPARE(programme.session()->programme().talks.size(), 2);
+    QCOMPARE(f.text("Text1") + QLatin1Char('+') + f.text("Text2"), QStringLiteral("15+10"));
+    const Options remembered = f.room().optionsFile().load().options;
+    QCOMPARE(remembered.programmeFile, xml);
+    QCOMPARE(remembered.discussionShare, 40);
 }
 
 void TestProgrammeRoom::menuEntriesFollowTheRunState()
