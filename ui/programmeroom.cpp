@@ -3,6 +3,7 @@
 #include "chairkeys.h"
 #include "conferenceroom.h"
 #include "form1.h"
+#include "freeplace.h"
 #include "notice.h"
 #include "programmefile.h"
 #include "roommenu.h"
@@ -23,6 +24,12 @@
 namespace {
 
 const QString RefusedWhileRunning = QStringLiteral("講演の切り替えは、リセットしてからできます");
+
+bool coversClock(const QWidget *window, const QWidget *form)
+{
+    const QWidget *clock = form->findChild<QWidget *>(QStringLiteral("Label3"));
+    return clock && window->frameGeometry().intersects(QRect(clock->mapToGlobal(QPoint(0, 0)), clock->size()));
+}
 
 } // namespace
 
@@ -214,7 +221,26 @@ void ProgrammeRoom::chooseFile()
     dialog->setLabelText(QFileDialog::FileType, QStringLiteral("種類:"));
     connect(dialog, &QFileDialog::fileSelected, this, [this](const QString &file) { open(file); });
     m_fileDialog = dialog;
+    dialog->ensurePolished();
+    if (!moveToFreePlace(dialog, m_form)) {
+        dialog->resize(dialog->minimumSizeHint());
+        moveToFreePlace(dialog, m_form);
+    }
     dialog->show();
+}
+
+// Where there is no room beside the clock, the file dialog over it is put
+// away while a talk is timed, and back when the clock is reset.
+void ProgrammeRoom::keepFileDialogOffTheClock(bool running)
+{
+    if (!m_fileDialog)
+        return;
+    if (running && m_fileDialog->isVisible() && !m_fileDialog->isMinimized() && coversClock(m_fileDialog, m_form)) {
+        m_fileDialogPutAway = true;
+        m_fileDialog->showMinimized();
+    } else if (!running && std::exchange(m_fileDialogPutAway, false) && m_fileDialog->isVisible()) {
+        m_fileDialog->showNormal();
+    }
 }
 
 // ---- dropping a file onto the window ----
@@ -403,6 +429,7 @@ void ProgrammeRoom::enterCurrentWhenReady()
 
 void ProgrammeRoom::runStarted()
 {
+    keepFileDialogOffTheClock(true);
     m_runTalkStart.reset();
     const int current = m_session->current();
     // A run that began on minutes other than the current talk's (a
@@ -418,6 +445,7 @@ void ProgrammeRoom::runEnded(bool reset)
     const std::optional<QDateTime> talkStart = std::exchange(m_runTalkStart, std::nullopt);
     if (!reset)
         return;
+    keepFileDialogOffTheClock(false);
     const int current = m_session->current();
     // Another programme, or another talk made current while it ran, was not
     // what this run timed.

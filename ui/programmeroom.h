@@ -100,6 +100,7 @@ private:
     void runStarted();
     void runEnded(bool reset);
     QString startFolder() const;
+    void keepFileDialogOffTheClock(bool running);
     static QString droppedFile(const QMimeData *mime);
 
     Form1 *m_form;
@@ -121,4 +122,5 @@ private:
     // is the talk's while the current talk still has it.
     std::optional<QDateTime> m_runTalkStart;
     bool m_enterQueued = false;
+    bool m_fileDialogPutAway = false;
 };

@@ -518,8 +518,16 @@ void TestProgrammeRoom::theFileDialogLeavesTheClockWorking()
     f.action("OpenProgrammeAction")->trigger();
     QCOMPARE(f.form().findChildren<QFileDialog *>().size(), 1);
 
+    // With no room beside this window's clock, the dialog over it goes out
+    // of the way while the clock runs, and is back at Reset.
+    QVERIFY(dialog->frameGeometry().intersects(QRect(f.find("Label3")->mapToGlobal(QPoint()), f.find("Label3")->size())));
     f.click("Command1");
     QCOMPARE(f.form().clockSource()->face().run, RunState::Running);
+    QTRY_VERIFY(dialog->isMinimized());
+    f.run(QStringLiteral("31"));
+    QTRY_VERIFY(!dialog->isMinimized());
+    QVERIFY(dialog->isVisible());
+    f.click("Command1");
     const QString chosen = f.writeFile(QStringLiteral("chosen.csv"), session());
     // Typed into the dialog's file name box, and opened.
     auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
