@@ -10,6 +10,7 @@
 #include "runwatch.h"
 #include "scheduledialog.h"
 #include "speakermessage.h"
+#include "talklog.h"
 
 #include <QDir>
 #include <QDragMoveEvent>
@@ -41,6 +42,7 @@ ProgrammeRoom::ProgrammeRoom(Form1 *form, ConferenceRoom *room, const QString &s
     , m_session(new Session(this))
     , m_message(new SpeakerMessage(this))
     , m_runs(new RunWatch(form->clockSource(), this))
+    , m_log(room->talkLog())
     , m_lastFile(room->options().programmeFile)
     , m_discussionShare(room->options().discussionShare)
 {
@@ -48,12 +50,17 @@ ProgrammeRoom::ProgrammeRoom(Form1 *form, ConferenceRoom *room, const QString &s
     connect(m_runs, &RunWatch::ended, this, &ProgrammeRoom::runEnded);
     connect(m_session, &Session::programmeChanged, this, &ProgrammeRoom::programmeChanged);
     room->keys()->attachProgramme(this);
+    m_log->setTalkNames([this] { return namesOfTheTalkTimed(); });
     form->setAcceptDrops(true);
     form->installEventFilter(this);
     buildMenu();
 }
 
-ProgrammeRoom::~ProgrammeRoom() = default;
+ProgrammeRoom::~ProgrammeRoom()
+{
+    if (m_log)
+        m_log->setTalkNames({});
+}
 
 void ProgrammeRoom::setClocks(std::function<qint64()> monotonic, Session::LocalNow now)
 {
@@ -426,6 +433,17 @@ void ProgrammeRoom::enterCurrentWhenReady()
 }
 
 // ---- what each talk took ----
+
+// Asked by the log at a run's Start: the current talk, when the boxes hold
+// its minutes.
+TalkNames ProgrammeRoom::namesOfTheTalkTimed() const
+{
+    const int current = m_session->current();
+    if (current < 0 || !currentIsEntered())
+        return {};
+    const Talk &talk = m_session->programme().talks.at(current);
+    return {talk.code, talk.title, talk.presenter()};
+}
 
 void ProgrammeRoom::runStarted()
 {

@@ -19,7 +19,9 @@ class QMimeData;
 class RunWatch;
 class ScheduleDialog;
 class SpeakerMessage;
+class TalkLog;
 struct ScheduleRead;
+struct TalkNames;
 
 // What a session's programme adds around the timer's window: the programme
 // itself (opened from the menu, dropped on the window, named on the command
@@ -97,6 +99,7 @@ private:
     void enterCurrentWhenReady();
     bool currentIsEntered() const;
     void programmeChanged();
+    TalkNames namesOfTheTalkTimed() const;
     void runStarted();
     void runEnded(bool reset);
     QString startFolder() const;
@@ -109,6 +112,7 @@ private:
     Session *m_session;
     SpeakerMessage *m_message;
     RunWatch *m_runs;
+    QPointer<TalkLog> m_log;
     QPointer<QMessageBox> m_notice;
     QPointer<QFileDialog> m_fileDialog;
     QPointer<ScheduleDialog> m_scheduleDialog;

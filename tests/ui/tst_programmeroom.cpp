@@ -3,6 +3,7 @@
 #include "options.h"
 #include "programmefile.h"
 #include "roomfixture.h"
+#include "talklog.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -29,6 +30,7 @@ private slots:
     void aTalkThatCannotBeTakenIsRefused();
     void recordsEachRunOfTheCurrentTalk();
     void aProgrammeOpenedWhileRunningWaitsForReset();
+    void theLogNamesTheTalkTimed();
     void aChangedCurrentTalkIsEnteredInReady();
     void aBadFileKeepsTheProgrammeBefore_data();
     void aBadFileKeepsTheProgrammeBefore();
@@ -325,6 +327,28 @@ void TestProgrammeRoom::aProgrammeOpenedWhileRunningWaitsForReset()
     QCOMPARE(f.state().timesum, 15);
     const Talk first = programme.session()->programme().talks.at(0);
     QVERIFY(!first.actualStart && !first.actualSeconds);
+}
+
+// The log's line of a run names the talk current at its Start; a run that
+// began before the programme was opened names none.
+void TestProgrammeRoom::theLogNamesTheTalkTimed()
+{
+    RoomFixture f;
+    f.startRoom();
+    f.action("TalkLogAction")->trigger();
+    ProgrammeRoom &programme = f.attachProgramme();
+    f.run(QStringLiteral("1"));
+    QVERIFY(programme.open(f.writeFile(QStringLiteral("session.csv"), session())));
+    f.run(QStringLiteral("31"));
+    QTRY_COMPARE(f.text("Text1"), QStringLiteral("8"));
+    QVERIFY(programme.nextTalk());
+    f.run(QStringLiteral("1.31"));
+    QFile log(f.room().talkLog()->path());
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(log.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 3);
+    QVERIFY2(lines.at(1).endsWith(QStringLiteral(",,,")), qPrintable(lines.at(1)));
+    QVERIFY2(lines.at(2).endsWith(QStringLiteral(",A-02,\"雲, 雨と雪\",鈴木 一郎")), qPrintable(lines.at(2)));
 }
 
 // The programme changed under the current talk (its minutes edited, the
