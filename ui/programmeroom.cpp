@@ -20,11 +20,18 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QThread>
 #include <QUrl>
+
+#include <memory>
 
 namespace {
 
 const QString RefusedWhileRunning = QStringLiteral("講演の切り替えは、リセットしてからできます");
+
+// A session's programme, read in a few milliseconds; anything larger is read
+// off the clock's thread.
+constexpr qint64 ReadAtOnceBytes = 256 * 1024;
 
 bool coversClock(const QWidget *window, const QWidget *form)
 {
@@ -114,7 +121,27 @@ void ProgrammeRoom::openAtLaunch(const QString &commandLineFile)
 bool ProgrammeRoom::open(const QString &path)
 {
     const QString absolute = QFileInfo(QDir(m_startDirectory), path).absoluteFilePath();
-    const ProgrammeFileRead read = readProgrammeFile(absolute);
+    const quint64 serial = ++m_reads;
+    // Only the size is asked here, which never waits: what is not a regular
+    // file has none and is refused by the reader at once.
+    if (QFileInfo(absolute).size() <= ReadAtOnceBytes)
+        return take(readProgrammeFile(absolute), absolute);
+    // A conference's whole schedule takes a second or more to read: on a
+    // thread of its own, so that the clock ticks on meanwhile. A file opened
+    // after it is the one that counts.
+    auto read = std::make_shared<ProgrammeFileRead>();
+    QThread *reader = QThread::create([read, absolute] { *read = readProgrammeFile(absolute); });
+    connect(reader, &QThread::finished, reader, &QObject::deleteLater);
+    connect(reader, &QThread::finished, this, [this, read, absolute, serial] {
+        if (serial == m_reads)
+            take(*read, absolute);
+    });
+    reader->start(QThread::LowPriority);
+    return true;
+}
+
+bool ProgrammeRoom::take(const ProgrammeFileRead &read, const QString &absolute)
+{
     if (!read.ok()) {
         refuseFile(read.error);
         return false;

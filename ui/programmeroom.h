@@ -20,6 +20,7 @@ class RunWatch;
 class ScheduleDialog;
 class SpeakerMessage;
 class TalkLog;
+struct ProgrammeFileRead;
 struct ScheduleRead;
 struct TalkNames;
 
@@ -46,7 +47,8 @@ public:
     void openAtLaunch(const QString &commandLineFile);
     // From the menu, a drop or the command line. A schedule XML asks for the
     // slot first. On any error a notice says why and the programme shown
-    // before stays; false then.
+    // before stays; false then. A large file is read on a thread of its own
+    // and taken when read: true then, and any error is told when known.
     bool open(const QString &path);
     // The file dialog of the menu entry, beside the clock, which runs on.
     void chooseFile();
@@ -92,6 +94,7 @@ private:
     bool isReady() const;
     // Tells why no talk can be made current now (no programme, a run on).
     bool refusesStep();
+    bool take(const ProgrammeFileRead &read, const QString &absolute);
     void load(const Programme &programme, const QString &path);
     void openSchedule(const ScheduleRead &schedule, const QString &path);
     void refuseFile(const QString &text);
@@ -126,5 +129,6 @@ private:
     // is the talk's while the current talk still has it.
     std::optional<QDateTime> m_runTalkStart;
     bool m_enterQueued = false;
+    quint64 m_reads = 0; // files opened so far
     bool m_fileDialogPutAway = false;
 };

@@ -1,4 +1,5 @@
 #include "fonts.h"
+#include "loopwatch.h"
 #include "notregular.h"
 #include "options.h"
 #include "programmefile.h"
@@ -32,6 +33,7 @@ private slots:
     void aProgrammeOpenedWhileRunningWaitsForReset();
     void theLogNamesTheTalkTimed();
     void aChangedCurrentTalkIsEnteredInReady();
+    void aLargeFileIsReadWhileTheClockTicks();
     void aBadFileKeepsTheProgrammeBefore_data();
     void aBadFileKeepsTheProgrammeBefore();
     void opensAtLaunch_data();
@@ -380,6 +382,57 @@ void TestProgrammeRoom::aChangedCurrentTalkIsEnteredInReady()
     // The run was the cancelled talk's, not the one current now.
     const Talk now = programme.session()->programme().talks.at(2);
     QVERIFY(!now.actualStart && !now.actualSeconds);
+}
+
+// A conference's whole schedule takes a good part of a second to read: the
+// clock's thread never waits for it, and a file opened after it is the one
+// that counts.
+void TestProgrammeRoom::aLargeFileIsReadWhileTheClockTicks()
+{
+    RoomFixture f;
+    f.startRoom();
+    ProgrammeRoom &programme = f.attachProgramme();
+    QByteArray large("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<schedule><day index=\"1\" date=\"2026-12-21\">\n");
+    const QByteArray abstract = QStringLiteral("要旨").repeated(150).toUtf8();
+    for (int room = 0; large.size() < 20 * 1000 * 1000; ++room) {
+        large += QStringLiteral("<room name=\"R%1\">\n").arg(room).toUtf8();
+        for (int i = 0; i < 100; ++i)
+            large += QStringLiteral("<event id=\"%1-%2\"><start>%3:%4</start><duration>00:15</duration>"
+                                    "<title>講演 %2</title><persons><person>山田 太郎</person></persons><abstract>")
+                         .arg(room)
+                         .arg(i)
+                         .arg(9 + i / 12)
+                         .arg(i % 12 * 5, 2, 10, QLatin1Char('0'))
+                         .toUtf8()
+                + abstract + "</abstract></event>\n";
+        large += "</room>\n";
+    }
+    large += "</day></schedule>\n";
+    const QString path = f.writeFile(QStringLiteral("large.xml"), large);
+    const auto dialog = [&] { return f.form().findChild<QDialog *>(QStringLiteral("ScheduleDialog")); };
+
+    f.click("Command1");
+    bool opened = false;
+    bool readWhileWatched = false;
+    const qint64 gap = longestGapWhileRunning(2500, [&](qint64 at) {
+        if (at >= 100 && !opened)
+            opened = programme.open(path);
+        readWhileWatched = readWhileWatched || dialog();
+    });
+    QVERIFY(opened);
+    QVERIFY(readWhileWatched);
+    QVERIFY2(gap < 250, qPrintable(QStringLiteral("the clock's thread stood still for %1 ms").arg(gap)));
+    dialog()->close();
+    QTRY_VERIFY(!dialog());
+
+    // Opened again, then a small file at once: the small one stays.
+    QVERIFY(programme.open(path));
+    const QString small = f.writeFile(QStringLiteral("small.csv"), oneTalk(12, 3));
+    QVERIFY(programme.open(small));
+    QCOMPARE(programme.session()->path(), small);
+    QTest::qWait(1500);
+    QCOMPARE(programme.session()->path(), small);
+    QVERIFY(!dialog());
 }
 
 void TestProgrammeRoom::aBadFileKeepsTheProgrammeBefore_data()
