@@ -158,6 +158,9 @@ bool ProgrammeRoom::take(const ProgrammeFileRead &read, const QString &absolute)
         refuseFile(QStringLiteral("「%1」には講演が 1 件もありません。").arg(QDir::toNativeSeparators(absolute)));
         return false;
     }
+    // A slot still to be picked from a schedule opened before is not wanted now.
+    if (m_scheduleDialog)
+        m_scheduleDialog->close();
     load(read.csv.programme, absolute);
     return true;
 }

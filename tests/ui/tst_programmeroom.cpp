@@ -642,13 +642,16 @@ void TestProgrammeRoom::aScheduleAsksForItsSlotFirst()
 )"));
     const auto dialog = [&] { return f.form().findChild<QDialog *>(QStringLiteral("ScheduleDialog")); };
 
-    // Cancelled: the programme before stays.
+    // Cancelled, or another file opened meanwhile: the slot is not taken.
     QVERIFY(programme.open(xml));
     QVERIFY(dialog());
     static_cast<QDialog *>(dialog())->reject();
     QTRY_VERIFY(!dialog());
     QCOMPARE(programme.session()->path(), csv);
     QCOMPARE(f.text("Text1"), QStringLiteral("12"));
+    QVERIFY(programme.open(xml));
+    QVERIFY(programme.open(csv));
+    QTRY_VERIFY(!dialog());
 
     QVERIFY(programme.open(xml));
     QVERIFY(QTest::qWaitForWindowExposed(dialog()));
