@@ -2,10 +2,13 @@
 
 #include "helppart.h"
 #include "options.h"
+#include "programmefile.h"
 #include "websettings.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 
 #include <cstdio>
 #include <cstdlib>
@@ -65,11 +68,23 @@ QString helpText()
                           "                    同じネットワークの機器から、表示される QR コードか\n"
                           "                    アドレスで開けます。PORT を省くと %1 の\n"
                           "                    [web] port（既定 %2）を使います。\n"
+                          "  --programme FILE  セッションのプログラムを開きます。FILE は講演の一覧の\n"
+                          "                    CSV か、学会のスケジュール XML です。省くと、起動した\n"
+                          "                    フォルダーの %3 を開きます（あるとき）。\n"
                           "\n"
                           "ブラウザ表示は、ふだんは切ってあります。右クリックのメニューか、%1 の\n"
                           "[web] enabled=true で毎回入れることもできます。\n")
         .arg(OptionsFileName)
-        .arg(WebSettings::DefaultPort);
+        .arg(WebSettings::DefaultPort)
+        .arg(ProgrammeFileName);
+}
+
+// The folder the command was typed in. The launcher starts the timer in the
+// user's own folder and names the folder it was called from.
+QString startedFrom()
+{
+    const QString caller = qEnvironmentVariable("TAVRIN_CALLER_DIRECTORY");
+    return QDir::isAbsolutePath(caller) ? caller : QDir::currentPath();
 }
 
 } // namespace
@@ -82,6 +97,7 @@ Launch parseCommandLine(const QStringList &arguments)
     const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
     const QCommandLineOption version(QStringList{QStringLiteral("v"), QStringLiteral("version")});
     const QCommandLineOption serve(QStringLiteral("serve"), QString(), QStringLiteral("PORT"));
+    const QCommandLineOption programme(QStringLiteral("programme"), QString(), QStringLiteral("FILE"));
     // The program starts itself with this one to show the help.
     QCommandLineOption helpViewer(QString::fromLatin1(HelpViewerOption).mid(2).chopped(1), QString(),
                                   QStringLiteral("file"));
@@ -89,6 +105,7 @@ Launch parseCommandLine(const QStringList &arguments)
     parser.addOption(help);
     parser.addOption(version);
     parser.addOption(serve);
+    parser.addOption(programme);
     parser.addOption(helpViewer);
 
     if (!parser.parse(withServeValue(arguments))) {
@@ -122,6 +139,14 @@ Launch parseCommandLine(const QStringList &arguments)
             std::exit(2);
         }
         launch.serve = port;
+    }
+    if (parser.isSet(programme)) {
+        const QString file = parser.value(programme);
+        if (file.isEmpty()) {
+            printOut(stderr, QStringLiteral("tavrin: --programme のあとにプログラムのファイル名を書いてください。\n"));
+            std::exit(2);
+        }
+        launch.programme = QFileInfo(QDir(startedFrom()), file).absoluteFilePath();
     }
     return launch;
 }

@@ -10,6 +10,7 @@ struct Launch
 {
     std::optional<quint16> serve; // 0: the port of the options file
     QString helpFile;             // the program started itself to show the help
+    QString programme;            // --programme FILE, as an absolute path; empty when not given
 };
 
 // Reads the program's options beside Qt's own, before there is an

@@ -4,6 +4,7 @@
 #include "form1.h"
 #include "helppart.h"
 #include "plugins.h"
+#include "programmeroom.h"
 #include "roommenu.h"
 #include "webswitch.h"
 
@@ -49,9 +50,11 @@ int main(int argc, char *argv[])
     const QString startDirectory = QDir::currentPath();
     Form1 form;
     ConferenceRoom room(&form, startDirectory);
+    ProgrammeRoom programme(&form, &room, startDirectory);
     WebSwitch web(&form, startDirectory);
     web.addMenuEntries(room.menu()->menu());
     room.showWindow();
+    programme.openAtLaunch(launch.programme);
     web.startAtLaunch(launch.serve);
     return app.exec();
 }

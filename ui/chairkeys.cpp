@@ -1,6 +1,7 @@
 #include "chairkeys.h"
 
 #include "form1.h"
+#include "programmeroom.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -17,6 +18,11 @@ ChairKeys::ChairKeys(Form1 *form, QObject *parent)
 void ChairKeys::addWindow(QWidget *window)
 {
     m_windows.append(window);
+}
+
+void ChairKeys::attachProgramme(ProgrammeRoom *programme)
+{
+    m_programme = programme;
 }
 
 bool ChairKeys::isOurs(QObject *receiver) const
@@ -51,7 +57,12 @@ bool ChairKeys::handle(const QKeyEvent *key)
     case Qt::Key_PageUp:
         if (run == RunState::Paused)
             m_form->press(RunButton::StartReset);
+        else if (run == RunState::Ready && m_programme)
+            m_programme->stepAfterHeldTalk();
         return true;
+    case Qt::Key_N:
+    case Qt::Key_P:
+        return m_programme && m_programme->stepKey(key->key() == Qt::Key_N);
     case Qt::Key_F1:
         m_form->pressHelp();
         return true;

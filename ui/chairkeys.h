@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 
 class Form1;
+class ProgrammeRoom;
 class QKeyEvent;
 class QWidget;
 
@@ -12,6 +14,14 @@ class QWidget;
 // act while the main window or the speaker screen is active and no minute
 // box has the focus, each through the click of the button it stands for, so
 // a key whose button would do nothing does nothing.
+//
+// With a programme loaded, N and P step to the next and previous talk, and
+// PageUp in Ready steps to the next talk once the current one has been held:
+// a clicker's "previous" resets a stopped clock, pressed again moves on to
+// the next talk, and pressed a third time does nothing. Talks change only in
+// Ready; outside it N and P only bring a hint, so no key can skip a talk
+// during a run. The arrow keys keep moving the focus between the controls.
+// With no programme loaded, N and P are not the chair's keys.
 class ChairKeys : public QObject
 {
     Q_OBJECT
@@ -21,6 +31,8 @@ public:
 
     // A further window whose keys count as the main window's.
     void addWindow(QWidget *window);
+    // The programme whose talks N, P and PageUp step through.
+    void attachProgramme(ProgrammeRoom *programme);
 
 signals:
     void speakerScreenToggled();
@@ -35,4 +47,5 @@ private:
 
     Form1 *m_form;
     QList<QWidget *> m_windows;
+    QPointer<ProgrammeRoom> m_programme;
 };

@@ -36,6 +36,8 @@ run_launcher "$launcher" "$program" HOME="$work/home" PATH="$work/evil:/usr/bin:
 [[ $(readlink "/proc/$launched/cwd") == "$folder" ]] || fail "the program does not run in $folder"
 [[ $(tr '\0' '\n' <"/proc/$launched/cmdline") == "$(printf '%s\n' "$program" -platform offscreen -style Fusion)" ]] \
     || fail "the program did not get the arguments: $(tr '\0' ' ' <"/proc/$launched/cmdline")"
+[[ $(tr '\0' '\n' <"/proc/$launched/environ" | grep '^TAVRIN_CALLER_DIRECTORY=') == "TAVRIN_CALLER_DIRECTORY=$PWD" ]] \
+    || fail "the program is not told the folder the launcher was called from"
 stop_launched
 check_defaults "$folder" "$defaults"
 [[ ! -e $work/evil-ran ]] || fail "the launcher ran tools found on the caller's PATH"

@@ -2,11 +2,13 @@
 
 #include "conferenceroom.h"
 #include "formfixture.h"
+#include "programmeroom.h"
 #include "roommenu.h"
 #include "speakercontrol.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QFile>
 #include <QMenu>
 
 #include <memory>
@@ -25,9 +27,32 @@ public:
             qFatal("the window did not become active");
         return form;
     }
-    ~RoomFixture() { m_room.reset(); }
+    ~RoomFixture()
+    {
+        m_programme.reset();
+        m_room.reset();
+    }
 
     ConferenceRoom &room() { return *m_room; }
+
+    // The session's programme attached to the room, as the program does,
+    // with nothing opened yet.
+    ProgrammeRoom &attachProgramme()
+    {
+        m_programme = std::make_unique<ProgrammeRoom>(&form(), m_room.get(), dir());
+        return *m_programme;
+    }
+    ProgrammeRoom &programme() { return *m_programme; }
+
+    // A file of the test's own in the fixture's folder; its path.
+    QString writeFile(const QString &name, const QByteArray &bytes)
+    {
+        const QString path = QDir(dir()).filePath(name);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+            qFatal("cannot write %s", qPrintable(path));
+        return path;
+    }
 
     QAction *action(const char *name)
     {
@@ -50,4 +75,5 @@ public:
 
 private:
     std::unique_ptr<ConferenceRoom> m_room;
+    std::unique_ptr<ProgrammeRoom> m_programme;
 };

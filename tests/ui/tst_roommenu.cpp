@@ -1,5 +1,6 @@
 #include "fonts.h"
 #include "options.h"
+#include "programmefile.h"
 #include "roomfixture.h"
 #include "talklog.h"
 #include "webswitch.h"
@@ -230,17 +231,20 @@ void TestRoomMenu::theHelpTellsWhatTheRoomHas()
 
     RoomFixture f;
     Form1 &form = f.startRoom();
+    f.attachProgramme();
     WebSwitch web(&form, f.dir());
     web.addMenuEntries(f.room().menu()->menu());
     QStringList wanted = entriesOf(f.room().menu()->menu());
     // This machine's screens, each named with its size, are no words of the help.
     wanted.removeIf([](const QString &entry) { return entry.contains(QChar(0x00D7)); });
     wanted << "PageDown" << "PageUp" << "F1" << "F2" << "F11" << "Escape" << OptionsFileName << TalkLogFileName
-           << "tavrin --serve" << "tavrin --serve=8090" << "tavrin --help" << "tavrin --version";
+           << "tavrin --serve" << "tavrin --serve=8090" << "tavrin --help" << "tavrin --version"
+           << "tavrin --programme" << ProgrammeFileName << "N、P";
     wanted << QString::fromUtf8(talkLogHeader().mid(3).trimmed()).split(QLatin1Char(','));
     for (const QString &key : {OptionKey::SpeakerOpen, OptionKey::SpeakerScreen, OptionKey::SpeakerAlways,
                                OptionKey::FullScreen, OptionKey::LogTalks, QStringLiteral("web/enabled"),
-                               QStringLiteral("web/port"), QStringLiteral("web/address")})
+                               QStringLiteral("web/port"), QStringLiteral("web/address"), OptionKey::ProgrammeFile,
+                               OptionKey::ProgrammeOnSpeaker, OptionKey::DiscussionShare})
         wanted << QStringLiteral("[%1]").arg(key.section(QLatin1Char('/'), 0, 0))
                << QStringLiteral("<code>%1</code>").arg(key.section(QLatin1Char('/'), 1));
     for (const QString &w : std::as_const(wanted))
