@@ -4,6 +4,8 @@
 #include "faceformat.h"
 #include "origin.h"
 #include "secret.h"
+#include "sessionformat.h"
+#include "speakermessage.h"
 
 #include <QAbstractHttpServer>
 #include <QFile>
@@ -21,6 +23,7 @@
 namespace {
 
 const QString LivePath = QStringLiteral("/live");
+const QString ProgrammeLivePath = QStringLiteral("/programme/live");
 const QString RemotePrefix = QStringLiteral("/remote/");
 
 using Status = QHttpServerResponder::StatusCode;
@@ -36,6 +39,9 @@ constexpr Asset Assets[] = {
     {"/", ":/tavrin/web/index.html", "text/html; charset=utf-8"},
     {"/tavrin.css", ":/tavrin/web/tavrin.css", "text/css; charset=utf-8"},
     {"/tavrin.js", ":/tavrin/web/tavrin.js", "text/javascript; charset=utf-8"},
+    {"/programme", ":/tavrin/web/programme.html", "text/html; charset=utf-8"},
+    {"/programme.css", ":/tavrin/web/programme.css", "text/css; charset=utf-8"},
+    {"/programme.js", ":/tavrin/web/programme.js", "text/javascript; charset=utf-8"},
 };
 
 QByteArray resource(const char *name)
@@ -80,31 +86,49 @@ void replyText(const QHttpServerRequest &request, QHttpServerResponder &responde
     reply(request, responder, status, "text/plain; charset=utf-8", text.toUtf8(), ownHost);
 }
 
-// A press names the button and the face it was made on: {"press":"StartReset","seq":12}.
-struct Press
+// What a remote may ask: a press of a button on the face it was shown,
+// {"press":"StartReset","seq":12} (or "StopContinue", or "NextTalk" for the
+// programme's next talk), or a message to the speaker, {"message":"まとめてください"}
+// (an empty one clears it).
+struct Request
 {
-    RunButton button;
-    quint64 seq;
+    enum Kind { Press, NextTalk, Say };
+    Kind kind = Press;
+    RunButton button = RunButton::StartReset;
+    quint64 seq = 0;
+    QString text;
 };
 
-std::optional<Press> parsePress(const QString &message)
+std::optional<quint64> faceNumber(const QJsonValue &seq)
+{
+    if (!seq.isDouble())
+        return std::nullopt;
+    const double n = seq.toDouble();
+    if (n < 0 || n != std::floor(n) || n > 9007199254740992.0)
+        return std::nullopt;
+    return quint64(n);
+}
+
+std::optional<Request> parseRequest(const QString &message)
 {
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(message.toUtf8(), &error);
     if (error.error != QJsonParseError::NoError || !doc.isObject())
         return std::nullopt;
     const QJsonObject o = doc.object();
+    const QJsonValue say = o.value(QLatin1String("message"));
+    if (o.size() == 1 && say.isString())
+        return Request{Request::Say, RunButton::StartReset, 0, say.toString()};
     const QJsonValue press = o.value(QLatin1String("press"));
-    const QJsonValue seq = o.value(QLatin1String("seq"));
-    if (o.size() != 2 || !press.isString() || !seq.isDouble())
-        return std::nullopt;
-    const double n = seq.toDouble();
-    if (n < 0 || n != std::floor(n) || n > 9007199254740992.0)
+    const std::optional<quint64> seq = faceNumber(o.value(QLatin1String("seq")));
+    if (o.size() != 2 || !press.isString() || !seq)
         return std::nullopt;
     if (press.toString() == QLatin1String("StartReset"))
-        return Press{RunButton::StartReset, quint64(n)};
+        return Request{Request::Press, RunButton::StartReset, *seq, {}};
     if (press.toString() == QLatin1String("StopContinue"))
-        return Press{RunButton::StopContinue, quint64(n)};
+        return Request{Request::Press, RunButton::StopContinue, *seq, {}};
+    if (press.toString() == QLatin1String("NextTalk"))
+        return Request{Request::NextTalk, RunButton::StartReset, *seq, {}};
     return std::nullopt;
 }
 
@@ -177,6 +201,23 @@ WebService::~WebService()
     stop();
 }
 
+void WebService::attachProgramme(const Session *session, SpeakerMessage *message, std::function<bool()> nextTalk)
+{
+    m_session = session;
+    m_message = message;
+    m_nextTalk = session ? std::move(nextTalk) : nullptr;
+    if (session) {
+        connect(session, &Session::faceChanged, this, &WebService::onSession);
+        connect(session, &Session::programmeChanged, this, &WebService::onProgramme);
+        onSession(session->face());
+        onProgramme();
+    }
+    if (message) {
+        connect(message, &SpeakerMessage::changed, this, &WebService::onSpeakerMessage);
+        onSpeakerMessage(message->text(), message->serial());
+    }
+}
+
 ServeResult WebService::start(const QHostAddress &address, quint16 port)
 {
     stop();
@@ -235,6 +276,11 @@ QHostAddress WebService::address() const
 QString WebService::viewPath()
 {
     return QStringLiteral("/");
+}
+
+QString WebService::programmePath()
+{
+    return QStringLiteral("/programme");
 }
 
 QString WebService::remotePath() const
@@ -325,11 +371,14 @@ void WebService::admit(QWebSocket *socket)
     }
     const QString path = socket->requestUrl().path();
     const bool remote = isRemotePath(path, LivePath);
-    if (!remote && path != LivePath) {
+    const bool list = path == ProgrammeLivePath;
+    if (!remote && !list && path != LivePath) {
         refuse(socket, QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("address"));
         return;
     }
     m_pages.append(socket);
+    if (list)
+        m_lists.append(socket);
     if (remote) {
         connect(socket, &QWebSocket::textMessageReceived, this,
                 [this, socket](const QString &m) { onMessage(socket, m); });
@@ -344,6 +393,16 @@ void WebService::admit(QWebSocket *socket)
     });
     connect(socket, &QWebSocket::disconnected, this, [this, socket] { drop(socket); });
     send(socket, QString::fromUtf8(m_lastFace));
+    if (!m_lastSession.isEmpty())
+        send(socket, QString::fromUtf8(m_lastSession));
+    if (!m_lastMessage.isEmpty())
+        send(socket, QString::fromUtf8(m_lastMessage));
+    if (list && !m_lastList.isEmpty())
+        send(socket, QString::fromUtf8(m_lastList));
+    if (remote && (m_session || m_message))
+        send(socket, QString::fromUtf8(remoteMessage(m_message ? SpeakerMessage::presets() : QStringList(),
+                                                     m_message ? SpeakerMessage::MaxLength : 0,
+                                                     bool(m_nextTalk), m_seq)));
     emit pagesChanged(int(m_pages.size()));
 }
 
@@ -387,6 +446,7 @@ void WebService::drop(QWebSocket *socket)
 void WebService::forget(QWebSocket *socket)
 {
     socket->disconnect(this);
+    m_lists.removeOne(socket);
     const bool was = m_pages.removeOne(socket);
     if (was)
         emit pagesChanged(int(m_pages.size()));
@@ -394,20 +454,76 @@ void WebService::forget(QWebSocket *socket)
 
 void WebService::onMessage(QWebSocket *socket, const QString &message)
 {
-    const std::optional<Press> press = parsePress(message);
-    // A face that was never sent cannot have been pressed on.
-    if (!press || press->seq > m_seq) {
+    const std::optional<Request> request = parseRequest(message);
+    // A face that was never sent cannot have been pressed on; what this
+    // view does not offer cannot have been asked for.
+    const bool offered = request
+        && (request->kind == Request::Press || (request->kind == Request::NextTalk && m_nextTalk)
+            || (request->kind == Request::Say && m_message));
+    if (!offered || request->seq > m_seq) {
         refuse(socket, QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("bad press"));
         return;
     }
+    switch (request->kind) {
+    case Request::Press:
+        onPress(socket, request->button, request->seq);
+        break;
+    case Request::NextTalk:
+        onNextTalk(socket, request->seq);
+        break;
+    case Request::Say:
+        onSpeakerText(request->text);
+        break;
+    }
+}
+
+void WebService::onPress(QWebSocket *socket, RunButton button, quint64 seq)
+{
     // A press made on a face where the button had another caption would now
     // mean something else (Reset instead of Start): it does nothing.
-    const quint64 since = press->button == RunButton::StartReset ? m_caption1Since : m_caption3Since;
-    if (press->seq < since) {
+    const quint64 since = button == RunButton::StartReset ? m_caption1Since : m_caption3Since;
+    if (seq < since) {
         send(socket, QString::fromUtf8(ignoredMessage(m_seq)));
         return;
     }
-    emit pressRequested(press->button);
+    emit pressRequested(button);
+}
+
+// Made on a face with another current talk, the step would skip one; made
+// on another run state, it was never meant for this one.
+void WebService::onNextTalk(QWebSocket *socket, quint64 seq)
+{
+    if (seq < std::max(m_talkSince, m_runSince)) {
+        send(socket, QString::fromUtf8(ignoredMessage(m_seq)));
+        return;
+    }
+    if (m_run != RunState::Ready || !m_session || !m_nextTalk()) {
+        // The step may have changed the session before it was refused.
+        send(socket, QString::fromUtf8(hintMessage(whyNoNextTalk(), m_seq)));
+    }
+}
+
+QString WebService::whyNoNextTalk() const
+{
+    if (!m_session || !m_session->isLoaded())
+        return QStringLiteral("プログラムが読み込まれていません。");
+    if (m_run != RunState::Ready)
+        return QStringLiteral("次の講演に進めるのは、リセットしたあと（スタートの前）だけです。");
+    if (m_session->nextIndex() < 0)
+        return QStringLiteral("次の講演はありません。");
+    return QStringLiteral("次の講演に進めませんでした。タイマーの画面を確かめてください。");
+}
+
+// The text is cleaned again here: what a page sends is never trusted to be
+// what its own field allowed.
+void WebService::onSpeakerText(const QString &text)
+{
+    if (!m_message)
+        return;
+    if (SpeakerMessage::cleaned(text).isEmpty())
+        m_message->clear();
+    else
+        m_message->show(text);
 }
 
 void WebService::send(QWebSocket *socket, const QString &text)
@@ -428,9 +544,21 @@ void WebService::broadcast(const QByteArray &message)
         send(p, text);
 }
 
+void WebService::broadcastToLists(const QByteArray &message)
+{
+    const QString text = QString::fromUtf8(message);
+    const QList<QWebSocket *> lists = m_lists;
+    for (QWebSocket *p : lists)
+        send(p, text);
+}
+
 void WebService::onFace(const ClockFace &face)
 {
     ++m_seq;
+    if (face.run != m_run) {
+        m_run = face.run;
+        m_runSince = m_seq;
+    }
     if (face.caption1 != m_caption1) {
         m_caption1 = face.caption1;
         m_caption1Since = m_seq;
@@ -441,6 +569,37 @@ void WebService::onFace(const ClockFace &face)
     }
     m_lastFace = faceMessage(face, m_seq);
     broadcast(m_lastFace);
+}
+
+void WebService::onSession(const SessionFace &face)
+{
+    ++m_seq;
+    if (!(face.current == m_talk)) {
+        m_talk = face.current;
+        m_talkSince = m_seq;
+    }
+    m_lastSession = sessionMessage(face, m_seq);
+    broadcast(m_lastSession);
+}
+
+// The table is made again when anything of the programme changed, and sent
+// only when what the list page shows did.
+void WebService::onProgramme()
+{
+    if (!m_session)
+        return;
+    const QByteArray list = programmeMessage(m_session->programme(), m_session->current(),
+                                             m_session->face().paceLine);
+    if (list == m_lastList)
+        return;
+    m_lastList = list;
+    broadcastToLists(m_lastList);
+}
+
+void WebService::onSpeakerMessage(const QString &text, quint64 serial)
+{
+    m_lastMessage = speakerMessageMessage(text, serial, m_seq);
+    broadcast(m_lastMessage);
 }
 
 void WebService::beat()

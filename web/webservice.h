@@ -1,15 +1,18 @@
 #pragma once
 
 #include "clockface.h"
+#include "session.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QHostAddress>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 
 class ConnectionGate;
@@ -18,6 +21,7 @@ class QHttpServerRequest;
 class QHttpServerResponder;
 class QTcpSocket;
 class QWebSocket;
+class SpeakerMessage;
 
 struct ServeResult
 {
@@ -32,6 +36,11 @@ struct ServeResult
 // takes presses of the two run buttons from a page whose address holds this
 // start's secret. A viewer's page has no way to change anything: what it
 // sends only closes its own connection.
+//
+// With a session's programme attached, the page also names the current and
+// the next talk and shows the message to the speaker, a second page lists
+// the whole session, and the remote can step to the next talk and show or
+// clear the message; each is pushed when it changes, never at a tick.
 class WebService : public QObject
 {
     Q_OBJECT
@@ -55,6 +64,12 @@ public:
     explicit WebService(ClockSource *source, QObject *parent = nullptr);
     ~WebService() override;
 
+    // The session's programme and the message to the speaker, both owned
+    // elsewhere and outliving this service or not; `nextTalk` steps to the
+    // next talk by the window's own rules and says whether it did. Any of
+    // them may be null. Once, before pages connect.
+    void attachProgramme(const Session *session, SpeakerMessage *message, std::function<bool()> nextTalk);
+
     // Many pages from one machine, for a benchmark on loopback; from the
     // next start on.
     void setConnectionsPerAddress(int n) { m_connectionsPerAddress = n; }
@@ -67,8 +82,9 @@ public:
     bool isListening() const;
     quint16 port() const;
     QHostAddress address() const;
-    // Paths of the two pages on this service; the remote's carries the secret.
+    // Paths of the pages on this service; the remote's carries the secret.
     static QString viewPath();
+    static QString programmePath();
     QString remotePath() const;
 
     int connectedPages() const;
@@ -91,11 +107,19 @@ private:
     bool watchBacklog(QWebSocket *socket);
     void refuse(QWebSocket *socket, int code, const QString &reason);
     void onMessage(QWebSocket *socket, const QString &message);
+    void onPress(QWebSocket *socket, RunButton button, quint64 seq);
+    void onNextTalk(QWebSocket *socket, quint64 seq);
+    void onSpeakerText(const QString &text);
+    QString whyNoNextTalk() const;
     void drop(QWebSocket *socket);
     void forget(QWebSocket *socket);
     void send(QWebSocket *socket, const QString &text);
     void broadcast(const QByteArray &message);
+    void broadcastToLists(const QByteArray &message);
     void onFace(const ClockFace &face);
+    void onSession(const SessionFace &face);
+    void onProgramme();
+    void onSpeakerMessage(const QString &text, quint64 serial);
     void beat();
 
     ClockSource *m_source;
@@ -104,6 +128,8 @@ private:
     int m_connectionsPerAddress = MaxConnectionsPerAddress;
     QByteArray m_secret;
     QList<QWebSocket *> m_pages;
+    // The pages among them that list the whole session.
+    QList<QWebSocket *> m_lists;
     QTimer m_beat;
     QElapsedTimer m_sinceSent;
     QByteArray m_lastFace;
@@ -113,4 +139,16 @@ private:
     quint64 m_caption3Since = 0;
     QString m_caption1;
     QString m_caption3;
+    RunState m_run = RunState::Ready;
+    quint64 m_runSince = 0;
+
+    QPointer<const Session> m_session;
+    QPointer<SpeakerMessage> m_message;
+    std::function<bool()> m_nextTalk;
+    QByteArray m_lastSession;
+    QByteArray m_lastMessage;
+    QByteArray m_lastList;
+    // The face from which the current talk has been the present one.
+    quint64 m_talkSince = 0;
+    TalkSummary m_talk;
 };

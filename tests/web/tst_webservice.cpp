@@ -2,6 +2,9 @@
 #include "faceformat.h"
 #include "origin.h"
 #include "secret.h"
+#include "session.h"
+#include "sessionformat.h"
+#include "speakermessage.h"
 #include "webservice.h"
 
 #include <QElapsedTimer>
@@ -46,6 +49,33 @@ ClockFace faceAt(const QString &text, const QString &caption1 = QStringLiteral("
     return f;
 }
 
+// A session of five talks: a title that is markup and quotes, a second
+// speaker, a no-show, and a talk the minute box cannot take.
+Programme sessionOfFive()
+{
+    const auto talk = [](const char *code, const QString &title, QStringList speakers, int talkMinutes,
+                         int discussionMinutes) {
+        Talk t;
+        t.code = QString::fromUtf8(code);
+        t.title = title;
+        t.speakers = std::move(speakers);
+        t.talkMinutes = talkMinutes;
+        t.discussionMinutes = discussionMinutes;
+        return t;
+    };
+    Programme p;
+    p.session = QStringLiteral("一般講演 B-2");
+    p.room = QStringLiteral("第 2 会場");
+    p.plannedStart = QTime(13, 0);
+    p.talks = {talk("B-2-01", QStringLiteral(R"(<script>alert("x")</script> & 'q')"), {"山田 太郎", "佐藤 花子"}, 12, 3),
+               talk("B-2-02", QStringLiteral("液体の中の泡"), {"鈴木 一郎"}, 12, 3),
+               talk("B-2-03", QStringLiteral("来なかった講演"), {"田中 次郎"}, 12, 3),
+               talk("B-2-04", QStringLiteral("招待講演"), {"高橋 三郎"}, 25, 5),
+               talk("B-2-05", QStringLiteral("時間のない講演"), {"伊藤 四郎"}, 0, 3)};
+    p.talks[2].cancelled = true;
+    return p;
+}
+
 // One page's end of a WebSocket, keeping what it was sent and how it ended.
 class Peer : public QObject
 {
@@ -67,6 +97,15 @@ public:
         return QString();
     }
     quint64 lastSeq() const { return messages.isEmpty() ? 0 : quint64(messages.last()[QLatin1String("seq")].toDouble()); }
+    // The messages of one kind ("session", "message", "programme", "hint"...).
+    QList<QJsonObject> of(const char *kind) const
+    {
+        QList<QJsonObject> found;
+        for (const QJsonObject &m : messages)
+            if (m.contains(QLatin1String(kind)))
+                found.append(m);
+        return found;
+    }
 
     QWebSocket socket;
     QList<QJsonObject> messages;
@@ -237,15 +276,40 @@ private slots:
     void secretCompare_data();
     void secretCompare();
 
+    void nothingOfASessionWithoutOne();
+    void sessionPushedOncePerChange();
+    void sessionAndMessageOnConnecting();
+    void longTextsAreCutOnTheWay_data();
+    void longTextsAreCutOnTheWay();
+    void programmePageListsTheSession();
+    void programmeTooLongForOneMessage();
+    void overUnder_data();
+    void overUnder();
+    void remoteNextTalk_data();
+    void remoteNextTalk();
+    void remoteNextTalkOnAStaleFace_data();
+    void remoteNextTalkOnAStaleFace();
+    void remoteMessage_data();
+    void remoteMessage();
+    void onlyTheRemoteChangesTheSession_data();
+    void onlyTheRemoteChangesTheSession();
+
 private:
     QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_service->port()); }
     QString ws(const QString &path) const { return QStringLiteral("ws://127.0.0.1:%1%2").arg(m_service->port()).arg(path); }
     std::unique_ptr<Peer> viewer();
     std::unique_ptr<Peer> remote();
+    std::unique_ptr<Peer> lister();
+    // The session and the message attached as the program attaches them;
+    // the next talk steps as the window would in Ready.
+    void attachSession();
     void sendPress(Peer &p, const char *button, quint64 seq);
 
     std::unique_ptr<ClockSource> m_source;
     std::unique_ptr<WebService> m_service;
+    std::unique_ptr<Session> m_session;
+    std::unique_ptr<SpeakerMessage> m_message;
+    int m_steps = 0;
 };
 
 void TestWebService::init()
@@ -260,7 +324,29 @@ void TestWebService::init()
 void TestWebService::cleanup()
 {
     m_service.reset();
+    m_session.reset();
+    m_message.reset();
+    m_steps = 0;
     m_source.reset();
+}
+
+void TestWebService::attachSession()
+{
+    m_session = std::make_unique<Session>();
+    m_session->setClock([] { return QDateTime(QDate(2026, 3, 9), QTime(13, 2)); });
+    m_session->load(sessionOfFive(), QStringLiteral("/tmp/programme.csv"));
+    m_message = std::make_unique<SpeakerMessage>();
+    m_service->attachProgramme(m_session.get(), m_message.get(), [this] {
+        ++m_steps;
+        return m_session->setCurrent(m_session->nextIndex());
+    });
+}
+
+std::unique_ptr<Peer> TestWebService::lister()
+{
+    auto p = std::make_unique<Peer>(base());
+    p->open(ws(QStringLiteral("/programme/live")));
+    return p;
 }
 
 std::unique_ptr<Peer> TestWebService::viewer()
@@ -330,6 +416,9 @@ void TestWebService::pagesOverHttp_data()
     QTest::newRow("the view page") << "GET" << "/" << 200 << "text/html; charset=utf-8";
     QTest::newRow("its script") << "GET" << "/tavrin.js" << 200 << "text/javascript; charset=utf-8";
     QTest::newRow("its style") << "GET" << "/tavrin.css" << 200 << "text/css; charset=utf-8";
+    QTest::newRow("the programme page") << "GET" << "/programme" << 200 << "text/html; charset=utf-8";
+    QTest::newRow("its script") << "GET" << "/programme.js" << 200 << "text/javascript; charset=utf-8";
+    QTest::newRow("its style") << "GET" << "/programme.css" << 200 << "text/css; charset=utf-8";
     QTest::newRow("the remote page") << "GET" << "SECRET" << 200 << "text/html; charset=utf-8";
     QTest::newRow("a wrong secret") << "GET" << "/remote/AAAAAAAAAAAAAAAAAAAAAA" << 403 << "text/plain; charset=utf-8";
     QTest::newRow("the secret cut short") << "GET" << "SECRET-1" << 403 << "text/plain; charset=utf-8";
@@ -376,6 +465,8 @@ void TestWebService::refusedUpgrades_data()
     QTest::newRow("a remote from another page") << "http://evil.example" << "SECRET/live";
     QTest::newRow("a wrong secret") << "http://127.0.0.1:PORT" << "/remote/AAAAAAAAAAAAAAAAAAAAAA/live";
     QTest::newRow("a socket on the page's path") << "http://127.0.0.1:PORT" << "/";
+    QTest::newRow("the programme's socket from another page") << "http://evil.example:PORT" << "/programme/live";
+    QTest::newRow("a programme socket under the remote") << "http://127.0.0.1:PORT" << "SECRET/programme/live";
 }
 
 void TestWebService::refusedUpgrades()
@@ -405,6 +496,8 @@ void TestWebService::badMessagesCloseOnlyTheirConnection_data()
     QTest::newRow("not JSON") << true << "{press:StartReset" << false;
     QTest::newRow("JSON but not an object") << true << R"(["StartReset",1])" << false;
     QTest::newRow("a button the window has not") << true << R"({"press":"Exit","seq":1})" << false;
+    QTest::newRow("the next talk with no programme attached") << true << R"({"press":"NextTalk","seq":1})" << false;
+    QTest::newRow("a message with no message attached") << true << R"({"message":"時間です"})" << false;
     QTest::newRow("a key too many") << true << R"({"press":"StartReset","seq":1,"x":0})" << false;
     QTest::newRow("no face number") << true << R"({"press":"StartReset"})" << false;
     QTest::newRow("a negative face number") << true << R"({"press":"StartReset","seq":-1})" << false;
@@ -983,6 +1076,365 @@ void TestWebService::secretCompare()
     QCOMPARE(sameSecret(given, "abcdefghijklmnopqrstuv"), same);
     QVERIFY(!sameSecret(QByteArray(), QByteArray()));
     QVERIFY(makeSecret() != makeSecret());
+}
+
+// ---- the session's programme and the message to the speaker ----
+
+// With nothing attached, pages are sent exactly what they were before.
+void TestWebService::nothingOfASessionWithoutOne()
+{
+    auto v = viewer();
+    auto r = remote();
+    auto l = lister();
+    QTRY_COMPARE(m_service->connectedPages(), 3);
+    m_source->publish(faceAt(QStringLiteral("00:01")));
+    QTRY_COMPARE(r->lastText(), QStringLiteral("00:01"));
+    QTRY_COMPARE(l->lastText(), QStringLiteral("00:01"));
+    for (const Peer *p : {v.get(), r.get(), l.get()}) {
+        for (const QJsonObject &m : p->messages)
+            QVERIFY2(m.keys() == QStringList({"face", "seq"}) || m.keys() == QStringList({"seq"}),
+                     QJsonDocument(m).toJson());
+    }
+}
+
+// Made again when a talk changes, not at a tick; each change once.
+void TestWebService::sessionPushedOncePerChange()
+{
+    attachSession();
+    auto v = viewer();
+    QTRY_COMPARE(v->of("session").size(), 1);
+    QCOMPARE(v->of("session")[0][u"session"][u"current"][u"code"].toString(), QStringLiteral("B-2-01"));
+    for (const char *t : {"00:01", "00:02", "00:03"})
+        m_source->publish(faceAt(QLatin1String(t)));
+    QTRY_COMPARE(v->lastText(), QStringLiteral("00:03"));
+    QVERIFY(m_session->setCurrent(1));
+    QVERIFY(m_session->setCurrent(3));
+    QTRY_COMPARE(v->of("session").size(), 3);
+    m_source->publish(faceAt(QStringLiteral("00:04")));
+    QTRY_COMPARE(v->lastText(), QStringLiteral("00:04"));
+    const QList<QJsonObject> sessions = v->of("session");
+    QCOMPARE(sessions.size(), 3);
+    QCOMPARE(sessions[1][u"session"][u"current"][u"code"].toString(), QStringLiteral("B-2-02"));
+    // The no-show is passed over for the next talk.
+    QCOMPARE(sessions[1][u"session"][u"next"][u"code"].toString(), QStringLiteral("B-2-04"));
+    QCOMPARE(sessions[2][u"session"][u"current"][u"start"].toString(), QStringLiteral("13:30"));
+    QVERIFY(sessions[2][u"session"][u"next"].isNull());
+
+    m_message->show(QStringLiteral("まとめてください"));
+    m_message->show(QStringLiteral("まとめてください")); // shown again: flashes again
+    m_message->clear();
+    QTRY_COMPARE(v->of("message").size(), 4);
+    QStringList texts;
+    QSet<double> serials;
+    for (const QJsonObject &m : v->of("message")) {
+        texts << m[u"message"][u"text"].toString();
+        serials.insert(m[u"message"][u"serial"].toDouble());
+    }
+    QCOMPARE(texts, (QStringList{"", "まとめてください", "まとめてください", ""}));
+    QCOMPARE(serials.size(), 4);
+    QCOMPARE(v->of("session").size(), 3);
+}
+
+// A page that connects late is sent what is shown now, and the titles as
+// they are: the page sets them as text.
+void TestWebService::sessionAndMessageOnConnecting()
+{
+    attachSession();
+    m_message->show(QStringLiteral("質疑に移ってください"));
+    auto v = viewer();
+    QTRY_VERIFY(!v->of("message").isEmpty());
+    QCOMPARE(v->of("message").last()[u"message"][u"text"].toString(), QStringLiteral("質疑に移ってください"));
+    const QJsonObject s = v->of("session").last()[u"session"].toObject();
+    QCOMPARE(s[u"loaded"].toBool(), true);
+    QCOMPARE(s[u"name"].toString(), QStringLiteral("一般講演 B-2"));
+    QCOMPARE(s[u"room"].toString(), QStringLiteral("第 2 会場"));
+    const QJsonObject current = s[u"current"].toObject();
+    QCOMPARE(current[u"title"].toString(), QStringLiteral(R"(<script>alert("x")</script> & 'q')"));
+    QCOMPARE(current[u"presenter"].toString(), QStringLiteral("山田 太郎"));
+    QCOMPARE(current[u"start"].toString(), QStringLiteral("13:00"));
+    QCOMPARE(s[u"next"][u"title"].toString(), QStringLiteral("液体の中の泡"));
+    QVERIFY(v->of("programme").isEmpty()); // the whole list is the list page's
+    QVERIFY(v->of("remote").isEmpty());
+
+    m_session->clear();
+    QTRY_COMPARE(v->of("session").last()[u"session"][u"loaded"].toBool(true), false);
+}
+
+void TestWebService::longTextsAreCutOnTheWay_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("sent");
+
+    const QString a199(MaxWireText - 1, QLatin1Char('a'));
+    QTest::newRow("as long as allowed") << QString(MaxWireText, QLatin1Char('a')) << QString(MaxWireText, QLatin1Char('a'));
+    QTest::newRow("one longer") << QString(MaxWireText + 1, QLatin1Char('a')) << a199 + QChar(0x2026);
+    // A character outside the basic plane is two UTF-16 units: never half of it.
+    const QString face = QString::fromUcs4(U"😀");
+    QTest::newRow("cut inside a surrogate pair") << QString(MaxWireText - 2, QLatin1Char('a')) + face + face
+                                                 << QString(MaxWireText - 2, QLatin1Char('a')) + QChar(0x2026);
+}
+
+void TestWebService::longTextsAreCutOnTheWay()
+{
+    QFETCH(QString, title);
+    QFETCH(QString, sent);
+    SessionFace face;
+    face.loaded = true;
+    face.current.index = 0;
+    face.current.title = title;
+    const QJsonObject m = QJsonDocument::fromJson(sessionMessage(face, 1)).object();
+    QCOMPARE(m[u"session"][u"current"][u"title"].toString(), sent);
+    Programme p;
+    Talk t;
+    t.title = title;
+    t.talkMinutes = 12;
+    p.talks = {t};
+    const QJsonObject list = QJsonDocument::fromJson(programmeMessage(p, 0, QString())).object();
+    QCOMPARE(list[u"programme"][u"talks"][0][u"title"].toString(), sent);
+}
+
+void TestWebService::programmePageListsTheSession()
+{
+    attachSession();
+    auto l = lister();
+    auto v = viewer();
+    QTRY_COMPARE(l->of("programme").size(), 1);
+    QVERIFY(!l->of("face").isEmpty());
+    // The first talk held and over its time, the second one current.
+    m_session->currentStarted();
+    m_session->currentEnded(16 * 60 + 20);
+    QVERIFY(m_session->setCurrent(1));
+    QTRY_VERIFY(l->of("programme").last()[u"programme"][u"talks"][1][u"current"].toBool());
+    const QJsonObject p = l->of("programme").last()[u"programme"].toObject();
+    QCOMPARE(p[u"name"].toString(), QStringLiteral("一般講演 B-2"));
+    QCOMPARE(p[u"first"].toInt(), 0);
+    QCOMPARE(p[u"total"].toInt(), 5);
+    QStringList rows;
+    for (const QJsonValue &t : p[u"talks"].toArray()) {
+        rows << QStringList{t[u"planned"].toString(), t[u"actual"].toString(), t[u"code"].toString(),
+                            t[u"presenter"].toString(), t[u"minutes"].toString(), t[u"length"].toString(),
+                            t[u"over"].toString(), t[u"current"].toBool() ? "current" : "",
+                            t[u"cancelled"].toBool() ? "cancelled" : "", t[u"untaken"].toString().isEmpty() ? "" : "untaken"}
+                    .join(QLatin1Char('|'));
+    }
+    QCOMPARE(rows, (QStringList{"13:00|13:02|B-2-01|山田 太郎|12 + 3|16:20|+1:20|||",
+                                "13:15||B-2-02|鈴木 一郎|12 + 3|||current||",
+                                "13:30||B-2-03|田中 次郎|12 + 3||||cancelled|",
+                                "13:30||B-2-04|高橋 三郎|25 + 5|||||",
+                                "14:00||B-2-05|伊藤 四郎|0 + 3|||||untaken"}));
+    QCOMPARE(p[u"talks"][0][u"title"].toString(), QStringLiteral(R"(<script>alert("x")</script> & 'q')"));
+    // Only the list pages are sent the list.
+    QVERIFY(v->of("programme").isEmpty());
+    // Sent again only when what it shows changed.
+    const qsizetype lists = l->of("programme").size();
+    QVERIFY(!m_session->setCurrent(2)); // the no-show cannot be made current
+    m_source->publish(faceAt(QStringLiteral("00:09")));
+    QTRY_COMPARE(l->lastText(), QStringLiteral("00:09"));
+    QCOMPARE(l->of("programme").size(), lists);
+}
+
+// Far more talks than a session has (a whole conference loaded by
+// mistake): the list from just before the current talk, within its bytes.
+void TestWebService::programmeTooLongForOneMessage()
+{
+    Programme p = sessionOfFive();
+    const QList<Talk> five = p.talks;
+    while (p.talks.size() < 2000)
+        p.talks += five;
+    for (Talk &t : p.talks)
+        t.title = QString(150, QChar(0x3042));
+    const QByteArray m = programmeMessage(p, 1000, QStringLiteral("予定より 6 分遅れ、終了見込み 15:42"));
+    QVERIFY2(m.size() <= MaxListBytes + 1024, qPrintable(QString::number(m.size())));
+    QVERIFY(m.size() < WebService::MaxBacklogBytes / 2);
+    const QJsonObject list = QJsonDocument::fromJson(m).object()[u"programme"].toObject();
+    QCOMPARE(list[u"total"].toInt(), 2000);
+    QCOMPARE(list[u"first"].toInt(), 998);
+    const QJsonArray talks = list[u"talks"].toArray();
+    QVERIFY(talks.size() > 10);
+    QVERIFY(talks[2][u"current"].toBool());
+    QCOMPARE(list[u"pace"].toString(), QStringLiteral("予定より 6 分遅れ、終了見込み 15:42"));
+    // At its end the list ends there.
+    const QJsonObject last = QJsonDocument::fromJson(programmeMessage(p, 1999, QString())).object()[u"programme"].toObject();
+    QCOMPARE(last[u"first"].toInt(), 1997);
+    QCOMPARE(last[u"talks"].toArray().size(), 3);
+}
+
+void TestWebService::overUnder_data()
+{
+    QTest::addColumn<qint64>("seconds");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("on the plan") << qint64(0) << QStringLiteral("\u00b10:00");
+    QTest::newRow("a second over") << qint64(1) << QStringLiteral("+0:01");
+    QTest::newRow("a second under") << qint64(-1) << QStringLiteral("\u22120:01");
+    QTest::newRow("over by more than an hour") << qint64(3725) << QStringLiteral("+62:05");
+}
+
+void TestWebService::overUnder()
+{
+    QFETCH(qint64, seconds);
+    QFETCH(QString, text);
+    QCOMPARE(overUnderText(seconds), text);
+}
+
+void TestWebService::remoteNextTalk_data()
+{
+    QTest::addColumn<RunState>("run");
+    QTest::addColumn<int>("current");
+    QTest::addColumn<int>("steps");
+    QTest::addColumn<int>("then");
+    QTest::addColumn<QString>("hint");
+
+    QTest::newRow("ready: to the next talk") << RunState::Ready << 0 << 1 << 1 << "";
+    QTest::newRow("ready: over the no-show") << RunState::Ready << 1 << 1 << 3 << "";
+    QTest::newRow("ready at the last talk") << RunState::Ready << 3 << 1 << 3 << "次の講演はありません。";
+    QTest::newRow("running") << RunState::Running << 0 << 0 << 0 << "リセットしたあと";
+    QTest::newRow("stopped") << RunState::Paused << 0 << 0 << 0 << "リセットしたあと";
+}
+
+// The next talk goes through the window's own step, in Ready only; a
+// refusal is told to the remote that asked.
+void TestWebService::remoteNextTalk()
+{
+    QFETCH(RunState, run);
+    QFETCH(int, current);
+    QFETCH(int, steps);
+    QFETCH(int, then);
+    QFETCH(QString, hint);
+    attachSession();
+    QVERIFY(m_session->setCurrent(current));
+    ClockFace f = faceAt(QStringLiteral("00:30"), run == RunState::Ready ? QStringLiteral("スタート") : QStringLiteral("リセット"));
+    f.run = run;
+    m_source->publish(f);
+    auto r = remote();
+    QTRY_VERIFY(!r->of("remote").isEmpty());
+    QCOMPARE(r->of("remote")[0][u"remote"][u"nextTalk"].toBool(), true);
+    sendPress(*r, "NextTalk", r->lastSeq());
+    if (hint.isEmpty()) {
+        QTRY_COMPARE(m_session->current(), then);
+        QTRY_COMPARE(r->of("session").last()[u"session"][u"current"][u"code"].toString(),
+                     m_session->programme().talks[then].code);
+    } else {
+        QTRY_COMPARE(r->of("hint").size(), 1);
+        QVERIFY2(r->of("hint")[0][u"hint"].toString().contains(hint), qPrintable(r->of("hint")[0][u"hint"].toString()));
+    }
+    QCOMPARE(m_steps, steps);
+    QCOMPARE(m_session->current(), then);
+    QVERIFY(r->connected());
+}
+
+void TestWebService::remoteNextTalkOnAStaleFace_data()
+{
+    QTest::addColumn<QString>("meanwhile");
+    QTest::newRow("the chair stepped to another talk") << "talk";
+    QTest::newRow("the clock ran and was reset") << "run";
+}
+
+// A press made before the current talk changed would skip one; a second
+// tap of the same press must not step twice.
+void TestWebService::remoteNextTalkOnAStaleFace()
+{
+    QFETCH(QString, meanwhile);
+    attachSession();
+    auto r = remote();
+    QTRY_VERIFY(!r->of("remote").isEmpty());
+    const quint64 seen = r->lastSeq();
+    if (meanwhile == QLatin1String("talk")) {
+        QVERIFY(m_session->setCurrent(1));
+    } else {
+        ClockFace running = faceAt(QStringLiteral("00:01"), QStringLiteral("リセット"));
+        running.run = RunState::Running;
+        m_source->publish(running);
+        m_source->publish(faceAt(QStringLiteral("00:00")));
+    }
+    QTRY_VERIFY(r->lastSeq() > seen);
+    const int before = m_session->current();
+    sendPress(*r, "NextTalk", seen);
+    QTRY_COMPARE(r->of("ignored").size(), 1);
+    QCOMPARE(m_steps, 0);
+    QCOMPARE(m_session->current(), before);
+
+    const quint64 pressedOn = r->lastSeq();
+    sendPress(*r, "NextTalk", pressedOn);
+    QTRY_COMPARE(m_steps, 1);
+    QTRY_VERIFY(r->lastSeq() > pressedOn); // the new talk's session message
+    sendPress(*r, "NextTalk", pressedOn);   // the same tap again
+    QTRY_COMPARE(r->of("ignored").size(), 2);
+    QCOMPARE(m_steps, 1);
+}
+
+void TestWebService::remoteMessage_data()
+{
+    QTest::addColumn<QString>("sent");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("a preset") << SpeakerMessage::presets().value(1) << SpeakerMessage::presets().value(1);
+    QTest::newRow("free text") << "スライド 12 をもう一度" << "スライド 12 をもう一度";
+    QTest::newRow("markup, as text") << R"x(<b onclick="x()">'&'</b>)x" << R"x(<b onclick="x()">'&'</b>)x";
+    QTest::newRow("over the length, cut") << QString(SpeakerMessage::MaxLength + 20, QChar(0x3042))
+                                          << QString(SpeakerMessage::MaxLength, QChar(0x3042));
+    QTest::newRow("control characters") << "あと\n1\t分\aです\x1b[2J\r\n" << "あと 1 分 です [2J";
+    QTest::newRow("blank only: clears") << " \t " << "";
+    QTest::newRow("empty: clears") << "" << "";
+}
+
+void TestWebService::remoteMessage()
+{
+    QFETCH(QString, sent);
+    QFETCH(QString, shown);
+    attachSession();
+    m_message->show(QStringLiteral("時間です"));
+    auto r = remote();
+    auto v = viewer();
+    QTRY_VERIFY(!r->of("remote").isEmpty());
+    QTRY_VERIFY(!v->of("message").isEmpty());
+    const QJsonObject offer = r->of("remote")[0][u"remote"].toObject();
+    QCOMPARE(offer[u"presets"].toVariant().toStringList(), SpeakerMessage::presets());
+    QCOMPARE(offer[u"maxLength"].toInt(), SpeakerMessage::MaxLength);
+    r->socket.sendTextMessage(QString::fromUtf8(QJsonDocument(QJsonObject{{"message", sent}}).toJson(QJsonDocument::Compact)));
+    QTRY_COMPARE(v->of("message").size(), 2);
+    QCOMPARE(m_message->text(), shown);
+    QCOMPARE(v->of("message").last()[u"message"][u"text"].toString(), shown);
+    QVERIFY(shown.size() <= SpeakerMessage::MaxLength);
+    QVERIFY(std::none_of(shown.cbegin(), shown.cend(), [](QChar c) { return c.category() == QChar::Other_Control; }));
+    QVERIFY(r->connected());
+}
+
+void TestWebService::onlyTheRemoteChangesTheSession_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("a viewer asking for the next talk") << "view" << R"({"press":"NextTalk","seq":1})";
+    QTest::newRow("a viewer showing a message") << "view" << R"({"message":"時間です"})";
+    QTest::newRow("a viewer clearing the message") << "view" << R"({"message":""})";
+    QTest::newRow("the list asking for the next talk") << "list" << R"({"press":"NextTalk","seq":1})";
+    QTest::newRow("the list showing a message") << "list" << R"({"message":"時間です"})";
+    QTest::newRow("a remote's message that is no text") << "remote" << R"({"message":["時間です"]})";
+    QTest::newRow("a remote's message with a key too many") << "remote" << R"({"message":"時間です","seq":1})";
+    QTest::newRow("a remote's next talk on a face never sent") << "remote" << R"({"press":"NextTalk","seq":999})";
+}
+
+void TestWebService::onlyTheRemoteChangesTheSession()
+{
+    QFETCH(QString, page);
+    QFETCH(QString, message);
+    attachSession();
+    m_message->show(QStringLiteral("まとめてください"));
+    QSignalSpy messageChanged(m_message.get(), &SpeakerMessage::changed);
+    auto bystander = viewer();
+    auto sender = page == QLatin1String("view") ? viewer() : page == QLatin1String("list") ? lister() : remote();
+    QTRY_COMPARE(m_service->connectedPages(), 2);
+    QTRY_VERIFY(!sender->of("message").isEmpty());
+
+    sender->socket.sendTextMessage(message);
+    QTRY_VERIFY_WITH_TIMEOUT(sender->ended, 5000);
+    QCOMPARE(sender->closeCode, int(QWebSocketProtocol::CloseCodePolicyViolated));
+    QCOMPARE(m_steps, 0);
+    QCOMPARE(m_session->current(), 0);
+    QCOMPARE(m_message->text(), QStringLiteral("まとめてください"));
+    QCOMPARE(messageChanged.count(), 0);
+    QVERIFY(bystander->connected());
+    QCOMPARE(m_service->connectedPages(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestWebService)

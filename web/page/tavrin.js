@@ -2,7 +2,10 @@
 
 // The clock of the timer's window, pushed by the program over a WebSocket.
 // The page decides nothing: it shows each face it is sent, and shows no time
-// at all while it is not sure the program is there.
+// at all while it is not sure the program is there. With a session's
+// programme, the current and the next talk stand above the clock, and the
+// chair's message to the speaker in a band of its own below the banners.
+// Every text it is sent is set as text, never as markup.
 (() => {
   const StaleMs = 3000;  // the program sends at least once a second
   const RetryMs = 1000;
@@ -15,6 +18,20 @@
     StartReset: document.getElementById('StartReset'),
     StopContinue: document.getElementById('StopContinue'),
   };
+  const talks = document.getElementById('talks');
+  const talkLines = {
+    current: document.getElementById('TalkCurrent'),
+    next: document.getElementById('TalkNext'),
+  };
+  const pace = document.getElementById('Pace');
+  const band = document.getElementById('message');
+  const chair = document.getElementById('chair');
+  const nextTalk = document.getElementById('NextTalk');
+  const presets = document.getElementById('presets');
+  const messageText = document.getElementById('MessageText');
+  const sendMessage = document.getElementById('SendMessage');
+  const clearMessage = document.getElementById('ClearMessage');
+  const chairButtons = () => [nextTalk, sendMessage, clearMessage, ...presets.children];
 
   let remote = location.pathname.startsWith('/remote/');
   let ws = null;
@@ -23,6 +40,8 @@
   let live = false;
   let ever = false;
   let drops = 0;
+  let session = null;      // the last session sent, null when none
+  let shownSerial = -1;    // of the message in the band
 
   function liveUrl() {
     const path = remote ? location.pathname.replace(/\/+$/, '') + '/live' : '/live';
@@ -59,12 +78,17 @@
       say(standing);
     for (const b of Object.values(press))
       b.disabled = !on;
+    for (const b of chairButtons())
+      b.disabled = !on;
     if (!on) {
       if (was)
         document.body.dataset.drops = String(++drops);
       clock.textContent = '--:--';
       clock.classList.add('stale');
       banners.replaceChildren();
+      // What the program sends again when it is back.
+      showSession(null);
+      showMessage(null);
       if (ever)
         say('タイマーとの接続が切れました。再接続しています…');
       layout();
@@ -93,6 +117,75 @@
     layout();
   }
 
+  function fillTalk(line, talk) {
+    line.hidden = !talk;
+    if (!talk)
+      return;
+    for (const key of ['start', 'code', 'presenter', 'title'])
+      line.querySelector('.' + key).textContent = talk[key] || '';
+  }
+
+  function showSession(s) {
+    session = s && s.loaded ? s : null;
+    talks.hidden = !session;
+    nextTalk.hidden = !session;
+    if (session) {
+      fillTalk(talkLines.current, session.current);
+      fillTalk(talkLines.next, session.next);
+      pace.textContent = session.pace || '';
+      pace.hidden = !session.pace;
+    }
+    document.body.dataset.talk = session && session.current ? session.current.title : '';
+    layout();
+  }
+
+  // A text shown anew (the same text again included) flashes; one that is
+  // only sent again, to a page that connects, does not.
+  function showMessage(m) {
+    const text = m ? m.text : '';
+    band.hidden = text === '';
+    band.textContent = text;
+    document.body.dataset.message = text;
+    if (text !== '' && m.serial !== shownSerial && shownSerial !== -1) {
+      band.classList.remove('flash');
+      void band.offsetWidth; // starts the animation again
+      band.classList.add('flash');
+    }
+    if (text === '')
+      band.classList.remove('flash');
+    if (m)
+      shownSerial = m.serial;
+    layout();
+  }
+
+  function sendToProgram(message) {
+    if (ws && live)
+      ws.send(JSON.stringify(message));
+  }
+
+  // A remote's own buttons for the chair: the next talk, the presets, a
+  // free text and a clear.
+  function offerRemote(r) {
+    if (!remote)
+      return;
+    presets.replaceChildren(...r.presets.map((text) => {
+      const b = document.createElement('button');
+      b.type = 'button';
+      b.className = 'preset';
+      b.textContent = text;
+      b.disabled = !live;
+      b.addEventListener('click', () => sendToProgram({ message: text }));
+      return b;
+    }));
+    const canSay = r.maxLength > 0;
+    presets.hidden = !canSay;
+    messageText.parentElement.hidden = !canSay;
+    messageText.maxLength = r.maxLength;
+    nextTalk.parentElement.hidden = !r.nextTalk;
+    chair.hidden = !canSay && !r.nextTalk;
+    layout();
+  }
+
   function receive(event) {
     let m;
     try {
@@ -101,12 +194,21 @@
       return;
     }
     heard = performance.now();
-    seq = m.seq;
+    if (typeof m.seq === 'number')
+      seq = m.seq;
     document.body.dataset.seq = String(seq);
     if (m.face)
       show(m.face);
+    if (m.session)
+      showSession(m.session);
+    if (m.message)
+      showMessage(m.message);
+    if (m.remote)
+      offerRemote(m.remote);
     if (m.ignored)
       note('押したときとボタンの表示が変わっていたため、何もしませんでした。表示を確かめてもう一度押してください。');
+    if (typeof m.hint === 'string')
+      note(m.hint);
     ever = true;
     if (!live)
       setLive(true);
@@ -119,6 +221,7 @@
     if (remote && event && event.code === 1008) {
       remote = false;
       buttons.hidden = true;
+      chair.hidden = true;
       note('このリモート操作のアドレスは使えなくなりました（タイマーが再起動しました）。表示のみ続けます。', true);
     }
     setLive(false);
@@ -158,17 +261,39 @@
   // H/6 down, the banners right under it at a third of the height left, in
   // points. A shape the window never has (a phone held upright, a wide
   // strip) shrinks the text until it fits.
+  //
+  // What the session adds takes its room from the page before the clock is
+  // placed, as the remote's buttons do: the chair's row above the buttons,
+  // the message band above that (kept while a programme is loaded, so a
+  // message coming up does not move the clock), and the talks in the room
+  // above the clock.
   function layout() {
     const W = document.documentElement.clientWidth;
     let H = document.documentElement.clientHeight;
+    const full = H;
     if (!buttons.hidden) {
       const row = Math.max(56, Math.round(H * 0.16));
       buttons.style.height = row + 'px';
       buttons.style.fontSize = Math.max(16, Math.min(row * 0.38, W * 0.07)) + 'px';
       H -= row;
     }
+    if (!chair.hidden) {
+      chair.style.fontSize = Math.max(15, Math.min(full * 0.03, W * 0.045)) + 'px';
+      chair.style.bottom = (full - H) + 'px';
+      H -= chair.offsetHeight;
+    }
+    if (session || !band.hidden) {
+      const h = Math.max(32, Math.round(full * 0.12));
+      band.style.height = h + 'px';
+      band.style.bottom = (full - H) + 'px';
+      band.style.fontSize = Math.max(14, Math.min(h * 0.6, W * 0.05)) + 'px';
+      H -= h;
+    }
+    if (!talks.hidden)
+      talks.style.fontSize = Math.max(11, Math.min(H / 6 / 3.9, W / 28)) + 'px';
     const pt = 4 / 3;
-    const top = H / 6;
+    // A page too flat for the talks above the clock moves the clock down.
+    const top = talks.hidden ? H / 6 : Math.max(H / 6, talks.offsetHeight);
     clock.style.top = top + 'px';
     const clockHeight = fit(clock, (W / 4) * pt, W * 0.98, H * 0.55);
     const B = top + clockHeight;
@@ -177,12 +302,20 @@
       fit(b, ((H - B) / 3) * pt, W * 0.98, (H - B) * 0.9);
   }
 
-  for (const [name, b] of Object.entries(press)) {
-    b.addEventListener('click', () => {
-      if (ws && live)
-        ws.send(JSON.stringify({ press: name, seq }));
-    });
-  }
+  for (const [name, b] of Object.entries(press))
+    b.addEventListener('click', () => sendToProgram({ press: name, seq }));
+  nextTalk.addEventListener('click', () => sendToProgram({ press: 'NextTalk', seq }));
+  const sayTyped = () => {
+    if (messageText.value.trim() !== '')
+      sendToProgram({ message: messageText.value });
+  };
+  sendMessage.addEventListener('click', sayTyped);
+  messageText.addEventListener('keydown', (e) => {
+    if (e.key === 'Enter' && !e.isComposing)
+      sayTyped();
+  });
+  clearMessage.addEventListener('click', () => sendToProgram({ message: '' }));
+  band.addEventListener('animationend', () => band.classList.remove('flash'));
   buttons.hidden = !remote;
   document.body.dataset.live = '0';
   window.addEventListener('resize', layout);

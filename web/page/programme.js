@@ -1,0 +1,144 @@
+'use strict';
+
+// The whole session for the timekeeper's phone: every talk with its planned
+// and actual start, its minutes and how far over or under it ran, pushed by
+// the program whenever the programme changes. Read-only: this page sends
+// nothing. Every text is set as text, never as markup.
+(() => {
+  const StaleMs = 3000; // the program sends at least once a second
+  const RetryMs = 1000;
+
+  const clock = document.getElementById('clock');
+  const status = document.getElementById('status');
+  const name = document.getElementById('SessionName');
+  const room = document.getElementById('SessionRoom');
+  const pace = document.getElementById('Pace');
+  const band = document.getElementById('message');
+  const empty = document.getElementById('empty');
+  const before = document.getElementById('before');
+  const after = document.getElementById('after');
+  const table = document.getElementById('ProgrammeList');
+  const body = table.tBodies[0];
+
+  let ws = null;
+  let heard = 0;
+  let live = false;
+  let ever = false;
+  let drops = 0;
+
+  function setText(element, text) {
+    element.textContent = text || '';
+    element.hidden = !text;
+  }
+
+  function cell(row, key, text) {
+    const td = document.createElement('td');
+    td.className = key;
+    td.textContent = text || '';
+    row.appendChild(td);
+    return td;
+  }
+
+  function talkRow(t) {
+    const row = document.createElement('tr');
+    row.classList.toggle('current', t.current);
+    row.classList.toggle('cancelled', t.cancelled);
+    row.classList.toggle('held', t.length !== '');
+    if (t.current)
+      row.setAttribute('aria-current', 'true');
+    cell(row, 'planned', t.planned);
+    cell(row, 'actual', t.actual);
+    cell(row, 'code', t.code);
+    cell(row, 'presenter', t.presenter);
+    const title = cell(row, 'title', t.title);
+    if (t.untaken) {
+      const why = document.createElement('div');
+      why.className = 'untaken';
+      why.textContent = '⚠ ' + t.untaken;
+      title.appendChild(why);
+    }
+    cell(row, 'minutes', t.cancelled ? '中止' : t.minutes);
+    const over = cell(row, 'over', t.over);
+    over.classList.toggle('late', t.over.startsWith('+'));
+    over.classList.toggle('early', t.over.startsWith('\u2212'));
+    return row;
+  }
+
+  function showProgramme(p) {
+    name.textContent = p.loaded && p.name ? p.name : 'プログラム表';
+    setText(room, p.loaded ? p.room : '');
+    setText(pace, p.loaded ? p.pace : '');
+    table.hidden = !p.loaded;
+    body.replaceChildren(...p.talks.map(talkRow));
+    const rest = p.total - p.first - p.talks.length;
+    setText(before, p.first > 0 ? `（前の ${p.first} 件は省略しています）` : '');
+    setText(after, rest > 0 ? `（あと ${rest} 件は省略しています）` : '');
+    document.body.dataset.talks = String(p.talks.length);
+  }
+
+  function setLive(on) {
+    const was = live;
+    live = on;
+    document.body.dataset.live = on ? '1' : '0';
+    status.classList.toggle('live', on);
+    if (!on) {
+      if (was)
+        document.body.dataset.drops = String(++drops);
+      clock.textContent = '--:--';
+      clock.classList.add('stale');
+      if (ever)
+        status.textContent = 'タイマーとの接続が切れました。再接続しています…';
+    }
+  }
+
+  function receive(event) {
+    let m;
+    try {
+      m = JSON.parse(event.data);
+    } catch (e) {
+      return;
+    }
+    heard = performance.now();
+    if (m.face) {
+      clock.textContent = m.face.text;
+      clock.style.color = m.face.colour;
+      clock.classList.remove('stale');
+    }
+    if (m.message)
+      setText(band, m.message.text);
+    if (m.programme)
+      showProgramme(m.programme);
+    // A program with no programme sends none.
+    empty.hidden = !table.hidden;
+    ever = true;
+    if (!live)
+      setLive(true);
+  }
+
+  function closed() {
+    ws = null;
+    setLive(false);
+    setTimeout(connect, RetryMs);
+  }
+
+  function connect() {
+    ws = new WebSocket((location.protocol === 'https:' ? 'wss://' : 'ws://') + location.host + '/programme/live');
+    ws.onmessage = receive;
+    ws.onclose = closed;
+  }
+
+  function watch() {
+    if (!live || performance.now() - heard < StaleMs)
+      return;
+    if (ws) {
+      ws.onclose = null;
+      ws.onmessage = null;
+      ws.close();
+    }
+    closed();
+  }
+
+  document.body.dataset.live = '0';
+  setInterval(watch, 250);
+  connect();
+})();
