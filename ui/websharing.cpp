@@ -62,6 +62,7 @@ WebSharing::WebSharing(const WebHost &host)
     , m_settings(loadWebSettings(m_file.path()))
 {
     m_service = new WebService(host.source, this);
+    m_service->attachProgramme(host.session, host.message, host.nextTalk);
     connect(m_service, &WebService::pressRequested, this, [this](RunButton button) {
         if (m_host.press)
             m_host.press(button);

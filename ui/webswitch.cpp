@@ -4,6 +4,8 @@
 #include "notice.h"
 #include "options.h"
 #include "plugins.h"
+#include "session.h"
+#include "speakermessage.h"
 #include "webpart.h"
 #include "websettings.h"
 
@@ -18,6 +20,13 @@ WebSwitch::WebSwitch(Form1 *form, const QString &startDirectory)
 }
 
 WebSwitch::~WebSwitch() = default;
+
+void WebSwitch::attachProgramme(const Session *session, SpeakerMessage *message, std::function<bool()> nextTalk)
+{
+    m_session = session;
+    m_message = message;
+    m_nextTalk = std::move(nextTalk);
+}
 
 void WebSwitch::startAtLaunch(std::optional<quint16> servePort)
 {
@@ -83,6 +92,9 @@ WebPart *WebSwitch::load()
     host.startDirectory = m_startDirectory;
     host.switched = [this](bool) { refreshMenu(); };
     host.tell = [this](const QString &text) { tell(text); };
+    host.session = m_session;
+    host.message = m_message;
+    host.nextTalk = m_nextTalk;
     m_part.reset(open(host));
     return m_part.get();
 }

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -11,6 +12,8 @@ class Form1;
 class QAction;
 class QMenu;
 class QMessageBox;
+class Session;
+class SpeakerMessage;
 class WebPart;
 
 // The program's side of the browser view: its entries in the room's menu,
@@ -27,6 +30,10 @@ public:
     WebSwitch(Form1 *form, const QString &startDirectory);
     ~WebSwitch() override;
 
+    // The session's programme and the message to the speaker, for the view
+    // to show and its remote to change; before the view is first loaded
+    // (before startAtLaunch). Without them the view shows the clock alone.
+    void attachProgramme(const Session *session, SpeakerMessage *message, std::function<bool()> nextTalk);
     // At start-up: on when the options file says so, or when `--serve` asked
     // for it (`port` 0: the port of the options file). Loads nothing otherwise.
     void startAtLaunch(std::optional<quint16> servePort);
@@ -46,6 +53,9 @@ private:
 
     QPointer<Form1> m_form;
     QString m_startDirectory;
+    QPointer<const Session> m_session;
+    QPointer<SpeakerMessage> m_message;
+    std::function<bool()> m_nextTalk;
     std::unique_ptr<WebPart> m_part;
     QPointer<QMessageBox> m_notice;
     QAction *m_switchAction = nullptr;

@@ -9,6 +9,8 @@
 #include <optional>
 
 class QWidget;
+class Session;
+class SpeakerMessage;
 
 // Between the program and its browser view, which lives in the plug-in
 // "tavrin-web" with Qt Network, Qt HttpServer, Qt WebSockets and the QR
@@ -29,6 +31,13 @@ struct WebHost
     // Shows what went wrong in the program's notice for the view, in place
     // of the one before.
     std::function<void(const QString &text)> tell;
+    // The session's programme and the message to the speaker, when the
+    // program has them (else null: the view shows the clock alone). The
+    // remote's next talk goes through the window's own step, which takes it
+    // only while the clock is ready, and says whether it did.
+    const Session *session = nullptr;
+    SpeakerMessage *message = nullptr;
+    std::function<bool()> nextTalk;
 };
 
 class WebPart
