@@ -1,7 +1,9 @@
 // The README's pictures of the browser view, taken headless in Debian's
 // Chromium beside the real window: the window and the view page on a phone
-// held upright in the discussion time, the remote on a phone, and the
-// addresses window. Run by the target browser-pictures; by hand:
+// held upright in the discussion time, the remote on a phone, the
+// addresses window, and a session's programme (the view page naming the
+// talks with a message to the speaker, the remote with the chair's buttons,
+// the list page on a phone). Run by the target browser-pictures; by hand:
 //   web-pictures FOLDER
 // (the folder is taken as given from the folder the program starts in).
 
@@ -11,12 +13,17 @@
 #include "formfixture.h"
 #include "linkedview.h"
 #include "pageface.h"
+#include "session.h"
+#include "speakermessage.h"
 #include "webservice.h"
 #include "webtestutil.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QPainter>
+#include <QTemporaryDir>
+
+#include <algorithm>
 
 #include <cstdio>
 
@@ -26,6 +33,56 @@ int fail(const char *what)
 {
     std::fprintf(stderr, "web-pictures: %s\n", what);
     return 1;
+}
+
+Programme sampleSession()
+{
+    Programme p;
+    p.session = QStringLiteral("一般講演 B-2 流体力学");
+    p.room = QStringLiteral("第 2 会場");
+    p.plannedStart = QTime(13, 0);
+    const struct
+    {
+        const char *code, *title, *speaker;
+        int talk, discussion;
+    } talks[] = {{"B-2-01", "気泡流における界面活性剤の効果", "山田 太郎", 12, 3},
+                 {"B-2-02", "回転円筒間流れの遷移と乱流斑点", "佐藤 花子", 12, 3},
+                 {"B-2-03", "微小流路内の液滴生成", "田中 次郎", 12, 3},
+                 {"B-2-04", "招待講演: 乱流研究のこれから", "高橋 三郎", 25, 5},
+                 {"B-2-05", "粒子画像流速測定の不確かさ", "伊藤 四郎", 12, 3}};
+    for (const auto &t : talks) {
+        Talk talk;
+        talk.code = QString::fromUtf8(t.code);
+        talk.title = QString::fromUtf8(t.title);
+        talk.speakers = {QString::fromUtf8(t.speaker)};
+        talk.talkMinutes = t.talk;
+        talk.discussionMinutes = t.discussion;
+        p.talks.append(talk);
+    }
+    p.talks[2].cancelled = true;
+    p.talks[0].actualStart = QDateTime(QDate::currentDate(), QTime(13, 2));
+    p.talks[0].actualSeconds = 16 * 60 + 20;
+    return p;
+}
+
+// Side by side at one height, with a white gap between.
+QImage sideBySide(const QList<QImage> &pictures, int height)
+{
+    QList<QImage> scaled;
+    int width = 0;
+    for (const QImage &p : pictures) {
+        scaled.append(p.scaledToHeight(height, Qt::SmoothTransformation));
+        width += scaled.last().width() + 24;
+    }
+    QImage all(width - 24, height, QImage::Format_RGB32);
+    all.fill(Qt::white);
+    QPainter painter(&all);
+    int x = 0;
+    for (const QImage &p : scaled) {
+        painter.drawImage(x, 0, p);
+        x += p.width() + 24;
+    }
+    return all;
 }
 
 } // namespace
@@ -51,6 +108,9 @@ int main(int argc, char **argv)
     writeWebOptions(QDir(f.dir()).filePath(QStringLiteral("Tavrin-options.ini")), true, port);
     Form1 &form = f.start(1024, 640);
     WebSwitch web(&form, f.dir());
+    Session session;
+    SpeakerMessage message;
+    web.attachProgramme(&session, &message, [&session] { return session.setCurrent(session.nextIndex()); });
     web.startAtLaunch(std::nullopt);
     if (!web.isOn())
         return fail("the browser view did not start");
@@ -86,7 +146,30 @@ int main(int argc, char **argv)
         return fail("no screenshot of the remote page");
     if (!sharingOf(web)->addresses()->grab().save(folder.filePath(QStringLiteral("web-addresses.png"))))
         return fail("web-addresses.png could not be written");
-    std::printf("web-pictures: web-view.png, web-remote.png and web-addresses.png in %s\n",
+
+    // The session's second talk, with a message up.
+    session.load(sampleSession(), QString());
+    session.setCurrent(1);
+    message.show(SpeakerMessage::presets().value(1));
+    QTemporaryDir shots;
+    const auto shoot = [&](QSize viewport, double scale, const QString &path, const QString &ready) {
+        browser.setViewport(viewport, scale);
+        const QString file = shots.filePath(QString::number(qHash(path)) + QStringLiteral(".png"));
+        if (!browser.navigate(base + path) || !browser.waitFor(ready, true, 10000))
+            return QImage();
+        QTest::qWait(2500); // past the message's flashing
+        return browser.screenshot(file) ? QImage(file) : QImage();
+    };
+    const QString named = QStringLiteral("document.body.dataset.talk !== undefined && document.body.dataset.talk !== ''");
+    const QList<QImage> programme{
+        shoot(QSize(1024, 640), 1.0, QStringLiteral("/"), named),
+        shoot(QSize(390, 844), 2.0, sharingOf(web)->service()->remotePath(), named),
+        shoot(QSize(390, 844), 2.0, WebService::programmePath(), QStringLiteral("document.body.dataset.talks === '5'"))};
+    if (std::any_of(programme.begin(), programme.end(), [](const QImage &i) { return i.isNull(); }))
+        return fail("no screenshot of the session's pages");
+    if (!sideBySide(programme, 640).save(folder.filePath(QStringLiteral("web-programme.png"))))
+        return fail("web-programme.png could not be written");
+    std::printf("web-pictures: web-view.png, web-remote.png, web-addresses.png and web-programme.png in %s\n",
                 qPrintable(QDir::toNativeSeparators(folder.path())));
     return 0;
 }

@@ -5,12 +5,15 @@
 #include "linkedview.h"
 #include "pageface.h"
 #include "runcontrol.h"
+#include "session.h"
+#include "speakermessage.h"
 #include "webservice.h"
 #include "websharing.h"
 #include "webtestutil.h"
 
 #include <QHttpServer>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QJsonArray>
 #include <QThread>
 
@@ -23,6 +26,47 @@ double epochMs()
 {
     using namespace std::chrono;
     return duration<double, std::milli>(system_clock::now().time_since_epoch()).count();
+}
+
+// Three talks: a title that is markup and quotes, and a no-show.
+Programme threeTalks()
+{
+    Programme p;
+    p.session = QStringLiteral("一般講演 B-2");
+    p.room = QStringLiteral("第 2 会場");
+    p.plannedStart = QTime(13, 0);
+    for (const auto &[code, title, speaker] :
+         {std::tuple{"B-2-01", R"(<img src=x onerror="document.title='owned'"> & 'q' <script>x()</script>)", "山田 太郎"},
+          std::tuple{"B-2-02", "来なかった講演", "田中 次郎"},
+          std::tuple{"B-2-03", "液体の中の泡", "鈴木 一郎"}}) {
+        Talk t;
+        t.code = QString::fromUtf8(code);
+        t.title = QString::fromUtf8(title);
+        t.speakers = {QString::fromUtf8(speaker)};
+        t.talkMinutes = 12;
+        t.discussionMinutes = 3;
+        p.talks.append(t);
+    }
+    p.talks[1].cancelled = true;
+    return p;
+}
+
+const QString MarkupTitle = QStringLiteral(R"(<img src=x onerror="document.title='owned'"> & 'q' <script>x()</script>)");
+
+// The boxes of the page's parts, [left, top, right, bottom] each, null when
+// not shown.
+const QString PageBoxes = QStringLiteral(R"JS((() => {
+  const box = (e) => { if (!e || e.hidden || e.offsetParent === null) return null;
+    const r = e.getBoundingClientRect(); return [r.left, r.top, r.right, r.bottom]; };
+  const $ = (id) => document.getElementById(id);
+  return {clock: box($('clock')), banner: box(document.querySelector('#banners .banner')), buttons: box($('buttons')),
+          talks: box($('talks')), message: box($('message')), chair: box($('chair')), width: innerWidth, height: innerHeight};
+})())JS");
+
+QRectF boxOf(const QJsonValue &v)
+{
+    return v.isArray() ? QRectF(QPointF(v[0].toDouble(), v[1].toDouble()), QPointF(v[2].toDouble(), v[3].toDouble()))
+                       : QRectF();
 }
 
 } // namespace
@@ -47,16 +91,27 @@ private slots:
     void frozenProgramIsNotShownAsLive();
     void stoppedProgramIsReportedAndComesBack();
 
+    void pageWithoutAProgrammeIsAsBefore();
+    void pageNamesTheTalks();
+    void messageFlashesThenStays();
+    void remoteStepsAndSpeaks();
+    void programmePageListsTheSession_data();
+    void programmePageListsTheSession();
+
 private:
     QString windowFace() { return ::windowFace(*m_fixture); }
     QString windowButtons() { return ::windowButtons(*m_fixture); }
     bool pageShowsWindow(int timeoutMs = 5000) { return ::pageShowsWindow(m_browser, *m_fixture, timeoutMs); }
     QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_port); }
-    void startWindow();
+    void startWindow(bool withSession = false);
+    void attachSession();
 
     Chromium m_browser;
     std::unique_ptr<FormFixture> m_fixture;
     std::unique_ptr<WebSwitch> m_web;
+    std::unique_ptr<Session> m_session;
+    std::unique_ptr<SpeakerMessage> m_message;
+    int m_steps = 0;
     quint16 m_port = 0;
 };
 
@@ -75,18 +130,37 @@ void TestBrowser::init()
     writeWebOptions(QDir(m_fixture->dir()).filePath(QStringLiteral("Tavrin-options.ini")), true, m_port);
 }
 
-void TestBrowser::startWindow()
+void TestBrowser::startWindow(bool withSession)
 {
     Form1 &form = m_fixture->start(1024, 640);
     m_web = std::make_unique<WebSwitch>(&form, m_fixture->dir());
+    if (withSession)
+        attachSession();
     m_web->startAtLaunch(std::nullopt);
     QVERIFY(m_web->isOn());
+}
+
+// A session attached as the program attaches it, with no programme loaded
+// yet; the next talk steps the session (the window's own rule, Ready only,
+// is the service's to keep here).
+void TestBrowser::attachSession()
+{
+    m_session = std::make_unique<Session>();
+    m_message = std::make_unique<SpeakerMessage>();
+    m_web->attachProgramme(m_session.get(), m_message.get(), [this] {
+        ++m_steps;
+        return m_session->setCurrent(m_session->nextIndex());
+    });
 }
 
 void TestBrowser::cleanup()
 {
     m_browser.navigate(QStringLiteral("about:blank"));
+    m_browser.setViewport(QSize(1024, 640));
     m_web.reset();
+    m_session.reset();
+    m_message.reset();
+    m_steps = 0;
     m_fixture.reset();
 }
 
@@ -314,6 +388,173 @@ void TestBrowser::stoppedProgramIsReportedAndComesBack()
     QVERIFY(m_browser.evaluate(QStringLiteral("/^\\d\\d:\\d\\d$/.test(document.getElementById('clock').textContent)")).toBool());
     second.kill();
     second.waitForFinished(5000);
+}
+
+// With a session attached and no programme loaded or message shown, the
+// page and the remote are, to the pixel, what they are without one.
+void TestBrowser::pageWithoutAProgrammeIsAsBefore()
+{
+    const auto shoot = [this](bool withSession, const QString &path, const QString &file) {
+        startWindow(withSession);
+        const QString url = path == QLatin1String("remote") ? sharingOf(*m_web)->service()->remotePath() : path;
+        QVERIFY(m_browser.navigate(base() + url));
+        QVERIFY(pageShowsWindow());
+        QVERIFY(m_browser.waitFor(QStringLiteral("document.body.dataset.live"), QStringLiteral("1")));
+        QTest::qWait(100);
+        QVERIFY(m_browser.screenshot(file));
+        m_browser.navigate(QStringLiteral("about:blank"));
+        m_web.reset();
+        m_session.reset();
+        m_message.reset();
+    };
+    QTemporaryDir shots;
+    for (const QString &path : {QStringLiteral("/"), QStringLiteral("remote")}) {
+        const QString before = shots.filePath(QStringLiteral("before.png"));
+        const QString after = shots.filePath(QStringLiteral("after.png"));
+        shoot(false, path, before);
+        shoot(true, path, after);
+        const QImage a(before);
+        const QImage b(after);
+        QVERIFY(!a.isNull());
+        QCOMPARE(b.size(), a.size());
+        QVERIFY2(a == b, qPrintable(path));
+    }
+}
+
+void TestBrowser::pageNamesTheTalks()
+{
+    startWindow(true);
+    m_session->load(threeTalks(), QString());
+    QVERIFY(m_browser.navigate(base() + QLatin1Char('/')));
+    QVERIFY(pageShowsWindow());
+    const QString talkLine = QStringLiteral(
+        "[...document.querySelectorAll('#%1 span')].map((e) => e.textContent).join('|')");
+    QVERIFY(m_browser.waitFor(talkLine.arg(QLatin1String("TalkCurrent")),
+                              QStringLiteral("13:00|B-2-01|山田 太郎|") + MarkupTitle));
+    // Passed over the no-show.
+    QCOMPARE(m_browser.evaluate(talkLine.arg(QLatin1String("TalkNext"))).toString(),
+             QStringLiteral("次|13:15|B-2-03|鈴木 一郎|液体の中の泡"));
+    // The title stayed text: no element came of it and nothing of it ran.
+    QCOMPARE(m_browser.evaluate(QStringLiteral("document.querySelectorAll('#talks img, script').length")),
+             QJsonValue(1));
+    QCOMPARE(m_browser.evaluate(QStringLiteral("document.title")).toString(), QStringLiteral("学会タイマー Tavrin"));
+    QCOMPARE(m_browser.evaluate(QStringLiteral("document.getElementById('ProgrammeLink').getAttribute('href')")).toString(),
+             QStringLiteral("/programme"));
+
+    QVERIFY(m_session->setCurrent(2));
+    QVERIFY(m_browser.waitFor(QStringLiteral("document.getElementById('TalkNext').hidden"), true));
+    m_session->clear();
+    QVERIFY(m_browser.waitFor(QStringLiteral("document.getElementById('talks').hidden"), true));
+}
+
+// The band flashes when a message comes up (also the same one again), then
+// stays until cleared, clear of the clock and the banners.
+void TestBrowser::messageFlashesThenStays()
+{
+    startWindow(true);
+    m_session->load(threeTalks(), QString());
+    m_fixture->click("Command1"); // a banner is shown once the clock runs
+    QVERIFY(m_browser.navigate(base() + QLatin1Char('/')));
+    QVERIFY(pageShowsWindow());
+    const QString flashing = QStringLiteral("document.getElementById('message').classList.contains('flash')");
+    const QString shown = QStringLiteral("(() => { const m = document.getElementById('message');"
+                                         " return m.hidden ? null : m.textContent; })()");
+    for (int round = 0; round < 2; ++round) {
+        m_message->show(QStringLiteral("まとめてください"));
+        QVERIFY(m_browser.waitFor(shown, QStringLiteral("まとめてください")));
+        QVERIFY2(m_browser.waitFor(flashing, true, 1000), qPrintable(QString::number(round)));
+        QVERIFY(m_browser.waitFor(flashing, false, 4000));
+        QCOMPARE(m_browser.evaluate(shown).toString(), QStringLiteral("まとめてください"));
+    }
+    const QJsonObject boxes = m_browser.evaluate(PageBoxes).toObject();
+    const QRectF message = boxOf(boxes[u"message"]);
+    const QRectF page(0, 0, boxes[u"width"].toDouble(), boxes[u"height"].toDouble());
+    QVERIFY(page.contains(message));
+    for (const char16_t *part : {u"clock", u"banner", u"talks"}) {
+        const QRectF other = boxOf(boxes[QStringView(part)]);
+        QVERIFY2(!other.isEmpty() && !other.intersects(message), qPrintable(QString::fromUtf16(part)));
+    }
+    QVERIFY(pageShowsWindow());
+    m_message->clear();
+    QVERIFY(m_browser.waitFor(shown, QJsonValue()));
+}
+
+void TestBrowser::remoteStepsAndSpeaks()
+{
+    startWindow(true);
+    m_session->load(threeTalks(), QString());
+    FormFixture &f = *m_fixture;
+    m_browser.setViewport(QSize(390, 844));
+    QVERIFY(m_browser.navigate(base() + sharingOf(*m_web)->service()->remotePath()));
+    QVERIFY(m_browser.waitFor(QStringLiteral("document.querySelectorAll('#presets button').length"), 4));
+
+    const auto presetButton = [](int i) { return QStringLiteral("#presets button:nth-child(%1)").arg(i + 1); };
+    QVERIFY(m_browser.click(presetButton(2)));
+    QTRY_COMPARE(m_message->text(), SpeakerMessage::presets().value(2));
+    QVERIFY(m_browser.waitFor(QStringLiteral("document.getElementById('message').textContent"),
+                              SpeakerMessage::presets().value(2)));
+
+    // Free text: as typed, cleaned and cut by the program whatever the page let through.
+    m_browser.evaluate(QStringLiteral("document.getElementById('MessageText').value = 'スライド\t12 を' + 'あ'.repeat(80); true"));
+    QVERIFY(m_browser.click(QStringLiteral("#SendMessage")));
+    QTRY_VERIFY(m_message->text().startsWith(QStringLiteral("スライド 12 をあ")));
+    QCOMPARE(m_message->text().size(), SpeakerMessage::MaxLength);
+    QVERIFY(m_browser.click(QStringLiteral("#ClearMessage")));
+    QTRY_VERIFY(!m_message->isShown());
+
+    QVERIFY(m_browser.click(QStringLiteral("#NextTalk")));
+    QTRY_COMPARE(m_session->current(), 2);
+    QCOMPARE(m_steps, 1);
+    // While the clock runs the next talk is refused, and the remote says why.
+    f.click("Command1");
+    QVERIFY(m_browser.waitFor(PageButtons, windowButtons()));
+    m_session->setCurrent(0);
+    QVERIFY(m_browser.waitFor(QStringLiteral("document.body.dataset.talk"), MarkupTitle));
+    QVERIFY(m_browser.click(QStringLiteral("#NextTalk")));
+    QVERIFY(m_browser.waitFor(QStringLiteral("getComputedStyle(document.getElementById('status')).display !== 'none'"
+                                             " && document.getElementById('status').textContent.includes('リセットしたあと')"),
+                              true));
+    QCOMPARE(m_session->current(), 0);
+    QCOMPARE(m_steps, 1);
+    QVERIFY(pageShowsWindow());
+}
+
+void TestBrowser::programmePageListsTheSession_data()
+{
+    QTest::addColumn<QSize>("viewport");
+    QTest::newRow("phone upright") << QSize(390, 844);
+    QTest::newRow("laptop") << QSize(1024, 640);
+}
+
+void TestBrowser::programmePageListsTheSession()
+{
+    QFETCH(QSize, viewport);
+    startWindow(true);
+    m_browser.setViewport(viewport);
+    QVERIFY(m_browser.navigate(base() + QStringLiteral("/programme")));
+    QVERIFY(m_browser.waitFor(QStringLiteral("document.body.dataset.live"), QStringLiteral("1")));
+    QVERIFY(m_browser.waitFor(QStringLiteral("document.getElementById('empty').hidden"), false));
+
+    m_session->load(threeTalks(), QString());
+    QVERIFY(m_browser.waitFor(QStringLiteral("document.body.dataset.talks"), QStringLiteral("3")));
+    const QString rows = QStringLiteral(R"JS([...document.querySelectorAll('#ProgrammeList tbody tr')].map((r) =>
+  [...r.cells].map((c) => c.textContent).join('|') + (r.classList.contains('current') ? ' <current>' : '')
+    + (getComputedStyle(r.cells[4]).textDecorationLine === 'line-through' ? ' <struck>' : '')))JS");
+    QCOMPARE(m_browser.evaluate(rows).toArray().toVariantList(),
+             (QVariantList{QStringLiteral("13:00||B-2-01|山田 太郎|") + MarkupTitle + QStringLiteral("|12 + 3| <current>"),
+                           QStringLiteral("13:15||B-2-02|田中 次郎|来なかった講演|中止| <struck>"),
+                           QStringLiteral("13:15||B-2-03|鈴木 一郎|液体の中の泡|12 + 3|")}));
+    QCOMPARE(m_browser.evaluate(QStringLiteral("document.querySelectorAll('img, tbody script').length")), QJsonValue(0));
+    QCOMPARE(m_browser.evaluate(QStringLiteral("document.getElementById('SessionName').textContent")).toString(),
+             QStringLiteral("一般講演 B-2"));
+    // Small enough for the phone: nothing wider than the page.
+    QVERIFY(m_browser.evaluate(QStringLiteral("document.documentElement.scrollWidth <= innerWidth")).toBool());
+
+    // The same push moves the mark.
+    QVERIFY(m_session->setCurrent(2));
+    QVERIFY(m_browser.waitFor(QStringLiteral("document.querySelector('tr.current td.code').textContent"),
+                              QStringLiteral("B-2-03")));
+    QVERIFY(m_browser.waitFor(QStringLiteral("document.getElementById('clock').textContent"), m_fixture->text("Label3")));
 }
 
 QTEST_MAIN(TestBrowser)

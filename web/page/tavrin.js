@@ -42,6 +42,7 @@
   let drops = 0;
   let session = null;      // the last session sent, null when none
   let shownSerial = -1;    // of the message in the band
+  let offered = null;      // what the remote may do, null for a view
 
   function liveUrl() {
     const path = remote ? location.pathname.replace(/\/+$/, '') + '/live' : '/live';
@@ -136,7 +137,7 @@
       pace.hidden = !session.pace;
     }
     document.body.dataset.talk = session && session.current ? session.current.title : '';
-    layout();
+    showChair();
   }
 
   // A text shown anew (the same text again included) flashes; one that is
@@ -155,7 +156,7 @@
       band.classList.remove('flash');
     if (m)
       shownSerial = m.serial;
-    layout();
+    showChair();
   }
 
   function sendToProgram(message) {
@@ -182,7 +183,14 @@
     messageText.parentElement.hidden = !canSay;
     messageText.maxLength = r.maxLength;
     nextTalk.parentElement.hidden = !r.nextTalk;
-    chair.hidden = !canSay && !r.nextTalk;
+    offered = canSay || r.nextTalk ? r : null;
+    showChair();
+  }
+
+  // The chair's buttons are there while a programme is loaded, or a message
+  // is up to be cleared: without either, the remote is the two run buttons.
+  function showChair() {
+    chair.hidden = !remote || !offered || (!session && band.hidden);
     layout();
   }
 
