@@ -14,6 +14,7 @@
 #include <QHttpServer>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QScopeGuard>
 #include <QJsonArray>
 #include <QThread>
 
@@ -224,13 +225,19 @@ void TestBrowser::pageFillsTheViewport_data()
 {
     QTest::addColumn<QSize>("viewport");
     QTest::addColumn<bool>("remote");
-    QTest::newRow("phone upright") << QSize(390, 844) << false;
-    QTest::newRow("phone on its side") << QSize(844, 390) << false;
-    QTest::newRow("remote on a phone upright") << QSize(390, 844) << true;
-    QTest::newRow("remote on a phone on its side") << QSize(844, 390) << true;
-    QTest::newRow("tablet") << QSize(1024, 768) << false;
-    QTest::newRow("4K monitor") << QSize(3840, 2160) << false;
-    QTest::newRow("a thin strip") << QSize(1600, 200) << false;
+    QTest::addColumn<bool>("session"); // a programme loaded and a message up
+    QTest::newRow("phone upright") << QSize(390, 844) << false << false;
+    QTest::newRow("phone on its side") << QSize(844, 390) << false << false;
+    QTest::newRow("remote on a phone upright") << QSize(390, 844) << true << false;
+    QTest::newRow("remote on a phone on its side") << QSize(844, 390) << true << false;
+    QTest::newRow("tablet") << QSize(1024, 768) << false << false;
+    QTest::newRow("4K monitor") << QSize(3840, 2160) << false << false;
+    QTest::newRow("a thin strip") << QSize(1600, 200) << false << false;
+    QTest::newRow("session: phone upright") << QSize(390, 844) << false << true;
+    QTest::newRow("session: remote on a phone upright") << QSize(390, 844) << true << true;
+    QTest::newRow("session: remote on a phone on its side") << QSize(844, 390) << true << true;
+    QTest::newRow("session: 4K monitor") << QSize(3840, 2160) << false << true;
+    QTest::newRow("session: a thin strip") << QSize(1600, 200) << false << true;
 }
 
 // Clock, banner and buttons inside the viewport and clear of each other,
@@ -239,11 +246,19 @@ void TestBrowser::pageFillsTheViewport()
 {
     QFETCH(QSize, viewport);
     QFETCH(bool, remote);
-    startWindow();
+    QFETCH(bool, session);
+    startWindow(session);
+    if (session) {
+        m_session->load(threeTalks(), QString());
+        m_message->show(QString(SpeakerMessage::MaxLength, QChar(0x3042)));
+    }
     m_fixture->click("Command1"); // a banner is shown once the clock runs
     m_browser.setViewport(viewport);
     QVERIFY(m_browser.navigate(base() + (remote ? sharingOf(*m_web)->service()->remotePath() : QStringLiteral("/"))));
     QVERIFY(pageShowsWindow());
+    if (session)
+        QVERIFY(m_browser.waitFor(QStringLiteral("document.body.dataset.talk !== ''"), true));
+    const QJsonObject parts = m_browser.evaluate(PageBoxes).toObject();
     const QJsonValue boxes = m_browser.evaluate(QStringLiteral(R"JS((() => {
   const box = (e) => { const r = e.getBoundingClientRect(); return [r.left, r.top, r.right, r.bottom]; };
   const banner = document.querySelector('#banners .banner');
@@ -265,11 +280,30 @@ void TestBrowser::pageFillsTheViewport()
                               .arg(banner.x()).arg(banner.y()).arg(banner.width()).arg(banner.height());
     QVERIFY2(page.contains(clock) && page.contains(banner), qPrintable(where));
     QVERIFY2(!clock.intersects(banner.adjusted(0, 1, 0, 0)), qPrintable(where));
-    QVERIFY2(clock.width() >= 0.6 * page.width() || clock.height() >= 0.4 * page.height(), qPrintable(where));
+    // The session's lines and the remote's chair buttons take some of the
+    // page; the clock stays the largest thing on it.
+    const double share = session ? 0.5 : 1.0;
+    QVERIFY2(clock.width() >= 0.6 * share * page.width() || clock.height() >= 0.4 * share * page.height(), qPrintable(where));
     if (remote) {
         QVERIFY(boxes[2].isArray());
         const QRectF buttons = rect(boxes[2]);
         QVERIFY2(page.contains(buttons) && !buttons.intersects(banner) && !buttons.intersects(clock), qPrintable(where));
+    }
+    if (!session)
+        return;
+    // The talks, the message band and the remote's chair buttons: each on
+    // the page and clear of the clock, the banner and one another.
+    QList<std::pair<QString, QRectF>> shown;
+    for (const QString &name : {"clock", "banner", "buttons", "talks", "message", "chair"}) {
+        if (parts[name].isArray())
+            shown.append({name, boxOf(parts[name])});
+    }
+    QCOMPARE(shown.size(), remote ? 6 : 4);
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        const auto &[name, box] = shown[i];
+        QVERIFY2(page.contains(box), qPrintable(name));
+        for (qsizetype j = i + 1; j < shown.size(); ++j)
+            QVERIFY2(!box.intersects(shown[j].second.adjusted(0, 1, 0, 0)), qPrintable(name + QLatin1Char(' ') + shown[j].first));
     }
 }
 
@@ -395,6 +429,12 @@ void TestBrowser::stoppedProgramIsReportedAndComesBack()
 void TestBrowser::pageWithoutAProgrammeIsAsBefore()
 {
     const auto shoot = [this](bool withSession, const QString &path, const QString &file) {
+        const auto closeAll = qScopeGuard([this] {
+            m_browser.navigate(QStringLiteral("about:blank"));
+            m_web.reset();
+            m_session.reset();
+            m_message.reset();
+        });
         startWindow(withSession);
         const QString url = path == QLatin1String("remote") ? sharingOf(*m_web)->service()->remotePath() : path;
         QVERIFY(m_browser.navigate(base() + url));
@@ -402,10 +442,6 @@ void TestBrowser::pageWithoutAProgrammeIsAsBefore()
         QVERIFY(m_browser.waitFor(QStringLiteral("document.body.dataset.live"), QStringLiteral("1")));
         QTest::qWait(100);
         QVERIFY(m_browser.screenshot(file));
-        m_browser.navigate(QStringLiteral("about:blank"));
-        m_web.reset();
-        m_session.reset();
-        m_message.reset();
     };
     QTemporaryDir shots;
     for (const QString &path : {QStringLiteral("/"), QStringLiteral("remote")}) {
@@ -413,6 +449,8 @@ void TestBrowser::pageWithoutAProgrammeIsAsBefore()
         const QString after = shots.filePath(QStringLiteral("after.png"));
         shoot(false, path, before);
         shoot(true, path, after);
+        if (QTest::currentTestFailed())
+            return;
         const QImage a(before);
         const QImage b(after);
         QVERIFY(!a.isNull());
@@ -489,16 +527,23 @@ void TestBrowser::remoteStepsAndSpeaks()
     QVERIFY(m_browser.waitFor(QStringLiteral("document.querySelectorAll('#presets button').length"), 4));
 
     const auto presetButton = [](int i) { return QStringLiteral("#presets button:nth-child(%1)").arg(i + 1); };
+    const QString folded = QStringLiteral("document.getElementById('say').hidden");
+    QCOMPARE(m_browser.evaluate(folded), QJsonValue(true));
+    QVERIFY(m_browser.click(QStringLiteral("#MessageMenu")));
+    QVERIFY(m_browser.waitFor(folded, false));
     QVERIFY(m_browser.click(presetButton(2)));
     QTRY_COMPARE(m_message->text(), SpeakerMessage::presets().value(2));
     QVERIFY(m_browser.waitFor(QStringLiteral("document.getElementById('message').textContent"),
                               SpeakerMessage::presets().value(2)));
 
     // Free text: as typed, cleaned and cut by the program whatever the page let through.
+    QVERIFY(m_browser.waitFor(folded, true)); // sent: folded away again
     m_browser.evaluate(QStringLiteral("document.getElementById('MessageText').value = 'スライド\t12 を' + 'あ'.repeat(80); true"));
+    QVERIFY(m_browser.click(QStringLiteral("#MessageMenu")));
     QVERIFY(m_browser.click(QStringLiteral("#SendMessage")));
     QTRY_VERIFY(m_message->text().startsWith(QStringLiteral("スライド 12 をあ")));
     QCOMPARE(m_message->text().size(), SpeakerMessage::MaxLength);
+    QVERIFY(m_browser.click(QStringLiteral("#MessageMenu")));
     QVERIFY(m_browser.click(QStringLiteral("#ClearMessage")));
     QTRY_VERIFY(!m_message->isShown());
 

@@ -27,11 +27,13 @@
   const band = document.getElementById('message');
   const chair = document.getElementById('chair');
   const nextTalk = document.getElementById('NextTalk');
+  const messageMenu = document.getElementById('MessageMenu');
+  const sayPanel = document.getElementById('say');
   const presets = document.getElementById('presets');
   const messageText = document.getElementById('MessageText');
   const sendMessage = document.getElementById('SendMessage');
   const clearMessage = document.getElementById('ClearMessage');
-  const chairButtons = () => [nextTalk, sendMessage, clearMessage, ...presets.children];
+  const chairButtons = () => [nextTalk, messageMenu, sendMessage, clearMessage, ...presets.children];
 
   let remote = location.pathname.startsWith('/remote/');
   let ws = null;
@@ -164,6 +166,19 @@
       ws.send(JSON.stringify(message));
   }
 
+  // The message's buttons fold away, leaving the clock its room, once a
+  // message has been sent.
+  function openSay(open) {
+    sayPanel.hidden = !open;
+    messageMenu.setAttribute('aria-expanded', open ? 'true' : 'false');
+    layout();
+  }
+
+  function speak(text) {
+    sendToProgram({ message: text });
+    openSay(false);
+  }
+
   // A remote's own buttons for the chair: the next talk, the presets, a
   // free text and a clear.
   function offerRemote(r) {
@@ -175,12 +190,13 @@
       b.className = 'preset';
       b.textContent = text;
       b.disabled = !live;
-      b.addEventListener('click', () => sendToProgram({ message: text }));
+      b.addEventListener('click', () => speak(text));
       return b;
     }));
     const canSay = r.maxLength > 0;
-    presets.hidden = !canSay;
-    messageText.parentElement.hidden = !canSay;
+    messageMenu.hidden = !canSay;
+    if (!canSay)
+      openSay(false);
     messageText.maxLength = r.maxLength;
     nextTalk.parentElement.hidden = !r.nextTalk;
     offered = canSay || r.nextTalk ? r : null;
@@ -315,14 +331,15 @@
   nextTalk.addEventListener('click', () => sendToProgram({ press: 'NextTalk', seq }));
   const sayTyped = () => {
     if (messageText.value.trim() !== '')
-      sendToProgram({ message: messageText.value });
+      speak(messageText.value);
   };
+  messageMenu.addEventListener('click', () => openSay(sayPanel.hidden));
   sendMessage.addEventListener('click', sayTyped);
   messageText.addEventListener('keydown', (e) => {
     if (e.key === 'Enter' && !e.isComposing)
       sayTyped();
   });
-  clearMessage.addEventListener('click', () => sendToProgram({ message: '' }));
+  clearMessage.addEventListener('click', () => speak(''));
   band.addEventListener('animationend', () => band.classList.remove('flash'));
   buttons.hidden = !remote;
   document.body.dataset.live = '0';
