@@ -147,7 +147,8 @@ int main(int argc, char **argv)
     if (!sharingOf(web)->addresses()->grab().save(folder.filePath(QStringLiteral("web-addresses.png"))))
         return fail("web-addresses.png could not be written");
 
-    // The session's second talk, with a message up.
+    // The session's second talk, with a message up, at twenty past one.
+    session.setClock([] { return QDateTime(QDate::currentDate(), QTime(13, 20)); });
     session.load(sampleSession(), QString());
     session.setCurrent(1);
     message.show(SpeakerMessage::presets().value(1));
