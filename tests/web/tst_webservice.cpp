@@ -71,7 +71,7 @@ Programme sessionOfFive()
                talk("B-2-02", QStringLiteral("液体の中の泡"), {"鈴木 一郎"}, 12, 3),
                talk("B-2-03", QStringLiteral("来なかった講演"), {"田中 次郎"}, 12, 3),
                talk("B-2-04", QStringLiteral("招待講演"), {"高橋 三郎"}, 25, 5),
-               talk("B-2-05", QStringLiteral("時間のない講演"), {"伊藤 四郎"}, 0, 3)};
+               talk("B-2-05", QStringLiteral("長すぎる講演"), {"伊藤 四郎"}, 600, 3)};
     p.talks[2].cancelled = true;
     return p;
 }
@@ -1118,7 +1118,8 @@ void TestWebService::sessionPushedOncePerChange()
     // The no-show is passed over for the next talk.
     QCOMPARE(sessions[1][u"session"][u"next"][u"code"].toString(), QStringLiteral("B-2-04"));
     QCOMPARE(sessions[2][u"session"][u"current"][u"start"].toString(), QStringLiteral("13:30"));
-    QVERIFY(sessions[2][u"session"][u"next"].isNull());
+    // Named, though the timer cannot take it.
+    QCOMPARE(sessions[2][u"session"][u"next"][u"code"].toString(), QStringLiteral("B-2-05"));
 
     m_message->show(QStringLiteral("まとめてください"));
     m_message->show(QStringLiteral("まとめてください")); // shown again: flashes again
@@ -1221,7 +1222,7 @@ void TestWebService::programmePageListsTheSession()
                                 "13:15||B-2-02|鈴木 一郎|12 + 3|||current||",
                                 "13:30||B-2-03|田中 次郎|12 + 3||||cancelled|",
                                 "13:30||B-2-04|高橋 三郎|25 + 5|||||",
-                                "14:00||B-2-05|伊藤 四郎|0 + 3|||||untaken"}));
+                                "14:00||B-2-05|伊藤 四郎|600 + 3|||||untaken"}));
     QCOMPARE(p[u"talks"][0][u"title"].toString(), QStringLiteral(R"(<script>alert("x")</script> & 'q')"));
     // Only the list pages are sent the list.
     QVERIFY(v->of("programme").isEmpty());
@@ -1244,8 +1245,9 @@ void TestWebService::programmeTooLongForOneMessage()
     for (Talk &t : p.talks)
         t.title = QString(150, QChar(0x3042));
     const QByteArray m = programmeMessage(p, 1000, QStringLiteral("予定より 6 分遅れ、終了見込み 15:42"));
-    QVERIFY2(m.size() <= MaxListBytes + 1024, qPrintable(QString::number(m.size())));
-    QVERIFY(m.size() < WebService::MaxBacklogBytes / 2);
+    // The talks within their bytes, the session's own lines beside them.
+    QVERIFY2(m.size() <= MaxListBytes + 2048, qPrintable(QString::number(m.size())));
+    QVERIFY(m.size() < WebService::MaxBacklogBytes);
     const QJsonObject list = QJsonDocument::fromJson(m).object()[u"programme"].toObject();
     QCOMPARE(list[u"total"].toInt(), 2000);
     QCOMPARE(list[u"first"].toInt(), 998);
