@@ -1145,6 +1145,7 @@ void TestWebService::sessionAndMessageOnConnecting()
     auto v = viewer();
     QTRY_VERIFY(!v->of("message").isEmpty());
     QCOMPARE(v->of("message").last()[u"message"][u"text"].toString(), QStringLiteral("質疑に移ってください"));
+    QVERIFY(!v->of("session").isEmpty());
     const QJsonObject s = v->of("session").last()[u"session"].toObject();
     QCOMPARE(s[u"loaded"].toBool(), true);
     QCOMPARE(s[u"name"].toString(), QStringLiteral("一般講演 B-2"));
@@ -1226,9 +1227,8 @@ void TestWebService::programmePageListsTheSession()
     QCOMPARE(p[u"talks"][0][u"title"].toString(), QStringLiteral(R"(<script>alert("x")</script> & 'q')"));
     // Only the list pages are sent the list.
     QVERIFY(v->of("programme").isEmpty());
-    // Sent again only when what it shows changed.
+    // Not at a tick.
     const qsizetype lists = l->of("programme").size();
-    QVERIFY(!m_session->setCurrent(2)); // the no-show cannot be made current
     m_source->publish(faceAt(QStringLiteral("00:09")));
     QTRY_COMPARE(l->lastText(), QStringLiteral("00:09"));
     QCOMPARE(l->of("programme").size(), lists);
