@@ -393,10 +393,12 @@ void WebService::admit(QWebSocket *socket)
     });
     connect(socket, &QWebSocket::disconnected, this, [this, socket] { drop(socket); });
     send(socket, QString::fromUtf8(m_lastFace));
-    if (!m_lastSession.isEmpty())
-        send(socket, QString::fromUtf8(m_lastSession));
-    if (!m_lastMessage.isEmpty())
-        send(socket, QString::fromUtf8(m_lastMessage));
+    // Numbered as the face just sent, so the page's last number stays the
+    // face it shows.
+    if (m_session)
+        send(socket, QString::fromUtf8(sessionMessage(m_lastSession, m_seq)));
+    if (m_message)
+        send(socket, QString::fromUtf8(speakerMessageMessage(m_message->text(), m_message->serial(), m_seq)));
     if (list && !m_lastList.isEmpty())
         send(socket, QString::fromUtf8(m_lastList));
     if (remote && (m_session || m_message))
@@ -497,10 +499,16 @@ void WebService::onNextTalk(QWebSocket *socket, quint64 seq)
         send(socket, QString::fromUtf8(ignoredMessage(m_seq)));
         return;
     }
-    if (m_run != RunState::Ready || !m_session || !m_nextTalk()) {
-        // The step may have changed the session before it was refused.
+    if (m_run != RunState::Ready || !m_session) {
         send(socket, QString::fromUtf8(hintMessage(whyNoNextTalk(), m_seq)));
+        return;
     }
+    // The window's step may open a warning box; it runs from the event loop,
+    // not inside the socket's reading, and the page may be gone after it.
+    QMetaObject::invokeMethod(this, [this, page = QPointer<QWebSocket>(socket)] {
+        if (m_nextTalk && !m_nextTalk() && page && m_pages.contains(page))
+            send(page, QString::fromUtf8(hintMessage(whyNoNextTalk(), m_seq)));
+    }, Qt::QueuedConnection);
 }
 
 QString WebService::whyNoNextTalk() const
@@ -578,8 +586,8 @@ void WebService::onSession(const SessionFace &face)
         m_talk = face.current;
         m_talkSince = m_seq;
     }
-    m_lastSession = sessionMessage(face, m_seq);
-    broadcast(m_lastSession);
+    m_lastSession = face;
+    broadcast(sessionMessage(face, m_seq));
 }
 
 // The table is made again when anything of the programme changed, and sent
@@ -598,8 +606,7 @@ void WebService::onProgramme()
 
 void WebService::onSpeakerMessage(const QString &text, quint64 serial)
 {
-    m_lastMessage = speakerMessageMessage(text, serial, m_seq);
-    broadcast(m_lastMessage);
+    broadcast(speakerMessageMessage(text, serial, m_seq));
 }
 
 void WebService::beat()

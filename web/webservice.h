@@ -145,8 +145,7 @@ private:
     QPointer<const Session> m_session;
     QPointer<SpeakerMessage> m_message;
     std::function<bool()> m_nextTalk;
-    QByteArray m_lastSession;
-    QByteArray m_lastMessage;
+    SessionFace m_lastSession;
     QByteArray m_lastList;
     // The face from which the current talk has been the present one.
     quint64 m_talkSince = 0;

@@ -1158,6 +1158,19 @@ void TestWebService::sessionAndMessageOnConnecting()
     QVERIFY(v->of("programme").isEmpty()); // the whole list is the list page's
     QVERIFY(v->of("remote").isEmpty());
 
+    // A remote connecting late presses on the face it was sent last, the
+    // session and the message after it notwithstanding.
+    QSignalSpy pressed(m_service.get(), &WebService::pressRequested);
+    m_source->publish(faceAt(QStringLiteral("00:00"), QStringLiteral("リセット")));
+    auto r = remote();
+    QTRY_VERIFY(!r->of("remote").isEmpty());
+    const double faceSeq = r->of("face").last()[u"seq"].toDouble();
+    for (const QJsonObject &m : r->messages)
+        QCOMPARE(m[u"seq"].toDouble(), faceSeq);
+    sendPress(*r, "StartReset", r->lastSeq());
+    QTRY_COMPARE(pressed.count(), 1);
+    QVERIFY(r->of("ignored").isEmpty());
+
     m_session->clear();
     QTRY_COMPARE(v->of("session").last()[u"session"][u"loaded"].toBool(true), false);
 }
