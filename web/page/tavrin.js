@@ -45,6 +45,7 @@
   let session = null;      // the last session sent, null when none
   let shownSerial = -1;    // of the message in the band
   let offered = null;      // what the remote may do, null for a view
+  let lastPress = '';      // what an answer that a press did nothing is about
 
   function liveUrl() {
     const path = remote ? location.pathname.replace(/\/+$/, '') + '/live' : '/live';
@@ -162,8 +163,11 @@
   }
 
   function sendToProgram(message) {
-    if (ws && live)
-      ws.send(JSON.stringify(message));
+    if (!ws || !live)
+      return;
+    if (message.press)
+      lastPress = message.press;
+    ws.send(JSON.stringify(message));
   }
 
   // The message's buttons fold away, leaving the clock its room, once a
@@ -229,7 +233,9 @@
       showMessage(m.message);
     if (m.remote)
       offerRemote(m.remote);
-    if (m.ignored)
+    if (m.ignored && lastPress === 'NextTalk')
+      note('押したときと今の講演か時計の状態が変わっていたため、何もしませんでした。表示を確かめてもう一度押してください。');
+    else if (m.ignored)
       note('押したときとボタンの表示が変わっていたため、何もしませんでした。表示を確かめてもう一度押してください。');
     if (typeof m.hint === 'string')
       note(m.hint);
