@@ -516,9 +516,9 @@ QString WebService::whyNoNextTalk() const
     if (!m_session || !m_session->isLoaded())
         return QStringLiteral("プログラムが読み込まれていません。");
     if (m_run != RunState::Ready)
-        return QStringLiteral("次の講演に進めるのは、リセットしたあと（スタートの前）だけです。");
+        return QStringLiteral("講演の切り替えは、リセットしてからできます。");
     if (m_session->nextIndex() < 0)
-        return QStringLiteral("次の講演はありません。");
+        return QStringLiteral("この後に講演はありません。");
     return QStringLiteral("次の講演に進めませんでした。タイマーの画面を確かめてください。");
 }
 

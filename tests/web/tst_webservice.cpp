@@ -1301,9 +1301,9 @@ void TestWebService::remoteNextTalk_data()
 
     QTest::newRow("ready: to the next talk") << RunState::Ready << 0 << 1 << 1 << "";
     QTest::newRow("ready: over the no-show") << RunState::Ready << 1 << 1 << 3 << "";
-    QTest::newRow("ready at the last talk") << RunState::Ready << 3 << 1 << 3 << "次の講演はありません。";
-    QTest::newRow("running") << RunState::Running << 0 << 0 << 0 << "リセットしたあと";
-    QTest::newRow("stopped") << RunState::Paused << 0 << 0 << 0 << "リセットしたあと";
+    QTest::newRow("ready at the last talk") << RunState::Ready << 3 << 1 << 3 << "この後に講演はありません。";
+    QTest::newRow("running") << RunState::Running << 0 << 0 << 0 << "リセットしてから";
+    QTest::newRow("stopped") << RunState::Paused << 0 << 0 << 0 << "リセットしてから";
 }
 
 // The next talk goes through the window's own step, in Ready only; a
