@@ -52,6 +52,7 @@ int main(int argc, char *argv[])
     ConferenceRoom room(&form, startDirectory);
     ProgrammeRoom programme(&form, &room, startDirectory);
     WebSwitch web(&form, startDirectory);
+    web.attachProgramme(programme.session(), programme.message(), [&programme] { return programme.nextTalk(); });
     web.addMenuEntries(room.menu()->menu());
     room.showWindow();
     programme.openAtLaunch(launch.programme);

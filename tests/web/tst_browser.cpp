@@ -98,6 +98,7 @@ private slots:
     void remoteStepsAndSpeaks();
     void programmePageListsTheSession_data();
     void programmePageListsTheSession();
+    void programShowsItsProgrammeInTheBrowser();
 
 private:
     QString windowFace() { return ::windowFace(*m_fixture); }
@@ -557,7 +558,7 @@ void TestBrowser::remoteStepsAndSpeaks()
     QVERIFY(m_browser.waitFor(QStringLiteral("document.body.dataset.talk"), MarkupTitle));
     QVERIFY(m_browser.click(QStringLiteral("#NextTalk")));
     QVERIFY(m_browser.waitFor(QStringLiteral("getComputedStyle(document.getElementById('status')).display !== 'none'"
-                                             " && document.getElementById('status').textContent.includes('リセットしたあと')"),
+                                             " && document.getElementById('status').textContent.includes('リセットしてから')"),
                               true));
     QCOMPARE(m_session->current(), 0);
     QCOMPARE(m_steps, 1);
@@ -600,6 +601,32 @@ void TestBrowser::programmePageListsTheSession()
     QVERIFY(m_browser.waitFor(QStringLiteral("document.querySelector('tr.current td.code').textContent"),
                               QStringLiteral("B-2-03")));
     QVERIFY(m_browser.waitFor(QStringLiteral("document.getElementById('clock').textContent"), m_fixture->text("Label3")));
+}
+
+// The real program with a programme named on its command line: the page
+// names the talks, the list page lists them.
+void TestBrowser::programShowsItsProgrammeInTheBrowser()
+{
+    QProcess program;
+    program.setWorkingDirectory(m_fixture->dir());
+    program.setProcessChannelMode(QProcess::ForwardedChannels);
+    program.start(QStringLiteral(TAVRIN_EXE),
+                  {QStringLiteral("-platform"), QStringLiteral("offscreen"), QStringLiteral("--programme"),
+                   QStringLiteral(TAVRIN_ASSETS_DIR "/Tavrin-programme-sample.csv")});
+    QVERIFY(program.waitForStarted(10000));
+    const auto end = qScopeGuard([&program] {
+        program.kill();
+        program.waitForFinished(5000);
+    });
+    QVERIFY(m_browser.navigate(base() + QLatin1Char('/')) || m_browser.navigate(base() + QLatin1Char('/')));
+    QVERIFY(m_browser.waitFor(QStringLiteral("document.body.dataset.talk"),
+                              QStringLiteral("雑音環境下における自己教師あり音声表現の頑健性評価"), 10000));
+    QCOMPARE(m_browser.evaluate(QStringLiteral("document.querySelector('#TalkNext .code').textContent")).toString(),
+             QStringLiteral("B-2-02"));
+    QVERIFY(m_browser.navigate(base() + QStringLiteral("/programme")));
+    QVERIFY(m_browser.waitFor(QStringLiteral("document.body.dataset.talks"), QStringLiteral("6"), 10000));
+    QCOMPARE(m_browser.evaluate(QStringLiteral("document.querySelector('tr.current td.code').textContent")).toString(),
+             QStringLiteral("B-2-01"));
 }
 
 QTEST_MAIN(TestBrowser)
