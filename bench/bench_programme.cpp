@@ -125,6 +125,7 @@ int parent(int runs)
 {
     QTemporaryDir dir;
     int failures = 0;
+    bench::report(QStringLiteral("programme.runs"), runs);
     for (const Case &c : Cases) {
         const QString path = dir.filePath(QString::fromLatin1(c.fileName));
         QFile file(path);

@@ -122,6 +122,9 @@ QVector<Row> rows()
         {"Browser view: cost added to a tick, 10 pages", "web.tick_us.10", "web.tick_us.0", "µs", "", {}},
         {"Browser view: cost added to a tick, 100 pages", "web.tick_us.100", "web.tick_us.0", "µs", "< 1000 µs", below(1000)},
         {"Tick to page update in headless Chromium (median)", "web.page_ms", "web.client_ms", "ms", "< 50 ms", below(50)},
+        {"Opening a 2000-talk programme CSV (median)", "programme.csv2000.load_ms", "programme.csv2000.read_ms", "ms", "< 100 ms", below(100)},
+        {"Opening it the first time in a process", "programme.csv2000.first_load_ms", "programme.csv2000.read_ms", "ms", "", {}},
+        {"Peak memory added by opening it (baseline: the file's size)", "programme.csv2000.peak_kb", "programme.csv2000.file_kb", "kB", "", {}},
     };
     return r;
 }
@@ -218,7 +221,15 @@ QString conditions(const Values &v)
               "all threads from /proc/PID/task/*/schedstat, and the same of the PulseAudio server; memory from "
               "/proc/PID/status at the end.\n")
               .arg(v.value(QStringLiteral("cost.settle_s")))
-              .arg(v.value(QStringLiteral("cost.measure_s")));
+              .arg(v.value(QStringLiteral("cost.measure_s")))
+        + QStringLiteral(
+              "Programme files: readProgrammeFile on a generated file, each case in a process of its own (a CSV of "
+              "%1 talks, %2 kB, with quoted titles, line breaks in some and three speakers each), median of %3 "
+              "loads, against reading the same file through readRegularFile and decoding it as UTF-8 once; the "
+              "first load is also given alone; the memory is VmHWM after the first load less VmHWM before it.\n")
+              .arg(v.value(QStringLiteral("programme.csv2000.talks")))
+              .arg(v.value(QStringLiteral("programme.csv2000.file_kb")), 0, 'f', 0)
+              .arg(v.value(QStringLiteral("programme.runs")));
 }
 
 struct Series

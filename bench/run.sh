@@ -29,7 +29,7 @@ build=${BENCH_BUILD_DIR:-$root/build-bench}
 if [ -z "$bin" ]; then
     cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DTAVRIN_BUILD_TESTS=OFF >/dev/null
     cmake --build "$build" --parallel "$(nproc)" \
-        --target bench_clock bench_paint bench_startup firstpaint_form firstpaint_label bench_bells bench_web bench_report tavrin-bells >/dev/null
+        --target bench_clock bench_paint bench_startup firstpaint_form firstpaint_label bench_bells bench_web bench_programme bench_report tavrin-bells >/dev/null
     bin=$build/bench
 fi
 bin=$(cd "$bin" && pwd)
@@ -47,9 +47,9 @@ rm -f "$data"/*
 values=$data/values.txt
 
 if [ $short = 1 ]; then
-    seconds=20 ticks=30 runs=3 memory_ticks=3600 rings=5 stall_after=5 stall_ticks=12 cost_s=10
+    seconds=20 ticks=30 runs=3 memory_ticks=3600 rings=5 stall_after=5 stall_ticks=12 cost_s=10 programme_runs=3
 else
-    seconds=600 ticks=120 runs=10 memory_ticks=86400 rings=20 stall_after=30 stall_ticks=60 cost_s=60
+    seconds=600 ticks=120 runs=10 memory_ticks=86400 rings=20 stall_after=30 stall_ticks=60 cost_s=60 programme_runs=20
 fi
 export QT_QPA_PLATFORM=offscreen
 
@@ -134,6 +134,8 @@ echo "value cost.settle_s 5" >>"$values"
 echo "value cost.measure_s $cost_s" >>"$values"
 echo "browser view"
 "$bin/bench_web" --ticks "$ticks" 2>"$data/web.log" >>"$values"
+echo "programme files"
+"$bin/bench_programme" --runs "$programme_runs" 2>"$data/programme.log" >>"$values"
 echo "value run.elapsed_s $(( $(date +%s) - started ))" >>"$values"
 
 mode=full
