@@ -19,6 +19,33 @@ namespace {
 const QString Caption = QStringLiteral("学会タイマー Tavrin　話者用画面");
 const QSize WindowSize(640, 400);
 
+// Pixels kept clear between the clock, the banners, the lines and the edges.
+constexpr int Gap = 4;
+constexpr BgrColour TalkLineColour = 0x00C0C0C0;
+// The band is dark text on white, a colour of no phase of the clock.
+constexpr BgrColour BandText = 0x00000000;
+constexpr BgrColour BandBack = 0x00FFFFFF;
+// The talk's line at H / 32 points at most: small beside the clock.
+constexpr float TalkLinePointsPerHeight = 1.0f / 32.0f;
+constexpr float MinPoints = 6.0f;
+
+// The largest size up to `points` at which `text` is at most `width` wide and
+// its line `height` high; the text is then cut to the width if still wider.
+void fitText(Label *label, const QString &text, float points, int width, int height)
+{
+    QFont font = designFont(Face::PGothic, std::max(points, MinPoints));
+    for (int i = 0; i < 40 && font.pointSizeF() > MinPoints; ++i) {
+        const QFontMetrics fm(font);
+        const int wide = fm.horizontalAdvance(text);
+        if (fm.height() <= height && wide <= width)
+            break;
+        const double scale = std::min(double(height) / fm.height(), wide > 0 ? double(width) / wide : 1.0);
+        font.setPointSizeF(std::max(double(MinPoints), std::min(font.pointSizeF() - 0.5, font.pointSizeF() * scale)));
+    }
+    label->setFont(font);
+    label->setText(QFontMetrics(font).elidedText(text, Qt::ElideRight, width));
+}
+
 Label *banner(QWidget *parent, const char *name, BgrColour back)
 {
     auto *label = new Label(QString(), Label::Sizing::ToText, parent);
@@ -156,6 +183,18 @@ SpeakerScreen::SpeakerScreen(const ClockSource *source, QWidget *parent)
     m_clock->setObjectName(QStringLiteral("Label3"));
     m_clock->setFont(designFont(Face::Gothic, 159.75));
     m_clock->setForeColour(m_face.colour);
+    m_talkLine = new Label(QString(), Label::Sizing::Fixed, this);
+    m_talkLine->setObjectName(QStringLiteral("SpeakerTalk"));
+    m_talkLine->setForeColour(TalkLineColour);
+    m_talkLine->setAlignment(Qt::AlignCenter);
+    m_talkLine->hide();
+    m_band = new Label(QString(), Label::Sizing::Fixed, this);
+    m_band->setObjectName(QStringLiteral("SpeakerMessageBand"));
+    m_band->setAlignment(Qt::AlignCenter);
+    setBandInverted(false);
+    m_band->hide();
+    m_flash.setInterval(FlashHalfPeriodMs);
+    connect(&m_flash, &QTimer::timeout, this, &SpeakerScreen::flashStep);
     for (QWidget *w : findChildren<QWidget *>())
         w->setFocusPolicy(Qt::NoFocus);
 
@@ -231,4 +270,83 @@ void SpeakerScreen::resizeEvent(QResizeEvent *event)
 void SpeakerScreen::layOut()
 {
     layOutClock(m_clock, {m_talk, m_discussion, m_over}, float(width()), float(height()));
+    layOutTalk();
+    layOutMessage();
+}
+
+void SpeakerScreen::showTalk(const QString &line)
+{
+    m_talkText = line;
+    layOutTalk();
+}
+
+void SpeakerScreen::showMessage(const QString &text, quint64 serial)
+{
+    m_messageText = text;
+    if (text.isEmpty()) {
+        m_flash.stop();
+        setBandInverted(false);
+        m_band->hide();
+        return;
+    }
+    if (serial != m_messageSerial || m_band->isHidden()) {
+        m_messageSerial = serial;
+        // Inverted at once, then back and forth every half period.
+        m_flashStepsLeft = 2 * FlashCount - 1;
+        setBandInverted(true);
+        m_flash.start();
+    }
+    layOutMessage();
+}
+
+void SpeakerScreen::flashStep()
+{
+    --m_flashStepsLeft;
+    setBandInverted(m_flashStepsLeft % 2 == 1);
+    if (m_flashStepsLeft <= 0)
+        m_flash.stop();
+}
+
+void SpeakerScreen::setBandInverted(bool inverted)
+{
+    m_band->setForeColour(inverted ? BandBack : BandText);
+    m_band->setBackColour(inverted ? BandText : BandBack);
+}
+
+// Centred in the black above the clock's label, whose top is at H / 6.
+void SpeakerScreen::layOutTalk()
+{
+    const QString &line = m_talkText;
+    const int room = m_clock->y() - 2 * Gap;
+    const int wide = width() - 2 * Gap;
+    if (line.isEmpty() || room < QFontMetrics(designFont(Face::PGothic, MinPoints)).height() || wide <= 0) {
+        m_talkLine->hide();
+        return;
+    }
+    fitText(m_talkLine, line, float(height()) * TalkLinePointsPerHeight, wide, room);
+    const int lineHeight = std::min(room, QFontMetrics(m_talkLine->font()).height());
+    m_talkLine->setGeometry(Gap, Gap + (room - lineHeight) / 2, wide, lineHeight);
+    m_talkLine->show();
+}
+
+// From under the clock and the lowest banner (shown or not) to the bottom
+// edge, across the screen: never over the digits or a banner.
+void SpeakerScreen::layOutMessage()
+{
+    const QString &text = m_messageText;
+    int top = m_clock->geometry().bottom() + 1;
+    for (const Label *b : {m_talk, m_discussion, m_over})
+        top = std::max(top, b->geometry().bottom() + 1);
+    top += Gap;
+    const int room = height() - Gap - top;
+    const int wide = width() - 2 * Gap;
+    if (text.isEmpty() || room < QFontMetrics(designFont(Face::PGothic, MinPoints)).height() || wide <= 0) {
+        m_band->hide();
+        return;
+    }
+    // Its words at most two thirds of the band's height.
+    const int textHeight = room * 2 / 3;
+    fitText(m_band, text, float(textHeight) * 0.75f, wide - 2 * Gap, std::max(textHeight, 1));
+    m_band->setGeometry(Gap, top, wide, room);
+    m_band->show();
 }

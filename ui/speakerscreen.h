@@ -2,6 +2,7 @@
 
 #include "clockface.h"
 
+#include <QTimer>
 #include <QWidget>
 
 class Label;
@@ -26,6 +27,16 @@ public:
 
     void showFace(const ClockFace &face);
 
+    // The talk being timed (its number and the presenting speaker), in a
+    // small line above the clock; an empty one shows nothing.
+    void showTalk(const QString &line);
+    // The chair's message, in a band of its own under the banners. Each new
+    // serial flashes it, FlashCount times inverted within 1.5 s, after
+    // which it stays until an empty text clears it.
+    void showMessage(const QString &text, quint64 serial);
+    static constexpr int FlashCount = 3;
+    static constexpr int FlashHalfPeriodMs = 250;
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
 
@@ -34,11 +45,22 @@ private:
     void layOut();
     // A banner caption or the clock's number of characters differs.
     bool sizesDiffer(const ClockFace &face) const;
+    void layOutTalk();
+    void layOutMessage();
+    void flashStep();
+    void setBandInverted(bool inverted);
 
     Label *m_clock = nullptr;
     Label *m_talk = nullptr;
     Label *m_discussion = nullptr;
     Label *m_over = nullptr;
+    Label *m_talkLine = nullptr;
+    Label *m_band = nullptr;
+    QString m_talkText;
+    QString m_messageText;
+    QTimer m_flash;
+    int m_flashStepsLeft = 0;
+    quint64 m_messageSerial = 0;
     ClockFace m_face;
     bool m_fullScreen = false;
 };

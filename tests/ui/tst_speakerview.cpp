@@ -1,8 +1,10 @@
 #include "fonts.h"
 #include "formfixture.h"
+#include "speakermessage.h"
 #include "speakerscreen.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QScreen>
 
 class TestSpeakerView : public QObject
@@ -12,6 +14,9 @@ class TestSpeakerView : public QObject
 private slots:
     void initTestCase() { installFontSubstitutions(); }
     void looksLikeTheWindowsClock();
+    void theMessageFlashesThenStays();
+    void linesKeepClearOfTheClock_data();
+    void linesKeepClearOfTheClock();
 };
 
 namespace {
@@ -44,6 +49,36 @@ double difference(QWidget *a, QWidget *b)
     }
     return double(differ) / (x.width() * x.height());
 }
+
+QLabel *child(QWidget *w, const char *name)
+{
+    auto *l = w->findChild<QLabel *>(QString::fromLatin1(name));
+    if (!l)
+        qFatal("no label %s", name);
+    return l;
+}
+
+bool inverted(const QLabel *band)
+{
+    return band->palette().color(QPalette::Window) == Qt::black;
+}
+
+// Counts the band's changes between its two colourings.
+struct FlashCounter : QObject
+{
+    QLabel *band;
+    bool last;
+    int inversions = 0;
+    explicit FlashCounter(QLabel *b) : band(b), last(inverted(b)) { b->installEventFilter(this); }
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::PaletteChange && inverted(band) != last) {
+            last = !last;
+            inversions += last;
+        }
+        return false;
+    }
+};
 
 } // namespace
 
@@ -92,6 +127,91 @@ void TestSpeakerView::looksLikeTheWindowsClock()
              f.find("Label3")->geometry());
     QCoreApplication::processEvents();
     QVERIFY(difference(&form, &view) < 0.001);
+}
+
+// Inverted three times within about 1.5 s, by the event loop's timer while
+// the clock goes on; then it stays in its own colours until cleared. Shown
+// again, even with the same text, it flashes again.
+void TestSpeakerView::theMessageFlashesThenStays()
+{
+    FormFixture f;
+    Form1 &form = f.start();
+    SpeakerScreen view(form.clockSource());
+    view.showAsWindow();
+    QLabel *band = child(&view, "SpeakerMessageBand");
+    for (int round = 0; round < 2; ++round) {
+        FlashCounter counter(band);
+        QElapsedTimer elapsed;
+        elapsed.start();
+        view.showMessage(QStringLiteral("まとめてください"), 7 + round);
+        QVERIFY(band->isVisible());
+        QVERIFY(inverted(band)); // at once
+        QTRY_VERIFY_WITH_TIMEOUT(counter.inversions == 3 && !inverted(band), 3000);
+        QVERIFY(elapsed.elapsed() <= 1800);
+        QTest::qWait(400);
+        QCOMPARE(counter.inversions, 3);
+        QVERIFY(band->isVisible());
+        QVERIFY(!inverted(band));
+        QCOMPARE(band->text(), QStringLiteral("まとめてください"));
+    }
+    // The same show again (a view brought up to date) does not flash.
+    FlashCounter counter(band);
+    view.showMessage(QStringLiteral("まとめてください"), 8);
+    QTest::qWait(400);
+    QCOMPARE(counter.inversions, 0);
+
+    view.showMessage(QString(), 9);
+    QVERIFY(band->isHidden());
+}
+
+void TestSpeakerView::linesKeepClearOfTheClock_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QString>("clock");
+    QTest::newRow("ordinary window") << QSize(640, 400) << QStringLiteral("12:00");
+    QTest::newRow("projector") << QSize(1280, 800) << QStringLiteral("12:00");
+    QTest::newRow("full HD") << QSize(1920, 1080) << QStringLiteral("12:00");
+    QTest::newRow("full HD, three-digit clock") << QSize(1920, 1080) << QStringLiteral("120:00");
+    QTest::newRow("portrait") << QSize(800, 1280) << QStringLiteral("120:00");
+}
+
+// The talk's line above the clock, small; the band under the lowest banner,
+// its whole text fitted; neither touches the digits or a banner.
+void TestSpeakerView::linesKeepClearOfTheClock()
+{
+    QFETCH(QSize, size);
+    QFETCH(QString, clock);
+    ClockSource source;
+    ClockFace face;
+    face.text = clock;
+    face.banners = {true, true, true};
+    face.talkCaption = QStringLiteral("口演時間");
+    face.discussionCaption = QStringLiteral("討論時間");
+    face.overCaption = QStringLiteral("時間超過");
+    source.publish(face);
+    SpeakerScreen view(&source);
+    view.showAsWindow();
+    view.resize(size);
+    QTRY_COMPARE(view.size(), size);
+    view.showTalk(QStringLiteral("B-2-03　山田 太郎"));
+    const QString text = QString(SpeakerMessage::MaxLength, QChar(0x6642)); // the longest message
+    view.showMessage(text, 1);
+
+    QWidget *digits = child(&view, "Label3");
+    QLabel *line = child(&view, "SpeakerTalk");
+    QLabel *band = child(&view, "SpeakerMessageBand");
+    QCOMPARE(child(&view, "Label3")->text(), clock);
+    for (QLabel *l : {line, band}) {
+        QVERIFY(l->isVisible());
+        QVERIFY(view.rect().contains(l->geometry()));
+        QVERIFY(!l->geometry().intersects(digits->geometry()));
+        for (const char *b : {"Label17", "Label9", "Label15"})
+            QVERIFY2(!l->geometry().intersects(child(&view, b)->geometry()), b);
+        QVERIFY(QFontMetrics(l->font()).horizontalAdvance(l->text()) <= l->width());
+    }
+    QCOMPARE(band->text(), text); // not cut
+    QVERIFY(line->y() + line->height() <= digits->y());
+    QVERIFY(line->font().pointSizeF() <= size.height() / 32.0); // small beside the clock
 }
 
 QTEST_MAIN(TestSpeakerView)
