@@ -1,0 +1,53 @@
+#include "programmeviews.h"
+
+#include "conferenceroom.h"
+#include "form1.h"
+#include "notice.h"
+#include "programmestrip.h"
+#include "roommenu.h"
+#include "session.h"
+#include "speakermessage.h"
+#include "speakermessagemenu.h"
+#include "speakerprogramme.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMessageBox>
+
+ProgrammeViews::ProgrammeViews(Form1 *form, ConferenceRoom *room, const Session *session, SpeakerMessage *message,
+                               QObject *parent)
+    : QObject(parent)
+    , m_form(form)
+    , m_room(room)
+    , m_strip(new ProgrammeStrip(form))
+    , m_speaker(new SpeakerProgramme(room->speaker(), session, message, this))
+{
+    m_strip->follow(session, message);
+    m_speaker->setNamesTalk(room->options().programmeOnSpeaker);
+
+    QMenu *menu = room->menu()->menu();
+    m_namesTalk = menu->addAction(QStringLiteral("話者用画面に講演者名を表示"), this, &ProgrammeViews::setNamesTalk);
+    m_namesTalk->setObjectName(QStringLiteral("SpeakerTalkAction"));
+    m_namesTalk->setCheckable(true);
+    m_namesTalk->setChecked(m_speaker->namesTalk());
+    m_messageMenu = new SpeakerMessageMenu(form, message, menu, this);
+}
+
+void ProgrammeViews::showHint(const QString &text)
+{
+    m_strip->showHint(text);
+}
+
+void ProgrammeViews::setNamesTalk(bool on)
+{
+    m_speaker->setNamesTalk(on);
+    const OptionWrite written = m_room->optionsFile().write(OptionKey::ProgrammeOnSpeaker, on);
+    if (written.ok)
+        return;
+    if (m_notice)
+        m_notice->close();
+    m_notice = openNotice(m_form, QStringLiteral("OptionsNotice"),
+                          QStringLiteral("オプションファイル「%1」に選択を保存できませんでした。\n%2\n\n"
+                                         "この選択は、次に起動したときには元に戻ります。")
+                              .arg(m_room->optionsFile().path(), written.reason));
+}

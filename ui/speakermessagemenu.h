@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QObject>
+#include <QDialog>
+#include <QPointer>
+
+class QAction;
+class QMenu;
+class QWidget;
+class SpeakerMessage;
+
+// The chair's message to the speaker, from the window's menu: the presets,
+// a free text typed in a small window beside the clock that never holds up
+// the window, and clearing it.
+class SpeakerMessageMenu : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Adds the submenu to `menu`; `window` is the timer's window.
+    SpeakerMessageMenu(QWidget *window, SpeakerMessage *message, QMenu *menu, QObject *parent = nullptr);
+
+    // The free text's window while it is open.
+    QDialog *freeInput() const { return m_input; }
+
+private:
+    void openFreeInput();
+    void follow();
+
+    QWidget *m_window;
+    SpeakerMessage *m_message;
+    QMenu *m_submenu;
+    QList<QAction *> m_presets;
+    QAction *m_clear;
+    QPointer<QDialog> m_input;
+};
