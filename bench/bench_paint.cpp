@@ -3,12 +3,17 @@
 // the banner under it, at three window sizes, interleaved
 // with a plain QLabel window that shows the same text in the same font. Also the cost of a resize layout at the largest size,
 // and at 1920x1080 the tick with the speaker screen open beside the window at
-// the same size, both repainted, interleaved with the window alone.
+// the same size, both repainted, interleaved with the window alone; and the
+// tick of a window with a session's programme loaded and its strip shown,
+// interleaved with the window alone.
 
 #include "benchutil.h"
 
 #include "application.h"
 #include "form1.h"
+#include "programmestrip.h"
+#include "session.h"
+#include "speakermessage.h"
 #include "speakerscreen.h"
 
 #include <cstdio>
@@ -183,6 +188,62 @@ Costs measureSpeakerTicks(Form1 &alone, int ticks)
     return costs;
 }
 
+Programme benchProgramme()
+{
+    Programme p;
+    p.plannedStart = QTime(13, 0);
+    for (int i = 0; i < 8; ++i) {
+        Talk t;
+        t.code = QStringLiteral("C-3-%1").arg(i + 1, 2, 10, QLatin1Char('0'));
+        t.speakers = QStringList{QStringLiteral("発表 者%1").arg(i + 1)};
+        t.title = QStringLiteral("学会発表の題目 その %1：長めの副題が付いていることもある").arg(i + 1);
+        t.talkMinutes = 12;
+        t.discussionMinutes = 3;
+        p.talks << t;
+    }
+    return p;
+}
+
+// One tick of a second window with a programme loaded, the current talk
+// started (so the pace line is up), a message to the speaker up and the
+// strip showing it all, against one of the window alone, interleaved.
+Costs measureStripTicks(Form1 &alone, int ticks)
+{
+    Form1 form;
+    form.resize(alone.size());
+    form.show();
+    Session session;
+    SpeakerMessage message;
+    auto *strip = new ProgrammeStrip(&form);
+    strip->follow(&session, &message);
+    session.load(benchProgramme(), QString());
+    session.currentStarted();
+    message.show(QStringLiteral("まとめてください"));
+    if (!QTest::qWaitForWindowExposed(&form) || form.size() != alone.size() || strip->isHidden())
+        qFatal("the window with the strip was never shown at the size");
+    pressStart(form);
+    const auto banner = [](QWidget *w) { return w->findChild<QWidget *>(QStringLiteral("Label17")); };
+    FrameWatch one({&alone});
+    FrameWatch other({&form});
+    Costs costs; // form: with the strip; plain: the window alone
+    bool painted = true;
+    for (int i = 0; i < ticks; ++i) {
+        costs.form.append(elapsedUs([&] {
+            form.Timer1_Timer();
+            banner(&form)->update();
+            painted &= other.waitForFrame();
+        }));
+        costs.plain.append(elapsedUs([&] {
+            alone.Timer1_Timer();
+            banner(&alone)->update();
+            painted &= one.waitForFrame();
+        }));
+    }
+    if (!painted)
+        qFatal("a tick was never painted");
+    return costs;
+}
+
 // Sizes a pixel apart ending at `size`, so every layout sets font sizes not
 // seen before; the resize event runs the window's layout.
 Costs measureLayouts(Form1 &form, QSize size, int layouts)
@@ -242,6 +303,11 @@ int main(int argc, char *argv[])
             const Costs two = measureSpeakerTicks(form, ticks);
             bench::report(QStringLiteral("paint.speaker_us.1920"), bench::median(two.form));
             bench::report(QStringLiteral("paint.alone_us.1920"), bench::median(two.plain));
+        }
+        if (size.width() != 3840) {
+            const Costs strip = measureStripTicks(form, ticks);
+            bench::report(QStringLiteral("paint.strip") + suffix, bench::median(strip.form));
+            bench::report(QStringLiteral("paint.nostrip") + suffix, bench::median(strip.plain));
         }
         if (size.width() == 3840) {
             const Costs l = measureLayouts(form, size, 21);
