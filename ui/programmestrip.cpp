@@ -106,6 +106,7 @@ QLabel *ProgrammeStrip::addLabel(const char *name, QRgb fore, QRgb back)
     label->setObjectName(QString::fromLatin1(name));
     label->setTextFormat(Qt::PlainText); // titles and messages are never markup
     label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    label->setIndent(TextPadding);
     label->setFocusPolicy(Qt::NoFocus);
     setColours(label, fore, back);
     label->hide();
@@ -221,18 +222,21 @@ void ProgrammeStrip::layOut()
     const QFont font = fontForLines(lineHeight, float(m_form->width()) / WidthPerPoint);
     const int height = std::min(lineHeight, QFontMetrics(font).height() + 2);
     setGeometry(area.x(), area.y(), area.width(), height * int(lines.size()));
-    for (QLabel *label : {m_message, m_current, m_next, m_pace, m_hintLabel})
-        label->hide();
+    // Only what changes is touched: a press lays the window out again.
+    for (QLabel *label : {m_message, m_current, m_next, m_pace, m_hintLabel}) {
+        if (std::none_of(lines.cbegin(), lines.cend(), [label](const Line &l) { return l.label == label; }))
+            label->hide();
+    }
     int y = 0;
     for (const Line &line : std::as_const(lines)) {
-        line.label->setFont(font);
+        if (line.label->font() != font)
+            line.label->setFont(font);
         // Cut to the strip's width, never wrapped onto what lies beside it;
         // as wide as its text, so the mark's band ends with its words.
         const QFontMetrics metrics(font);
         const QString shown = metrics.elidedText(line.text, Qt::ElideRight, area.width() - 2 * TextPadding);
         line.label->setText(shown);
         line.label->setGeometry(0, y, std::min(area.width(), metrics.horizontalAdvance(shown) + 2 * TextPadding), height);
-        line.label->setIndent(TextPadding);
         line.label->show();
         y += height;
     }

@@ -132,7 +132,7 @@ void TestProgrammeStrip::followsTheSession()
 }
 
 // Ticks repaint the clock's digits only: the strip is neither moved, resized
-// nor painted again while the clock runs.
+// nor painted again while the clock runs, nor by the presses' layout.
 void TestProgrammeStrip::staysStillWhileTheClockRuns()
 {
     FormFixture f;
@@ -167,6 +167,10 @@ void TestProgrammeStrip::staysStillWhileTheClockRuns()
         QCoreApplication::processEvents();
     }
     QVERIFY(f.text("Label3") != before);
+    // Stop and Continue lay the window out again, which leaves it as it is.
+    f.click("Command3");
+    f.click("Command3");
+    QCoreApplication::processEvents();
     QCOMPARE(counter.events, 0);
 }
 
