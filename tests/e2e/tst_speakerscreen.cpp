@@ -3,7 +3,10 @@
 // "Right" (1280x800 at 1920,0), which xrandr unplugs and plugs back.
 
 #include "fonts.h"
+#include "programmeviews.h"
 #include "roomfixture.h"
+#include "session.h"
+#include "speakermessage.h"
 #include "speakercontrol.h"
 #include "speakerscreen.h"
 #include "toolkit.h"
@@ -28,6 +31,7 @@ private slots:
     void goesToTheChosenScreenAndMovesWhenItGoes();
     void followsAChangeOfItsScreensSize();
     void withOneScreenItIsAnOrdinaryWindow();
+    void namesTheTalkAndShowsTheMessageBesideTheClock();
 };
 
 namespace {
@@ -94,6 +98,21 @@ double shareOfColour(QWidget *window, BgrColour colour)
         }
     }
     return lit == 0 ? 0.0 : double(ofColour) / lit;
+}
+
+// The share of a widget's pixels, as the X server holds them, that are white.
+double shareOfWhite(QWidget *window, const QRect &r)
+{
+    const QImage shot = window->screen()->grabWindow(window->winId(), r.x(), r.y(), r.width(), r.height()).toImage();
+    int white = 0;
+    int all = 0;
+    for (int y = 0; y < shot.height(); y += 2) {
+        for (int x = 0; x < shot.width(); x += 2) {
+            ++all;
+            white += shot.pixelColor(x, y) == Qt::white;
+        }
+    }
+    return all == 0 ? 0.0 : double(white) / all;
 }
 
 void key(Qt::Key k)
@@ -332,6 +351,68 @@ void TestSpeakerScreen::withOneScreenItIsAnOrdinaryWindow()
     QTest::qWait(300);
     QVERIFY(!view->isFullScreen());
     QVERIFY(r.room().speaker()->isOpen());
+}
+
+// On the projector: the talk's line above the clock and the message's band
+// under the banners, both on the X server's screen, the clock's digits as
+// before; a message chosen in the menu while the clock runs.
+void TestSpeakerScreen::namesTheTalkAndShowsTheMessageBesideTheClock()
+{
+    RoomFixture r;
+    Form1 &form = r.startRoom();
+    Session session;
+    SpeakerMessage message;
+    ProgrammeViews views(&form, &r.room(), &session, &message);
+    Programme p;
+    Talk t;
+    t.code = QStringLiteral("B-2-03");
+    t.speakers = QStringList{QStringLiteral("山田 太郎")};
+    t.title = QStringLiteral("題目");
+    t.talkMinutes = 12;
+    t.discussionMinutes = 3;
+    p.talks << t;
+    session.load(p, QString());
+    key(Qt::Key_F2);
+    SpeakerScreen *view = r.room().speaker()->view();
+    QVERIFY(QTest::qWaitForWindowExposed(view));
+    QTRY_COMPARE(view->geometry(), RightGeometry);
+    auto *line = view->findChild<QLabel *>(QStringLiteral("SpeakerTalk"));
+    auto *band = view->findChild<QLabel *>(QStringLiteral("SpeakerMessageBand"));
+    QWidget *clock = view->findChild<QWidget *>(QStringLiteral("Label3"));
+    QVERIFY(line->isVisible());
+    QCOMPARE(line->text(), QStringLiteral("B-2-03　山田 太郎"));
+    QVERIFY(line->geometry().bottom() < clock->y());
+    QVERIFY(band->isHidden());
+
+    r.click("Command1");
+    r.ticks(5);
+    QMenu *messages = r.room().menu()->menu()->findChild<QMenu *>(QStringLiteral("SpeakerMessageMenu"));
+    messages->actions().at(1)->trigger(); // まとめてください
+    QVERIFY(band->isVisible());
+    QCOMPARE(band->text(), QStringLiteral("まとめてください"));
+    for (const char *name : {"Label3", "Label17", "Label9", "Label15"})
+        QVERIFY2(!band->geometry().intersects(view->findChild<QWidget *>(QString::fromLatin1(name))->geometry()), name);
+    QVERIFY(view->rect().contains(band->geometry()));
+    // It flashes: inverted on the screen at some moment of its first second
+    // and a half; after that white, and it stays.
+    QElapsedTimer flashing;
+    flashing.start();
+    bool sawInverted = false;
+    while (flashing.elapsed() < 2 * SpeakerScreen::FlashCount * SpeakerScreen::FlashHalfPeriodMs + 100) {
+        sawInverted |= shareOfWhite(view, band->geometry()) < 0.3;
+        QTest::qWait(50);
+    }
+    QVERIFY(sawInverted);
+    QTRY_VERIFY(shareOfWhite(view, band->geometry()) > 0.6);
+    QTest::qWait(500);
+    QVERIFY(shareOfWhite(view, band->geometry()) > 0.6);
+    r.ticks(2);
+    QTRY_VERIFY(shareOfColour(view, Green) > 0.9);
+    QCOMPARE(view->findChild<QLabel *>(QStringLiteral("Label3"))->text(), r.text("Label3"));
+
+    r.action("SpeakerMessageClearAction")->trigger();
+    QVERIFY(band->isHidden());
+    QTRY_VERIFY(shareOfWhite(view, band->geometry()) < 0.01);
 }
 
 QTEST_MAIN(TestSpeakerScreen)
