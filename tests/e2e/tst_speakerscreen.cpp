@@ -399,7 +399,10 @@ void TestSpeakerScreen::namesTheTalkAndShowsTheMessageBesideTheClock()
     flashing.start();
     bool sawInverted = false;
     while (flashing.elapsed() < 2 * SpeakerScreen::FlashCount * SpeakerScreen::FlashHalfPeriodMs + 100) {
-        sawInverted |= shareOfWhite(view, band->geometry()) < 0.3;
+        // White words on black; the black before the band is first drawn
+        // has no white at all.
+        const double white = shareOfWhite(view, band->geometry());
+        sawInverted |= white > 0.01 && white < 0.4;
         QTest::qWait(50);
     }
     QVERIFY(sawInverted);
