@@ -270,8 +270,8 @@ void SpeakerScreen::resizeEvent(QResizeEvent *event)
 void SpeakerScreen::layOut()
 {
     layOutClock(m_clock, {m_talk, m_discussion, m_over}, float(width()), float(height()));
-    layOutTalk();
     layOutMessage();
+    layOutTalk();
 }
 
 void SpeakerScreen::showTalk(const QString &line)
@@ -286,7 +286,8 @@ void SpeakerScreen::showMessage(const QString &text, quint64 serial)
     if (text.isEmpty()) {
         m_flash.stop();
         setBandInverted(false);
-        m_band->hide();
+        layOutMessage();
+        layOutTalk();
         return;
     }
     if (serial != m_messageSerial || m_band->isHidden()) {
@@ -297,6 +298,7 @@ void SpeakerScreen::showMessage(const QString &text, quint64 serial)
         m_flash.start();
     }
     layOutMessage();
+    layOutTalk();
 }
 
 void SpeakerScreen::flashStep()
@@ -313,40 +315,60 @@ void SpeakerScreen::setBandInverted(bool inverted)
     m_band->setBackColour(inverted ? BandText : BandBack);
 }
 
-// Centred in the black above the clock's label, whose top is at H / 6.
+// Centred in the black above the clock's label, whose top is at H / 6,
+// unless the message's band had to take that place.
 void SpeakerScreen::layOutTalk()
 {
-    const QString &line = m_talkText;
-    const int room = m_clock->y() - 2 * Gap;
-    const int wide = width() - 2 * Gap;
-    if (line.isEmpty() || room < QFontMetrics(designFont(Face::PGothic, MinPoints)).height() || wide <= 0) {
+    // Nothing is measured with nothing to show: the banners' face measured
+    // at another size draws their edges a shade otherwise.
+    if (m_talkText.isEmpty() || m_bandAbove) {
         m_talkLine->hide();
         return;
     }
-    fitText(m_talkLine, line, float(height()) * TalkLinePointsPerHeight, wide, room);
+    const int room = m_clock->y() - 2 * Gap;
+    const int wide = width() - 2 * Gap;
+    if (room < smallestLine() || wide <= 0) {
+        m_talkLine->hide();
+        return;
+    }
+    fitText(m_talkLine, m_talkText, float(height()) * TalkLinePointsPerHeight, wide, room);
     const int lineHeight = std::min(room, QFontMetrics(m_talkLine->font()).height());
     m_talkLine->setGeometry(Gap, Gap + (room - lineHeight) / 2, wide, lineHeight);
     m_talkLine->show();
 }
 
 // From under the clock and the lowest banner (shown or not) to the bottom
-// edge, across the screen: never over the digits or a banner.
+// edge, across the screen: never over the digits or a banner. On a screen
+// so wide for its height that nothing is left there, above the clock.
 void SpeakerScreen::layOutMessage()
 {
-    const QString &text = m_messageText;
+    m_bandAbove = false;
+    const int wide = width() - 2 * Gap;
+    if (m_messageText.isEmpty() || wide <= 0) {
+        m_band->hide();
+        return;
+    }
     int top = m_clock->geometry().bottom() + 1;
     for (const Label *b : {m_talk, m_discussion, m_over})
         top = std::max(top, b->geometry().bottom() + 1);
-    top += Gap;
-    const int room = height() - Gap - top;
-    const int wide = width() - 2 * Gap;
-    if (text.isEmpty() || room < QFontMetrics(designFont(Face::PGothic, MinPoints)).height() || wide <= 0) {
+    QRect area(Gap, top + Gap, wide, height() - Gap - (top + Gap));
+    if (area.height() < smallestLine()) {
+        area = QRect(Gap, Gap, wide, m_clock->y() - 2 * Gap);
+        m_bandAbove = true;
+    }
+    if (area.height() < smallestLine()) {
+        m_bandAbove = false;
         m_band->hide();
         return;
     }
     // Its words at most two thirds of the band's height.
-    const int textHeight = room * 2 / 3;
-    fitText(m_band, text, float(textHeight) * 0.75f, wide - 2 * Gap, std::max(textHeight, 1));
-    m_band->setGeometry(Gap, top, wide, room);
+    const int textHeight = area.height() * 2 / 3;
+    fitText(m_band, m_messageText, float(textHeight) * 0.75f, wide - 2 * Gap, std::max(textHeight, 1));
+    m_band->setGeometry(area);
     m_band->show();
+}
+
+int SpeakerScreen::smallestLine() const
+{
+    return QFontMetrics(designFont(Face::PGothic, MinPoints)).height();
 }

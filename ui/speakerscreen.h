@@ -47,6 +47,7 @@ private:
     bool sizesDiffer(const ClockFace &face) const;
     void layOutTalk();
     void layOutMessage();
+    int smallestLine() const;
     void flashStep();
     void setBandInverted(bool inverted);
 
@@ -59,6 +60,7 @@ private:
     QString m_talkText;
     QString m_messageText;
     QTimer m_flash;
+    bool m_bandAbove = false; // no room under the banners: the band is above the clock
     int m_flashStepsLeft = 0;
     quint64 m_messageSerial = 0;
     ClockFace m_face;

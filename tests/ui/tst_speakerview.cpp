@@ -168,19 +168,24 @@ void TestSpeakerView::linesKeepClearOfTheClock_data()
 {
     QTest::addColumn<QSize>("size");
     QTest::addColumn<QString>("clock");
-    QTest::newRow("ordinary window") << QSize(640, 400) << QStringLiteral("12:00");
-    QTest::newRow("projector") << QSize(1280, 800) << QStringLiteral("12:00");
-    QTest::newRow("full HD") << QSize(1920, 1080) << QStringLiteral("12:00");
-    QTest::newRow("full HD, three-digit clock") << QSize(1920, 1080) << QStringLiteral("120:00");
-    QTest::newRow("portrait") << QSize(800, 1280) << QStringLiteral("120:00");
+    QTest::addColumn<bool>("bandAbove");
+    QTest::newRow("ordinary window") << QSize(640, 400) << QStringLiteral("12:00") << false;
+    QTest::newRow("projector") << QSize(1280, 800) << QStringLiteral("12:00") << false;
+    QTest::newRow("full HD") << QSize(1920, 1080) << QStringLiteral("12:00") << false;
+    QTest::newRow("full HD, three-digit clock") << QSize(1920, 1080) << QStringLiteral("120:00") << false;
+    QTest::newRow("portrait") << QSize(800, 1280) << QStringLiteral("120:00") << false;
+    // The clock reaches below the bottom edge: the band takes the line's place.
+    QTest::newRow("wide and low") << QSize(1280, 400) << QStringLiteral("12:00") << true;
 }
 
 // The talk's line above the clock, small; the band under the lowest banner,
-// its whole text fitted; neither touches the digits or a banner.
+// its whole text fitted, or above the clock when nothing is left under it;
+// neither touches the digits or a banner.
 void TestSpeakerView::linesKeepClearOfTheClock()
 {
     QFETCH(QSize, size);
     QFETCH(QString, clock);
+    QFETCH(bool, bandAbove);
     ClockSource source;
     ClockFace face;
     face.text = clock;
@@ -201,8 +206,12 @@ void TestSpeakerView::linesKeepClearOfTheClock()
     QLabel *line = child(&view, "SpeakerTalk");
     QLabel *band = child(&view, "SpeakerMessageBand");
     QCOMPARE(child(&view, "Label3")->text(), clock);
+    QCOMPARE(line->isHidden(), bandAbove);
+    QVERIFY(band->isVisible());
+    QCOMPARE(band->y() < digits->y(), bandAbove);
     for (QLabel *l : {line, band}) {
-        QVERIFY(l->isVisible());
+        if (l->isHidden())
+            continue;
         QVERIFY(view.rect().contains(l->geometry()));
         QVERIFY(!l->geometry().intersects(digits->geometry()));
         for (const char *b : {"Label17", "Label9", "Label15"})
@@ -210,6 +219,12 @@ void TestSpeakerView::linesKeepClearOfTheClock()
         QVERIFY(QFontMetrics(l->font()).horizontalAdvance(l->text()) <= l->width());
     }
     QCOMPARE(band->text(), text); // not cut
+    if (bandAbove) {
+        // Cleared, the line comes back.
+        view.showMessage(QString(), 2);
+        QVERIFY(band->isHidden());
+        QVERIFY(line->isVisible());
+    }
     QVERIFY(line->y() + line->height() <= digits->y());
     QVERIFY(line->font().pointSizeF() <= size.height() / 32.0); // small beside the clock
 }
