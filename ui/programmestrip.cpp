@@ -8,6 +8,7 @@
 #include <QLabel>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -28,16 +29,17 @@ constexpr QRgb PaceColour = 0x00FFFF;
 constexpr QRgb HintColour = 0xFF4040; // as the entry's own hint
 constexpr QRgb MarkColour = 0x000000;
 constexpr QRgb MarkBackColour = 0xFFFFFF;
-constexpr QRgb Transparent = 0;
+constexpr QRgb WindowColour = 0x000000;
 
 const QString Separator = QStringLiteral("　");
 
-void setColours(QWidget *w, QRgb fore, QRgb back)
+// Without a background of its own a widget shows the black window beneath.
+void setColours(QWidget *w, QRgb fore, std::optional<QRgb> back = std::nullopt)
 {
     QPalette p = w->palette();
     p.setColor(QPalette::WindowText, QColor::fromRgb(fore));
-    if (back != Transparent) {
-        p.setColor(QPalette::Window, QColor::fromRgb(back));
+    if (back) {
+        p.setColor(QPalette::Window, QColor::fromRgb(*back));
         w->setAutoFillBackground(true);
     }
     w->setPalette(p);
@@ -81,17 +83,17 @@ ProgrammeStrip::ProgrammeStrip(Form1 *form)
     // Clicks and the context menu go to the window beneath, as on the black.
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFocusPolicy(Qt::NoFocus);
-    setColours(this, CurrentColour, 0x000000);
+    setColours(this, CurrentColour, WindowColour);
     for (const char *name : {"Label17", "Label9", "Label15"})
         m_banners << form->findChild<QWidget *>(QString::fromLatin1(name));
     for (const char *name : {"Check1", "Check2"})
         m_checkBoxes << form->findChild<QWidget *>(QString::fromLatin1(name));
 
     m_message = addLabel("MessageShown", MarkColour, MarkBackColour);
-    m_current = addLabel("ProgrammeCurrent", CurrentColour, Transparent);
-    m_next = addLabel("ProgrammeNext", NextColour, Transparent);
-    m_pace = addLabel("ProgrammePace", PaceColour, Transparent);
-    m_hintLabel = addLabel("ProgrammeHint", HintColour, Transparent);
+    m_current = addLabel("ProgrammeCurrent", CurrentColour);
+    m_next = addLabel("ProgrammeNext", NextColour);
+    m_pace = addLabel("ProgrammePace", PaceColour);
+    m_hintLabel = addLabel("ProgrammeHint", HintColour);
 
     m_hintTimer.setSingleShot(true);
     m_hintTimer.setInterval(HintMilliseconds);
@@ -100,7 +102,7 @@ ProgrammeStrip::ProgrammeStrip(Form1 *form)
     hide();
 }
 
-QLabel *ProgrammeStrip::addLabel(const char *name, QRgb fore, QRgb back)
+QLabel *ProgrammeStrip::addLabel(const char *name, QRgb fore, std::optional<QRgb> back)
 {
     auto *label = new QLabel(this);
     label->setObjectName(QString::fromLatin1(name));

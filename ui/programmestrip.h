@@ -3,10 +3,13 @@
 #include "session.h"
 
 #include <QList>
+#include <QRgb>
 #include <QRect>
 #include <QString>
 #include <QTimer>
 #include <QWidget>
+
+#include <optional>
 
 class Form1;
 class QLabel;
@@ -52,7 +55,7 @@ private:
         QString text;
     };
 
-    QLabel *addLabel(const char *name, QRgb fore, QRgb back);
+    QLabel *addLabel(const char *name, QRgb fore, std::optional<QRgb> back = std::nullopt);
     QList<Line> linesToShow() const;
     void endHint();
     void layOut();
