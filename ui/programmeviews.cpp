@@ -33,9 +33,21 @@ ProgrammeViews::ProgrammeViews(Form1 *form, ConferenceRoom *room, const Session 
     m_messageMenu = new SpeakerMessageMenu(form, message, menu, this);
 }
 
+ProgrammeViews::~ProgrammeViews()
+{
+    delete m_strip;
+    delete m_namesTalk;
+}
+
+ProgrammeStrip *ProgrammeViews::strip() const
+{
+    return m_strip;
+}
+
 void ProgrammeViews::showHint(const QString &text)
 {
-    m_strip->showHint(text);
+    if (m_strip)
+        m_strip->showHint(text);
 }
 
 void ProgrammeViews::setNamesTalk(bool on)

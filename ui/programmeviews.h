@@ -24,8 +24,11 @@ class ProgrammeViews : public QObject
 public:
     ProgrammeViews(Form1 *form, ConferenceRoom *room, const Session *session, SpeakerMessage *message,
                    QObject *parent = nullptr);
+    // Takes the strip off the window and the entries out of the menu,
+    // unless they went first.
+    ~ProgrammeViews() override;
 
-    ProgrammeStrip *strip() const { return m_strip; }
+    ProgrammeStrip *strip() const;
     SpeakerProgramme *speaker() const { return m_speaker; }
     SpeakerMessageMenu *messageMenu() const { return m_messageMenu; }
 
@@ -37,9 +40,9 @@ private:
 
     Form1 *m_form;
     ConferenceRoom *m_room;
-    ProgrammeStrip *m_strip;
+    QPointer<ProgrammeStrip> m_strip;
     SpeakerProgramme *m_speaker;
     SpeakerMessageMenu *m_messageMenu;
-    QAction *m_namesTalk;
+    QPointer<QAction> m_namesTalk;
     QPointer<QMessageBox> m_notice;
 };

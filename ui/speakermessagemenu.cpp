@@ -34,6 +34,12 @@ SpeakerMessageMenu::SpeakerMessageMenu(QWidget *window, SpeakerMessage *message,
     follow();
 }
 
+SpeakerMessageMenu::~SpeakerMessageMenu()
+{
+    delete m_input;
+    delete m_submenu; // its actions with it
+}
+
 void SpeakerMessageMenu::follow()
 {
     for (QAction *a : std::as_const(m_presets))

@@ -2,10 +2,10 @@
 
 #include <QObject>
 #include <QDialog>
+#include <QMenu>
 #include <QPointer>
 
 class QAction;
-class QMenu;
 class QWidget;
 class SpeakerMessage;
 
@@ -19,6 +19,8 @@ class SpeakerMessageMenu : public QObject
 public:
     // Adds the submenu to `menu`; `window` is the timer's window.
     SpeakerMessageMenu(QWidget *window, SpeakerMessage *message, QMenu *menu, QObject *parent = nullptr);
+    // Takes the submenu out of the menu and closes the free text's window.
+    ~SpeakerMessageMenu() override;
 
     // The free text's window while it is open.
     QDialog *freeInput() const { return m_input; }
@@ -29,7 +31,7 @@ private:
 
     QWidget *m_window;
     SpeakerMessage *m_message;
-    QMenu *m_submenu;
+    QPointer<QMenu> m_submenu;
     QList<QAction *> m_presets;
     QAction *m_clear;
     QPointer<QDialog> m_input;

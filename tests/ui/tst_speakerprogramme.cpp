@@ -94,13 +94,18 @@ void TestSpeakerProgramme::namesTheTalkUnlessTurnedOff()
     QVERIFY(f.session.setCurrent(0));
     QVERIFY(line->isHidden());
 
-    // Kept for the next start.
+    // Kept for the next start. The views leave nothing behind on the window
+    // or in the menu.
     f.views.reset();
+    QVERIFY(!f.room().menu()->menu()->findChild<QAction *>(QStringLiteral("SpeakerTalkAction")));
+    QVERIFY(!f.room().menu()->menu()->findChild<QMenu *>(QStringLiteral("SpeakerMessageMenu")));
+    QVERIFY(!f.form().findChild<ProgrammeStrip *>());
     ConferenceRoom again(&f.form(), f.dir());
     ProgrammeViews views(&f.form(), &again, &f.session, &f.message);
     again.speaker()->setOpen(true);
     QVERIFY(!views.speaker()->namesTalk());
     QVERIFY(child(again.speaker()->view(), "SpeakerTalk")->isHidden());
+    QCOMPARE(f.form().findChildren<ProgrammeStrip *>().size(), 1);
     QAction *namesAgain = again.menu()->menu()->findChild<QAction *>(QStringLiteral("SpeakerTalkAction"));
     QVERIFY(!namesAgain->isChecked());
     namesAgain->trigger();
