@@ -6,6 +6,7 @@
 #include "freeplace.h"
 #include "notice.h"
 #include "programmefile.h"
+#include "programmeviews.h"
 #include "roommenu.h"
 #include "runwatch.h"
 #include "scheduledialog.h"
@@ -61,6 +62,10 @@ ProgrammeRoom::ProgrammeRoom(Form1 *form, ConferenceRoom *room, const QString &s
     form->setAcceptDrops(true);
     form->installEventFilter(this);
     buildMenu();
+    // The strip under the banners, the speaker screen's line and band, and
+    // the message menu; the hints shown in the strip.
+    auto *views = new ProgrammeViews(form, room, m_session, m_message, this);
+    connect(this, &ProgrammeRoom::hint, views, &ProgrammeViews::showHint);
 }
 
 ProgrammeRoom::~ProgrammeRoom()

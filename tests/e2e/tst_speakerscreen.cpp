@@ -3,7 +3,7 @@
 // "Right" (1280x800 at 1920,0), which xrandr unplugs and plugs back.
 
 #include "fonts.h"
-#include "programmeviews.h"
+#include "programmeroom.h"
 #include "roomfixture.h"
 #include "session.h"
 #include "speakermessage.h"
@@ -359,10 +359,8 @@ void TestSpeakerScreen::withOneScreenItIsAnOrdinaryWindow()
 void TestSpeakerScreen::namesTheTalkAndShowsTheMessageBesideTheClock()
 {
     RoomFixture r;
-    Form1 &form = r.startRoom();
-    Session session;
-    SpeakerMessage message;
-    ProgrammeViews views(&form, &r.room(), &session, &message);
+    r.startRoom();
+    ProgrammeRoom &programme = r.attachProgramme();
     Programme p;
     Talk t;
     t.code = QStringLiteral("B-2-03");
@@ -371,7 +369,7 @@ void TestSpeakerScreen::namesTheTalkAndShowsTheMessageBesideTheClock()
     t.talkMinutes = 12;
     t.discussionMinutes = 3;
     p.talks << t;
-    session.load(p, QString());
+    programme.session()->load(p, QString());
     key(Qt::Key_F2);
     SpeakerScreen *view = r.room().speaker()->view();
     QVERIFY(QTest::qWaitForWindowExposed(view));

@@ -1,10 +1,7 @@
 #include "fonts.h"
 #include "options.h"
 #include "programmefile.h"
-#include "programmeviews.h"
 #include "roomfixture.h"
-#include "session.h"
-#include "speakermessage.h"
 #include "talklog.h"
 #include "webswitch.h"
 
@@ -237,9 +234,6 @@ void TestRoomMenu::theHelpTellsWhatTheRoomHas()
     f.attachProgramme();
     WebSwitch web(&form, f.dir());
     web.addMenuEntries(f.room().menu()->menu());
-    Session session;
-    SpeakerMessage message;
-    ProgrammeViews views(&form, &f.room(), &session, &message);
     QStringList wanted = entriesOf(f.room().menu()->menu());
     // This machine's screens, each named with its size, are no words of the help.
     wanted.removeIf([](const QString &entry) { return entry.contains(QChar(0x00D7)); });

@@ -1,4 +1,5 @@
 #include "fonts.h"
+#include "programmeroom.h"
 #include "programmestrip.h"
 #include "programmeviews.h"
 #include "roomfixture.h"
@@ -21,6 +22,7 @@ private slots:
     void aViewMadeLaterShowsTalkAndMessage();
     void messagesFromTheMenu();
     void theFreeTextNeverHoldsUpTheClock();
+    void theProgrammeRoomShowsItsSessionAndHints();
 };
 
 namespace {
@@ -204,6 +206,34 @@ void TestSpeakerProgramme::theFreeTextNeverHoldsUpTheClock()
     QCOMPARE(f.message.text(), QStringLiteral("スライド 12 をもう一度"));
     f.ticks(1);
     QVERIFY(f.text("Label3") != running);
+}
+
+// The room that opens programmes has these views: a file opened names its
+// first talk in the strip and on the speaker screen, and a step refused
+// while the clock runs is told in the strip for a few seconds.
+void TestSpeakerProgramme::theProgrammeRoomShowsItsSessionAndHints()
+{
+    RoomFixture f;
+    f.startRoom();
+    ProgrammeRoom &programme = f.attachProgramme();
+    f.room().speaker()->setOpen(true);
+    auto *strip = f.form().findChild<ProgrammeStrip *>();
+    QVERIFY(strip);
+    QVERIFY(strip->isHidden());
+    const QByteArray csv = QStringLiteral("番号,題目,発表者,口演,討論\r\nB-01,最初の題目,田中 三郎,12,3\r\n"
+                                          "B-02,次の題目,山本 四郎,8,2\r\n").toUtf8();
+    QVERIFY(programme.open(f.writeFile(QStringLiteral("session.csv"), csv)));
+    QVERIFY(strip->isVisible());
+    QCOMPARE(child(strip, "ProgrammeCurrent")->text(), QStringLiteral("現在：B-01　田中 三郎「最初の題目」"));
+    QVERIFY(child(strip, "ProgrammeNext")->text().endsWith(QStringLiteral("B-02　山本 四郎「次の題目」")));
+    QCOMPARE(child(f.room().speaker()->view(), "SpeakerTalk")->text(), QStringLiteral("B-01　田中 三郎"));
+
+    f.run(QStringLiteral("1.."));
+    QVERIFY(!programme.nextTalk());
+    QLabel *hint = child(strip, "ProgrammeHint");
+    QVERIFY(hint->isVisible());
+    QCOMPARE(hint->text(), QStringLiteral("講演の切り替えは、リセットしてからできます"));
+    QTRY_VERIFY_WITH_TIMEOUT(hint->isHidden(), ProgrammeStrip::HintMilliseconds + 2000);
 }
 
 QTEST_MAIN(TestSpeakerProgramme)
