@@ -227,17 +227,29 @@ Costs measureStripTicks(Form1 &alone, int ticks)
     FrameWatch other({&form});
     Costs costs; // form: with the strip; plain: the window alone
     bool painted = true;
-    for (int i = 0; i < ticks; ++i) {
+    const auto withStrip = [&] {
         costs.form.append(elapsedUs([&] {
             form.Timer1_Timer();
             banner(&form)->update();
             painted &= other.waitForFrame();
         }));
+    };
+    const auto without = [&] {
         costs.plain.append(elapsedUs([&] {
             alone.Timer1_Timer();
             banner(&alone)->update();
             painted &= one.waitForFrame();
         }));
+    };
+    // Each first every other tick, so neither gains from running second.
+    for (int i = 0; i < ticks; ++i) {
+        if (i % 2 == 0) {
+            withStrip();
+            without();
+        } else {
+            without();
+            withStrip();
+        }
     }
     if (!painted)
         qFatal("a tick was never painted");
