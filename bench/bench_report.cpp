@@ -129,6 +129,8 @@ QVector<Row> rows()
         {"Opening a 2000-talk programme CSV (median)", "programme.csv2000.load_ms", "programme.csv2000.read_ms", "ms", "< 100 ms", below(100)},
         {"Opening it the first time in a process", "programme.csv2000.first_load_ms", "programme.csv2000.read_ms", "ms", "", {}},
         {"Peak memory added by opening it (baseline: the file's size)", "programme.csv2000.peak_kb", "programme.csv2000.file_kb", "kB", "", {}},
+        {"Reading a 5 MB schedule XML (median; baseline: Qt's XML reader alone)", "schedule.read_ms", "schedule.tokens_only_ms", "ms", "", {}},
+        {"Peak memory added by reading it (baseline: the file's size)", "schedule.peak_rise_kb", "schedule.file_kb", "kB", "", {}},
     };
     return r;
 }
@@ -233,6 +235,13 @@ QString conditions(const Values &v)
               "first load is also given alone; the memory is VmHWM after the first load less VmHWM before it.\n")
               .arg(v.value(QStringLiteral("programme.csv2000.talks")))
               .arg(v.value(QStringLiteral("programme.csv2000.file_kb")), 0, 'f', 0)
+              .arg(v.value(QStringLiteral("programme.runs")))
+        + QStringLiteral(
+              "Schedule XML: readScheduleXml on a generated schedule of %1 events (%2 kB), median of %3 reads, "
+              "against Qt's QXmlStreamReader walking the same bytes token by token; the memory is VmHWM after the "
+              "reads less VmHWM before them.\n")
+              .arg(v.value(QStringLiteral("schedule.events")))
+              .arg(v.value(QStringLiteral("schedule.file_kb")), 0, 'f', 0)
               .arg(v.value(QStringLiteral("programme.runs")));
 }
 

@@ -115,6 +115,7 @@ int main(int argc, char **argv)
     std::fprintf(stderr, "schedule of %.1f MB, %d events: read in %.1f ms (median of %d), peak +%ld kB\n",
                  double(xml.size()) / 1024 / 1024, events, bench::median(ms), runs, peakKb - baseKb);
     bench::report(QStringLiteral("schedule.bytes"), double(xml.size()));
+    bench::report(QStringLiteral("schedule.file_kb"), double(xml.size()) / 1024);
     bench::report(QStringLiteral("schedule.events"), events);
     bench::report(QStringLiteral("schedule.read_ms"), bench::median(ms));
     bench::report(QStringLiteral("schedule.read_max_ms"), bench::percentile(ms, 100));

@@ -29,7 +29,7 @@ build=${BENCH_BUILD_DIR:-$root/build-bench}
 if [ -z "$bin" ]; then
     cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DTAVRIN_BUILD_TESTS=OFF >/dev/null
     cmake --build "$build" --parallel "$(nproc)" \
-        --target bench_clock bench_paint bench_startup firstpaint_form firstpaint_label bench_bells bench_web bench_programme bench_report tavrin-bells >/dev/null
+        --target bench_clock bench_paint bench_startup firstpaint_form firstpaint_label bench_bells bench_web bench_programme bench_schedule bench_report tavrin-bells >/dev/null
     bin=$build/bench
 fi
 bin=$(cd "$bin" && pwd)
@@ -136,6 +136,7 @@ echo "browser view"
 "$bin/bench_web" --ticks "$ticks" 2>"$data/web.log" >>"$values"
 echo "programme files"
 "$bin/bench_programme" --runs "$programme_runs" 2>"$data/programme.log" >>"$values"
+"$bin/bench_schedule" --runs "$programme_runs" 2>"$data/schedule.log" >>"$values"
 echo "value run.elapsed_s $(( $(date +%s) - started ))" >>"$values"
 
 mode=full
