@@ -28,8 +28,8 @@ bool installQtTexts(QCoreApplication *app, const QString &language, const QStrin
         return true;
     delete catalogue;
     std::fprintf(stderr, "tavrin: %s\n",
-                 qPrintable(QStringLiteral("Qt の訳 %1.qm が %2 にないため、Qt の標準の文言（ボタン、メニュー）は"
-                                           "英語で表示されます。")
+                 qPrintable(QStringLiteral("Qt の訳 %1.qm を %2 から読み込めないため、Qt の標準の文言"
+                                           "（ボタン、メニュー）は英語で表示されます。")
                                 .arg(catalogueName(language), folder)));
     return false;
 }
