@@ -3,6 +3,7 @@
 #include "helppart.h"
 #include "options.h"
 #include "programmefile.h"
+#include "qttexts.h"
 #include "websettings.h"
 
 #include <QCommandLineParser>
@@ -79,6 +80,18 @@ QString helpText()
         .arg(ProgrammeFileName);
 }
 
+// The parser's message, which it made in English as there is no
+// application object yet to translate it.
+QString parserError(const QString &english)
+{
+    for (const char *source : {"Missing value after '%1'.", "Unexpected value after '%1'."}) {
+        const QString translated = qtTextBeforeApplication(english, "QCommandLineParser", source);
+        if (translated != english)
+            return translated;
+    }
+    return english;
+}
+
 // The folder the command was typed in. The launcher starts the timer in the
 // user's own folder and names the folder it was called from.
 QString startedFrom()
@@ -111,7 +124,7 @@ Launch parseCommandLine(const QStringList &arguments)
     if (!parser.parse(withServeValue(arguments))) {
         const QStringList unknown = parser.unknownOptionNames();
         const QString what = unknown.isEmpty()
-            ? QStringLiteral("オプションの書き方が正しくありません（%1）").arg(parser.errorText())
+            ? QStringLiteral("オプションの書き方が正しくありません（%1）").arg(parserError(parser.errorText()))
             : QStringLiteral("不明なオプションです: %1").arg(unknown.join(QStringLiteral(", ")));
         printOut(stderr, QStringLiteral("tavrin: %1\n使い方は tavrin --help で表示できます。\n").arg(what));
         std::exit(2);

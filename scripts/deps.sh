@@ -8,7 +8,7 @@ packages=(
     cmake g++ make pkg-config
     qt6-base-dev qt6-multimedia-dev qt6-tools-dev libqt6multimedia6 qt6-qpa-plugins libpulse-dev
     qt6-httpserver-dev qt6-websockets-dev libqrencode-dev
-    fonts-ipafont-gothic fonts-liberation
+    fonts-ipafont-gothic fonts-liberation qt6-translations-l10n
 )
 if [[ "${1:-}" == "--test" ]]; then
     packages+=(

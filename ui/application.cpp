@@ -1,6 +1,7 @@
 #include "application.h"
 
 #include "fonts.h"
+#include "qttexts.h"
 
 #include <QApplication>
 
@@ -10,4 +11,5 @@ void prepareApplication()
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.tavrin.Tavrin"));
     QApplication::setStyle(QStringLiteral("Fusion"));
     installFontSubstitutions();
+    installQtTexts(qApp);
 }

@@ -263,16 +263,17 @@ void Form1::Command4_Click()
     const QString path = QDir(m_startDirectory).filePath(SettingsFileName);
     if (saved.backupImpossible) {
         // Only the backup stands in the way: the user may let the old file go.
-        showNotice(QStringLiteral("BackupQuestion"),
-                   QStringLiteral("%1。\n\nバックアップを作らずに保存しますか？\n"
-                                  "［はい］：読めなかった元の「%2」を新しい設定で置き換えて終了します。元の内容は戻せません。\n"
-                                  "［いいえ］：何も保存せず、このまま使い続けます。")
-                       .arg(saved.reason, path));
-        m_notice->setIcon(QMessageBox::Question);
-        m_notice->setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-        m_notice->setDefaultButton(QMessageBox::No);
-        m_notice->adjustSize();
-        keepBesideClock(m_notice, this); // it grew by a button and an icon
+        // The buttons say what they do, in any language.
+        if (m_notice)
+            m_notice->close();
+        m_notice = openQuestion(
+            this, QStringLiteral("BackupQuestion"),
+            QStringLiteral("%1。\n\nバックアップを作らずに保存しますか？\n"
+                           "［保存する］：読めなかった元の「%2」を新しい設定で置き換えて終了します。"
+                           "元の内容は戻せません。\n"
+                           "［保存しない］：何も保存せず、このまま使い続けます。")
+                .arg(saved.reason, path),
+            QStringLiteral("保存する"), QStringLiteral("保存しない"));
         connect(m_notice->button(QMessageBox::Yes), &QAbstractButton::clicked, this, [this] {
             m_loaded.status = LoadResult::Status::Loaded; // the user lets the unreadable file go
             Command4_Click();

@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 
 namespace {
@@ -21,6 +22,7 @@ void showBesideClock(QWidget *notice, const QWidget *window)
     moveToCorner(notice, window);
     notice->setAttribute(Qt::WA_ShowWithoutActivating);
     notice->show();
+    moveToCorner(notice, window); // a message box takes its final size as it is shown
 }
 
 // Watches the timer's window for its notice: shows the notice once the
@@ -55,17 +57,36 @@ private:
     QWidget *m_window;
 };
 
+QMessageBox *makeNotice(QMessageBox::Icon icon, QWidget *window, const QString &objectName, const QString &text,
+                        QMessageBox::StandardButtons buttons)
+{
+    auto *notice = new QMessageBox(icon, QStringLiteral("学会タイマー Tavrin"), text, buttons, window);
+    notice->setObjectName(objectName);
+    notice->setAttribute(Qt::WA_DeleteOnClose);
+    notice->setWindowModality(Qt::NonModal);
+    return notice;
+}
+
 } // namespace
 
 QMessageBox *openNotice(QWidget *window, const QString &objectName, const QString &text)
 {
-    auto *notice = new QMessageBox(QMessageBox::Warning, QStringLiteral("学会タイマー Tavrin"), text,
-                                   QMessageBox::Ok, window);
-    notice->setObjectName(objectName);
-    notice->setAttribute(Qt::WA_DeleteOnClose);
-    notice->setWindowModality(Qt::NonModal);
+    QMessageBox *notice = makeNotice(QMessageBox::Warning, window, objectName, text, QMessageBox::Ok);
     new NoticePlacement(notice, window);
     return notice;
+}
+
+QMessageBox *openQuestion(QWidget *window, const QString &objectName, const QString &text, const QString &yes,
+                          const QString &no)
+{
+    QMessageBox *question =
+        makeNotice(QMessageBox::Question, window, objectName, text, QMessageBox::Yes | QMessageBox::No);
+    question->button(QMessageBox::Yes)->setText(yes);
+    question->button(QMessageBox::No)->setText(no);
+    question->setDefaultButton(QMessageBox::No);
+    question->setEscapeButton(QMessageBox::No);
+    new NoticePlacement(question, window);
+    return question;
 }
 
 void keepBesideClock(QWidget *notice, const QWidget *window)

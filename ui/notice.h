@@ -13,5 +13,11 @@ class QWidget;
 // it). It keeps to that corner while the window is moved or resized.
 QMessageBox *openNotice(QWidget *window, const QString &objectName, const QString &text);
 
+// A question placed and shown the same way, its two buttons captioned by
+// what they do. "No" is the default and Escape's answer; the box is complete
+// before it is shown, so that Escape finds its button.
+QMessageBox *openQuestion(QWidget *window, const QString &objectName, const QString &text, const QString &yes,
+                          const QString &no);
+
 // Puts a shown notice back into that corner, after it changed its own size.
 void keepBesideClock(QWidget *notice, const QWidget *window);

@@ -188,20 +188,31 @@ void TestStartup::backupImpossibleAsksBeforeSavingWithoutIt()
               QByteArray::number(n));
     f.start();
 
-    for (const QMessageBox::StandardButton answer : {QMessageBox::No, QMessageBox::Yes}) {
+    // Escape, then the button that keeps the file, then the one that saves.
+    for (const QMessageBox::StandardButton answer : {QMessageBox::Cancel, QMessageBox::No, QMessageBox::Yes}) {
         QVERIFY(!exited(f));
         QPointer<QMessageBox> question = f.form().findChild<QMessageBox *>(QStringLiteral("BackupQuestion"));
         QVERIFY(question);
         QTRY_VERIFY(question->isVisible());
         QVERIFY(!question->isModal());
         QVERIFY2(question->text().contains(QStringLiteral("バックアップを作らずに保存しますか")), qPrintable(question->text()));
+        // The buttons say what they do, and the text names them so; Enter
+        // and Escape both keep the file.
+        QCOMPARE(question->button(QMessageBox::Yes)->text(), QStringLiteral("保存する"));
+        QCOMPARE(question->button(QMessageBox::No)->text(), QStringLiteral("保存しない"));
+        QVERIFY(question->text().contains(QStringLiteral("［保存する］"))
+                && question->text().contains(QStringLiteral("［保存しない］")) && !question->text().contains(QStringLiteral("［はい］")));
+        QCOMPARE(question->defaultButton(), question->button(QMessageBox::No));
         QCOMPARE(question->frameGeometry().right(), f.form().geometry().right() - 8); // in the corner
         QVERIFY(!question->frameGeometry().contains(f.form().mapToGlobal(f.find("Label3")->geometry().center())));
         QCOMPARE(read(f.dir() + "/Tavrin.cfg"), broken);
         QSignalSpy ended(&f.form(), &Form1::programEnded);
-        QTest::mouseClick(question->button(answer), Qt::LeftButton);
+        if (answer == QMessageBox::Cancel)
+            QTest::keyClick(question, Qt::Key_Escape);
+        else
+            QTest::mouseClick(question->button(answer), Qt::LeftButton);
         QTRY_VERIFY(!question);
-        if (answer == QMessageBox::No) {
+        if (answer != QMessageBox::Yes) {
             QCOMPARE(ended.count(), 0);
             QCOMPARE(read(f.dir() + "/Tavrin.cfg"), broken);
             QCOMPARE(f.text("Command1"), QStringLiteral("開始"));
