@@ -214,6 +214,8 @@ void ProgrammeRoom::load(const Programme &programme, const QString &path)
     // talk's minutes wait for Reset.
     if (isReady())
         makeCurrent(m_session->current());
+    else
+        emit hint(QStringLiteral("最初の講演の時間は、リセットしたときに入ります"));
 }
 
 void ProgrammeRoom::refuseFile(const QString &text)
