@@ -1,9 +1,9 @@
 #include "talklog.h"
 
 #include "regularfile.h"
+#include "runwatch.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 
 #include <algorithm>
 
@@ -69,17 +69,16 @@ TalkLog::TalkLog(const ClockSource *source, const TimerState *state, const QStri
     : QObject(parent)
     , m_state(state)
     , m_path(QDir(directory).filePath(TalkLogFileName))
+    , m_runs(new RunWatch(source, this))
+    , m_now([] { return QDateTime::currentDateTime(); })
 {
-    auto timer = std::make_shared<QElapsedTimer>();
-    timer->start();
-    setClocks([timer] { return timer->elapsed(); }, [] { return QDateTime::currentDateTime(); });
-    m_run = source->face().run;
-    connect(source, &ClockSource::changed, this, &TalkLog::follow);
+    connect(m_runs, &RunWatch::started, this, &TalkLog::runStarted);
+    connect(m_runs, &RunWatch::ended, this, &TalkLog::endRun);
 }
 
 void TalkLog::setClocks(MonotonicMs monotonic, LocalNow now)
 {
-    m_monotonic = std::move(monotonic);
+    m_runs->setClock(std::move(monotonic));
     m_now = std::move(now);
 }
 
@@ -88,58 +87,29 @@ void TalkLog::setTalkNames(CurrentTalk current)
     m_currentTalk = std::move(current);
 }
 
-void TalkLog::follow(const ClockFace &face)
+void TalkLog::runStarted()
 {
-    const RunState was = m_run;
-    m_run = face.run;
-    if (was == m_run)
-        return;
-    if (was == RunState::Ready && m_run == RunState::Running) {
-        m_inRun = true;
-        m_start = m_now();
-        m_talk = m_currentTalk ? m_currentTalk() : TalkNames();
-        m_runningMs = 0;
-        m_stops = 0;
-        m_runningSince = m_monotonic();
-    } else if (was == RunState::Running && m_run == RunState::Paused) {
-        stopRunning();
-        ++m_stops;
-    } else if (was == RunState::Paused && m_run == RunState::Running) {
-        m_runningSince = m_monotonic();
-    } else if (was == RunState::Paused && m_run == RunState::Ready) {
-        endRun(true);
-    }
+    m_start = m_now();
+    m_talk = m_currentTalk ? m_currentTalk() : TalkNames();
 }
 
-void TalkLog::stopRunning()
-{
-    m_runningMs += m_monotonic() - m_runningSince;
-}
-
+// Closing a running clock stops it: the talk ran up to this moment.
 void TalkLog::windowClosing()
 {
-    if (!m_inRun)
-        return;
-    // Closing a running clock stops it: the talk ran up to this moment.
-    if (m_run == RunState::Running)
-        stopRunning();
-    endRun(false);
+    m_runs->endWithoutReset();
 }
 
 void TalkLog::endRun(bool reset)
 {
-    if (!m_inRun)
-        return;
-    m_inRun = false;
     if (!m_enabled)
         return;
     TalkRecord r;
     r.start = m_start;
     r.talkMinutes = m_state->time1;
     r.discussionMinutes = m_state->time2;
-    r.runningSeconds = m_runningMs / 1000;
+    r.runningSeconds = m_runs->runningMs() / 1000;
     r.overSeconds = std::max<qint64>(0, r.runningSeconds - qint64(m_state->timesum) * 60);
-    r.stops = m_stops;
+    r.stops = m_runs->stops();
     r.reset = reset;
     r.talk = m_talk;
     const AppendResult written = appendTalk(m_path, r);

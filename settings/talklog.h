@@ -10,6 +10,8 @@
 
 #include <functional>
 
+class RunWatch;
+
 inline const QString TalkLogFileName = QStringLiteral("Tavrin-log.csv");
 
 // Which talk of a session's programme a run timed: its number as printed,
@@ -93,21 +95,15 @@ signals:
     void failed(const QString &message);
 
 private:
-    void follow(const ClockFace &face);
+    void runStarted();
     void endRun(bool reset);
-    void stopRunning();
 
     const TimerState *m_state;
     QString m_path;
-    MonotonicMs m_monotonic;
+    RunWatch *m_runs;
     LocalNow m_now;
     CurrentTalk m_currentTalk;
     bool m_enabled = false;
-    RunState m_run = RunState::Ready;
-    bool m_inRun = false;
     QDateTime m_start;
     TalkNames m_talk;
-    qint64 m_runningMs = 0;   // up to the last Stop
-    qint64 m_runningSince = 0;
-    int m_stops = 0;
 };

@@ -72,6 +72,12 @@ ProgrammeRoom::~ProgrammeRoom()
 {
     if (m_log)
         m_log->setTalkNames({});
+    // A read still on its way ends before the program does, so nothing it
+    // uses is taken down under it.
+    for (const QPointer<QThread> &reader : std::as_const(m_readers)) {
+        if (reader)
+            reader->wait();
+    }
 }
 
 void ProgrammeRoom::setClocks(std::function<qint64()> monotonic, Session::LocalNow now)
@@ -141,6 +147,8 @@ bool ProgrammeRoom::open(const QString &path)
         if (serial == m_reads)
             take(*read, absolute);
     });
+    m_readers.removeAll(nullptr);
+    m_readers.append(reader);
     reader->start(QThread::LowPriority);
     return true;
 }
@@ -206,6 +214,8 @@ void ProgrammeRoom::load(const Programme &programme, const QString &path)
     // talk's minutes wait for Reset.
     if (isReady())
         makeCurrent(m_session->current());
+    else
+        emit hint(QStringLiteral("最初の講演の時間は、リセットしたときに入ります"));
 }
 
 void ProgrammeRoom::refuseFile(const QString &text)

@@ -2,6 +2,7 @@
 
 #include "session.h"
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -16,6 +17,7 @@ class QFileDialog;
 class QMenu;
 class QMessageBox;
 class QMimeData;
+class QThread;
 class RunWatch;
 class ScheduleDialog;
 class SpeakerMessage;
@@ -130,5 +132,6 @@ private:
     std::optional<QDateTime> m_runTalkStart;
     bool m_enterQueued = false;
     quint64 m_reads = 0; // files opened so far
+    QList<QPointer<QThread>> m_readers;
     bool m_fileDialogPutAway = false;
 };

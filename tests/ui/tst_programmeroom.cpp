@@ -320,8 +320,10 @@ void TestProgrammeRoom::aProgrammeOpenedWhileRunningWaitsForReset()
     ProgrammeRoom &programme = f.attachProgramme();
     const QString before = f.text("Text1") + QLatin1Char('+') + f.text("Text2");
     f.run(QStringLiteral("1.."));
+    QSignalSpy hints(&programme, &ProgrammeRoom::hint);
     QVERIFY(programme.open(f.writeFile(QStringLiteral("session.csv"), oneTalk(12, 3))));
     QVERIFY(programme.session()->isLoaded());
+    QCOMPARE(hints.count(), 1);
     QCOMPARE(f.text("Text1") + QLatin1Char('+') + f.text("Text2"), before);
     f.run(QStringLiteral("31"));
     QTRY_COMPARE(f.text("Text1") + QLatin1Char('+') + f.text("Text2"), QStringLiteral("12+3"));
