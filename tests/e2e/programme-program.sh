@@ -10,8 +10,9 @@
 # The widgets' texts are read from outside the process over the
 # accessibility bus (widgets.py), on a session bus of its own:
 #   with-xorg.sh dbus-run-session -- programme-program.sh TAVRIN PAGEPROBE
-# The picture of the window without a programme, window-without-programme.png,
-# was taken from the program as it was before programmes (main at 1cb8985),
+# The pictures of the window and the speaker screen without a programme,
+# window-without-programme.png and speaker-without-programme.png, were taken
+# from the program as it was before the programme's views (main at 90627a7),
 # with
 #   with-xorg.sh dbus-run-session -- programme-program.sh TAVRIN - --reference
 set -euo pipefail
@@ -20,6 +21,7 @@ pageprobe=$(readlink -f "$2")
 reference=${3:-}
 here=$(dirname "$(readlink -f "$0")")
 picture=$here/window-without-programme.png
+speaker_picture=$here/speaker-without-programme.png
 source "$here/x11.sh"
 work=$(mktemp -d)
 pids=()
@@ -74,26 +76,34 @@ start_tavrin() { # start_tavrin DIR ARGS...: sets $app
     pids+=("$app")
 }
 
-# Without a programme: the pixels of the window as it was before.
+# Without a programme: the pixels of the window and of the speaker screen
+# as they were before.
 without_programme() {
     mkdir "$work/plain"
     settings "$work/plain"
+    printf '[speaker]\nopen=true\n' >"$work/plain/Tavrin-options.ini"
     start_tavrin "$work/plain"
     main=$(main_window_id) || fail "no window without a programme"
     wait_settled "$main"
+    speaker=$(window_id "話者用画面") || fail "the speaker screen did not open without a programme"
+    wait_settled "$speaker"
     xdotool windowactivate --sync "$main"
     if [[ -n "$reference" ]]; then
         import -window "$main" "$picture"
+        import -window "$speaker" "$speaker_picture"
         kill "$app"
         exit 0
     fi
     # Until a picture matches: the window may not have drawn everything yet.
-    same_as_before() {
-        import -window "$main" "$work/plain.png"
-        [[ "$(compare -metric AE "$work/plain.png" "$picture" null: 2>&1)" == 0 ]]
+    same_as_before() { # same_as_before WID REFERENCE
+        import -window "$1" "$work/plain.png"
+        [[ "$(compare -metric AE "$work/plain.png" "$2" null: 2>&1)" == 0 ]]
     }
-    wait_for 5 same_as_before || fail "without a programme the window differs from before in" \
-        "$(compare -metric AE "$work/plain.png" "$picture" null: 2>&1) pixels"
+    differs() { compare -metric AE "$work/plain.png" "$1" null: 2>&1 || true; }
+    wait_for 5 same_as_before "$main" "$picture" \
+        || fail "without a programme the window differs from before in $(differs "$picture") pixels"
+    wait_for 5 same_as_before "$speaker" "$speaker_picture" \
+        || fail "without a programme the speaker screen differs from before in $(differs "$speaker_picture") pixels"
     kill "$app"
     wait_exit "$app"
 }
