@@ -34,7 +34,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "pageprobe: %s\n", qPrintable(error));
         return 1;
     }
-    if (!browser.navigate(url)) {
+    // A browser just started may miss its first navigation.
+    if (!browser.navigate(url) && !browser.navigate(url)) {
         std::fprintf(stderr, "pageprobe: %s did not load\n", qPrintable(url));
         return 1;
     }
