@@ -1,25 +1,22 @@
-// The README's pictures of a session's programme, taken offscreen with the
-// real window, its room and programme, the speaker screen and the programme
-// window: the sample session's second talk three minutes in, the first one
-// having begun two minutes late and run over. The time of day and the
-// running time are fixed here, so that the pace line and the clock read the
-// same at every run. Run by the target programme-pictures; by hand:
-//   session-pictures SAMPLE.csv FOLDER
+// The README's pictures of the talk named on the chair's window (the strip)
+// and on the speaker screen, taken offscreen with the real window, its room
+// and programme: the sample session's second talk three minutes in, the
+// first one having begun two minutes late and run over. The time of day and
+// the running time are fixed here, so that the pace line and the clock read
+// the same at every run. Run by the target talk-pictures; by hand:
+//   talk-pictures-tool SAMPLE.csv FOLDER
 
 #include "application.h"
 #include "conferenceroom.h"
 #include "formfixture.h"
 #include "programmeroom.h"
-#include "roommenu.h"
 #include "speakercontrol.h"
 #include "speakerscreen.h"
 #include "steadyclock.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QMenu>
 #include <QPainter>
 
 #include <cstdio>
@@ -28,7 +25,7 @@ namespace {
 
 int fail(const char *what)
 {
-    std::fprintf(stderr, "session-pictures: %s\n", what);
+    std::fprintf(stderr, "talk-pictures-tool: %s\n", what);
     return 1;
 }
 
@@ -54,7 +51,7 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     if (argc != 3)
-        return fail("usage: session-pictures SAMPLE.csv FOLDER");
+        return fail("usage: talk-pictures-tool SAMPLE.csv FOLDER");
     // Before the window's fixture moves to a folder of its own.
     const QString sample = QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath();
     const QDir folder(QDir(QString::fromLocal8Bit(argv[2])).absolutePath());
@@ -98,26 +95,10 @@ int main(int argc, char **argv)
     room.speaker()->setOpen(true);
     if (!room.speaker()->view())
         return fail("the speaker screen did not open");
-    QAction *tableAction = room.menu()->menu()->findChild<QAction *>(QStringLiteral("ProgrammeWindowAction"));
-    if (!tableAction)
-        return fail("no menu entry for the programme window");
-    tableAction->trigger();
-    QWidget *table = nullptr;
-    for (QWidget *w : QApplication::topLevelWidgets()) {
-        if (w->objectName() == QLatin1String("ProgrammeWindow") && w->isVisible())
-            table = w;
-    }
-    if (!table)
-        return fail("the programme window did not open");
-    if (!QTest::qWaitForWindowExposed(table))
-        return fail("the programme window was not shown");
-
     if (!save(form.grab().toImage(), folder, "programme-strip.png"))
         return fail("programme-strip.png could not be written");
     if (!save(room.speaker()->view()->grab().toImage().scaledToWidth(960, Qt::SmoothTransformation), folder,
               "speaker-programme.png"))
         return fail("speaker-programme.png could not be written");
-    if (!save(table->grab().toImage(), folder, "programme-window.png"))
-        return fail("programme-window.png could not be written");
     return 0;
 }
