@@ -45,6 +45,17 @@ void setColours(QWidget *w, QRgb fore, std::optional<QRgb> back = std::nullopt)
     w->setPalette(p);
 }
 
+// A cell of a programme may hold line breaks (a title on two lines); each
+// line of the strip is one line of text, or its label draws two lines in
+// the height of one, cut at both edges.
+QString oneLine(QString text)
+{
+    text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    for (const QChar c : {QChar(u'\r'), QChar(u'\n'), QChar(QChar::LineSeparator), QChar(QChar::ParagraphSeparator)})
+        text.replace(c, QLatin1Char(' '));
+    return text;
+}
+
 QString talkText(const TalkSummary &talk)
 {
     QString text = talkNumber(talk);
@@ -52,7 +63,7 @@ QString talkText(const TalkSummary &talk)
         text += Separator + talk.presenter;
     if (!talk.title.isEmpty())
         text += QStringLiteral("「%1」").arg(talk.title);
-    return text;
+    return oneLine(text);
 }
 
 // The largest size up to `maxPoints` whose lines are at most `height` pixels.

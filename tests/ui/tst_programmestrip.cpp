@@ -13,6 +13,7 @@ class TestProgrammeStrip : public QObject
 private slots:
     void initTestCase() { installFontSubstitutions(); }
     void followsTheSession();
+    void aTitleOnTwoLinesStaysOnOneLine();
     void staysStillWhileTheClockRuns();
     void keepsClearOfTheWindowsLayout_data();
     void keepsClearOfTheWindowsLayout();
@@ -91,6 +92,27 @@ QStringList shownLines(ProgrammeStrip *strip)
 }
 
 } // namespace
+
+// A quoted cell of a spreadsheet may break a title in two, as the sample
+// session's invited talk does.
+void TestProgrammeStrip::aTitleOnTwoLinesStaysOnOneLine()
+{
+    FormFixture f;
+    Form1 &form = f.start();
+    Session s;
+    s.setClock([] { return QDateTime(Day, QTime(14, 0)); });
+    SpeakerMessage message;
+    ProgrammeStrip strip(&form);
+    strip.follow(&s, &message);
+    Programme p = session();
+    p.talks[0].title = QStringLiteral("音声言語処理の三十年：\r\nこれまでと\nこれから");
+    p.talks[1].speakers[0] = QStringLiteral("鈴木\u2028花子");
+    s.load(p, QStringLiteral("/tmp/b2.csv"));
+    QCOMPARE(label(&strip, "ProgrammeCurrent")->text(),
+             QStringLiteral("現在：B-2-01　山田 太郎「音声言語処理の三十年： これまでと これから」"));
+    QCOMPARE(label(&strip, "ProgrammeNext")->text(),
+             QStringLiteral("次：14:15　B-2-02　鈴木 花子「招待講演：言語と計算」"));
+}
 
 void TestProgrammeStrip::followsTheSession()
 {
