@@ -38,6 +38,10 @@ public:
     const OptionsFile &optionsFile() const { return m_file; }
     const Options &options() const { return m_options; }
 
+    // Writes one choice to the options file; a failed write is told in the
+    // room's notice, and the choice holds until the program ends.
+    void remember(const QString &key, const QVariant &value);
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -48,7 +52,6 @@ private:
     void setSpeakerOpen(bool open);
     void toggleSpeakerScreen();
     void setFullScreen(bool on);
-    void remember(const QString &key, const QVariant &value);
     void showNotice(const QString &objectName, const QString &text);
     void windowClosing();
 

@@ -188,7 +188,7 @@ void ProgrammeRoom::openSchedule(const ScheduleRead &schedule, const QString &pa
     connect(dialog, &ScheduleDialog::chosen, this, [this, path](const Programme &programme, const DiscussionSplit &split) {
         if (split.kind == DiscussionSplit::Kind::Share && split.percent != m_discussionShare) {
             m_discussionShare = split.percent;
-            remember(OptionKey::DiscussionShare, split.percent);
+            m_room->remember(OptionKey::DiscussionShare, split.percent);
         }
         load(programme, path);
     });
@@ -204,7 +204,7 @@ void ProgrammeRoom::load(const Programme &programme, const QString &path)
     m_entered = Entered();
     if (m_lastFile != path) {
         m_lastFile = path;
-        remember(OptionKey::ProgrammeFile, path);
+        m_room->remember(OptionKey::ProgrammeFile, path);
     }
     if (m_session->current() < 0) {
         emit hint(QStringLiteral("このプログラムには、時計に入れられる講演がありません"));
@@ -226,19 +226,6 @@ void ProgrammeRoom::refuseFile(const QString &text)
         m_notice->close();
     m_notice = openNotice(m_form, QStringLiteral("ProgrammeNotice"),
                           QStringLiteral("プログラムを読み込めませんでした。\n%1\n\n%2").arg(text, after));
-}
-
-void ProgrammeRoom::remember(const QString &key, const QVariant &value)
-{
-    const OptionWrite written = m_room->optionsFile().write(key, value);
-    if (written.ok)
-        return;
-    if (m_notice)
-        m_notice->close();
-    m_notice = openNotice(m_form, QStringLiteral("OptionsNotice"),
-                          QStringLiteral("オプションファイル「%1」に選択を保存できませんでした。\n%2\n\n"
-                                         "この選択は、次に起動したときには元に戻ります。")
-                              .arg(m_room->optionsFile().path(), written.reason));
 }
 
 QString ProgrammeRoom::startFolder() const

@@ -100,7 +100,6 @@ private:
     void load(const Programme &programme, const QString &path);
     void openSchedule(const ScheduleRead &schedule, const QString &path);
     void refuseFile(const QString &text);
-    void remember(const QString &key, const QVariant &value);
     void enterCurrentWhenReady();
     bool currentIsEntered() const;
     void programmeChanged();

@@ -2,7 +2,6 @@
 
 #include "conferenceroom.h"
 #include "form1.h"
-#include "notice.h"
 #include "programmestrip.h"
 #include "roommenu.h"
 #include "session.h"
@@ -12,7 +11,6 @@
 
 #include <QAction>
 #include <QMenu>
-#include <QMessageBox>
 
 ProgrammeViews::ProgrammeViews(Form1 *form, ConferenceRoom *room, const Session *session, SpeakerMessage *message,
                                QObject *parent)
@@ -53,13 +51,5 @@ void ProgrammeViews::showHint(const QString &text)
 void ProgrammeViews::setNamesTalk(bool on)
 {
     m_speaker->setNamesTalk(on);
-    const OptionWrite written = m_room->optionsFile().write(OptionKey::ProgrammeOnSpeaker, on);
-    if (written.ok)
-        return;
-    if (m_notice)
-        m_notice->close();
-    m_notice = openNotice(m_form, QStringLiteral("OptionsNotice"),
-                          QStringLiteral("オプションファイル「%1」に選択を保存できませんでした。\n%2\n\n"
-                                         "この選択は、次に起動したときには元に戻ります。")
-                              .arg(m_room->optionsFile().path(), written.reason));
+    m_room->remember(OptionKey::ProgrammeOnSpeaker, on);
 }

@@ -7,7 +7,6 @@ class ConferenceRoom;
 class Form1;
 class ProgrammeStrip;
 class QAction;
-class QMessageBox;
 class Session;
 class SpeakerMessage;
 class SpeakerMessageMenu;
@@ -44,5 +43,4 @@ private:
     SpeakerProgramme *m_speaker;
     SpeakerMessageMenu *m_messageMenu;
     QPointer<QAction> m_namesTalk;
-    QPointer<QMessageBox> m_notice;
 };
