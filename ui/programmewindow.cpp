@@ -278,10 +278,10 @@ void ProgrammeWindow::createControls()
     const int widths[Columns] = {6 * em, 6 * em, 16 * em, 5 * em, 4 * em, 5 * em, 4 * em, 4 * em, 4 * em};
     for (int c = 0; c < Columns; ++c)
         m_table->setColumnWidth(c, widths[c]);
-    header->setStretchLastSection(true);
+    header->setSectionResizeMode(Title, QHeaderView::Stretch);
     m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_table->verticalHeader()->setDefaultSectionSize(fm.height() + 6);
-    m_table->setMinimumSize(20 * em, 5 * (fm.height() + 6));
+    m_table->setMinimumSize(24 * em, 3 * (fm.height() + 6));
 
     m_pace = new QLabel(content);
     m_pace->setObjectName(QStringLiteral("ProgrammeWindowPace"));
@@ -302,33 +302,37 @@ void ProgrammeWindow::createControls()
     m_talkMinutes->installEventFilter(this);
     m_discussionMinutes->installEventFilter(this);
 
-    auto *steps = new QHBoxLayout;
-    steps->addWidget(m_previous);
-    steps->addWidget(m_next);
-    steps->addWidget(m_makeCurrent);
-    steps->addSpacing(em);
-    steps->addWidget(m_cancel);
-    steps->addWidget(m_up);
-    steps->addWidget(m_down);
-    steps->addStretch(1);
-
+    // The buttons beside the table, so that the window stays low enough for
+    // the strip above the clock of a maximised window.
+    auto *buttons = new QGridLayout;
+    buttons->setSpacing(4);
+    buttons->addWidget(m_previous, 0, 0);
+    buttons->addWidget(m_next, 0, 1);
+    buttons->addWidget(m_makeCurrent, 0, 2);
+    buttons->addWidget(m_cancel, 1, 0);
+    buttons->addWidget(m_up, 1, 1);
+    buttons->addWidget(m_down, 1, 2);
     auto *minutes = new QHBoxLayout;
     minutes->addWidget(new QLabel(QStringLiteral("口演"), content));
     minutes->addWidget(m_talkMinutes);
     minutes->addWidget(new QLabel(QStringLiteral("＋ 討論"), content));
     minutes->addWidget(m_discussionMinutes);
     minutes->addWidget(m_setMinutes);
-    minutes->addStretch(1);
-    minutes->addWidget(m_save);
+    buttons->addLayout(minutes, 2, 0, 1, 3);
+    buttons->addWidget(m_save, 3, 2);
+    buttons->setRowStretch(4, 1);
 
-    auto *layout = new QVBoxLayout(content);
-    layout->setContentsMargins(8, 6, 8, 6);
-    layout->setSpacing(4);
-    layout->addWidget(m_table, 1);
-    layout->addWidget(m_pace);
-    layout->addLayout(steps);
-    layout->addLayout(minutes);
-    layout->addWidget(m_status);
+    auto *left = new QVBoxLayout;
+    left->setSpacing(2);
+    left->addWidget(m_table, 1);
+    left->addWidget(m_pace);
+    left->addWidget(m_status);
+
+    auto *layout = new QHBoxLayout(content);
+    layout->setContentsMargins(6, 4, 6, 4);
+    layout->setSpacing(8);
+    layout->addLayout(left, 1);
+    layout->addLayout(buttons);
 
     connect(m_table->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &now) {
@@ -405,9 +409,12 @@ void ProgrammeWindow::refill()
     m_next->setEnabled(m_session->nextIndex() >= 0);
     m_save->setEnabled(loaded);
     m_selected = -1;
-    selectTalk(std::min(keep, m_model->rowCount() - 1));
-    if (keep < 0 && m_session->current() >= 0)
-        m_table->scrollTo(m_model->index(m_session->current(), Code));
+    // Nothing chosen yet: the current talk, whose minutes the boxes then show.
+    selectTalk(keep >= 0 ? std::min(keep, m_model->rowCount() - 1) : m_session->current());
+    // A new current talk is brought into sight.
+    const int current = m_session->current();
+    if (current >= 0 && std::exchange(m_shownCurrent, current) != current)
+        m_table->scrollTo(m_model->index(current, Code));
 }
 
 // The buttons that act on the selected talk follow it.
@@ -586,7 +593,7 @@ void ProgrammeWindow::showBeside()
     if (!placesWindowsItself()) {
         layout()->activate();
         const QSize extra = isVisible() ? frameGeometry().size() - size() : FrameExtra;
-        const QSize wanted = sizeHint().expandedTo(QSize(720, 360)) + extra;
+        const QSize wanted = sizeHint().expandedTo(QSize(1100, 320)) + extra;
         const QScreen *screen = m_form->screen();
         const QList<QRect> keep = formKeepClear(m_form);
         const QWidget *clock = m_form->findChild<QWidget *>(QStringLiteral("Label3"));

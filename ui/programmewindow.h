@@ -94,6 +94,7 @@ private:
     QPointer<QFileDialog> m_saveDialog;
     QString m_savedTo;     // where the programme was last saved from here
     int m_selected = -1;
+    int m_shownCurrent = -1;   // the current talk the table last showed
     quint64 m_statusCount = 0; // each status shown counts
     QPoint m_placedAt;
     bool m_placed = false;

@@ -427,7 +427,7 @@ void TestProgrammeWindow::aLargeProgrammeDoesNotHoldTheClock()
     });
     QVERIFY(refills > 20);
     qInfo("longest gap %lld ms over %d refills", gap, refills);
-    QVERIFY2(gap < 150, qPrintable(QStringLiteral("the loop stood still %1 ms").arg(gap)));
+    QVERIFY2(gap < 60, qPrintable(QStringLiteral("the loop stood still %1 ms").arg(gap)));
 }
 
 QTEST_MAIN(TestProgrammeWindow)
