@@ -219,6 +219,11 @@ ProgrammeWindow::ProgrammeWindow(QWidget *form, Session *session, ProgrammeSteps
     setAttribute(Qt::WA_ShowWithoutActivating);
     createControls();
     connect(session, &Session::programmeChanged, this, &ProgrammeWindow::refill);
+    // Nothing to show without the session: gone at once from the screen.
+    connect(session, &QObject::destroyed, this, [this] {
+        hide();
+        deleteLater();
+    });
     refill();
     if (m_form)
         m_form->installEventFilter(this);

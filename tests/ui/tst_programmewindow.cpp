@@ -31,9 +31,12 @@ private slots:
     void minutesAreCheckedAndEnteredWhileReady();
     void savesAFileThatReadsBack();
     void aFailedSaveIsTold();
+    void leastCoveringPlace_data();
+    void leastCoveringPlace();
     void neverOverTheClock_data();
     void neverOverTheClock();
     void aLargeProgrammeDoesNotHoldTheClock();
+    void goesWithItsSession();
 };
 
 namespace {
@@ -360,6 +363,40 @@ void TestProgrammeWindow::aFailedSaveIsTold()
     dialog->close();
 }
 
+// A screen of 1000 x 600 with the clock in its middle: room of 134 pixels
+// above and below it, too little at its sides.
+void TestProgrammeWindow::leastCoveringPlace_data()
+{
+    QTest::addColumn<QList<QRect>>("keepClear");
+    QTest::addColumn<QSize>("preferred");
+    QTest::addColumn<QRect>("clock");
+    QTest::addColumn<QRect>("expected");
+    const QRect clock(100, 150, 800, 300);
+    const QRect buttons(0, 0, 400, 60);
+    QTest::newRow("beside the buttons, over nothing")
+        << QList<QRect>{buttons, clock} << QSize(500, 120) << clock << QRect(492, 8, 500, 120);
+    QTest::newRow("made as low as the room under the clock")
+        << QList<QRect>{buttons, clock} << QSize(900, 300) << clock << QRect(92, 458, 900, 134);
+    // The strip above is full; under the clock the banners' row and the
+    // check boxes: on the least of the banners, clear of the check boxes.
+    QTest::newRow("where it covers the least")
+        << QList<QRect>{QRect(0, 0, 1000, 80), QRect(0, 450, 1000, 60), QRect(16, 530, 300, 60), clock}
+        << QSize(500, 120) << clock << QRect(492, 472, 500, 120);
+    const QRect tall(0, 40, 1000, 540);
+    QTest::newRow("no room beside the clock") << QList<QRect>{tall} << QSize(500, 120) << tall << QRect();
+}
+
+void TestProgrammeWindow::leastCoveringPlace()
+{
+    QFETCH(QList<QRect>, keepClear);
+    QFETCH(QSize, preferred);
+    QFETCH(QRect, clock);
+    QFETCH(QRect, expected);
+    const QRect place = ::leastCoveringPlace(QRect(0, 0, 1000, 600), clock, keepClear, preferred, QSize(240, 72));
+    QCOMPARE(place, expected);
+    QVERIFY(!place.intersects(clock));
+}
+
 void TestProgrammeWindow::neverOverTheClock_data()
 {
     QTest::addColumn<QSize>("screen");
@@ -428,6 +465,20 @@ void TestProgrammeWindow::aLargeProgrammeDoesNotHoldTheClock()
     QVERIFY(refills > 20);
     qInfo("longest gap %lld ms over %d refills", gap, refills);
     QVERIFY2(gap < 60, qPrintable(QStringLiteral("the loop stood still %1 ms").arg(gap)));
+}
+
+// The room that owns the session may go first (at exit): the window leaves
+// the screen with it, and nothing reads the session after.
+void TestProgrammeWindow::goesWithItsSession()
+{
+    auto s = std::make_unique<Session>();
+    s->load(session(), QString());
+    QPointer<ProgrammeWindow> window = new ProgrammeWindow(nullptr, s.get(), ProgrammeSteps());
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    s.reset();
+    QVERIFY(window->isHidden());
+    QTRY_VERIFY(!window);
 }
 
 QTEST_MAIN(TestProgrammeWindow)
