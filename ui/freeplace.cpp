@@ -55,25 +55,52 @@ QList<QPoint> placesIn(const QRect &band, const QSize &size, const QList<QRect> 
     return places;
 }
 
+// The parts of `band` between the things kept clear, cut across the band's
+// length (rows of a band above or below the clock, columns of one beside it),
+// each at least `least` across.
+QList<QRect> partsOf(const QRect &band, bool rows, int least, const QList<QRect> &keepClear)
+{
+    QList<int> starts{rows ? band.top() : band.left()};
+    QList<int> ends{rows ? band.bottom() : band.right()};
+    for (const QRect &k : keepClear) {
+        starts.append(rows ? k.bottom() + 1 + Gap : k.right() + 1 + Gap);
+        ends.append(rows ? k.top() - Gap - 1 : k.left() - Gap - 1);
+    }
+    const int first = starts.first();
+    const int last = ends.first();
+    QList<QRect> parts;
+    for (const int from : starts) {
+        for (const int to : ends) {
+            if (from < first || to > last || to - from + 1 < least)
+                continue;
+            parts.append(rows ? QRect(band.left(), from, band.width(), to - from + 1)
+                              : QRect(from, band.top(), to - from + 1, band.height()));
+        }
+    }
+    return parts;
+}
+
 } // namespace
 
 QRect leastCoveringPlace(const QRect &screen, const QRect &clock, const QList<QRect> &keepClear,
                          const QSize &preferred, const QSize &smallest)
 {
     const QRect inner = screen.adjusted(Gap, Gap, -Gap, -Gap);
-    const QList<QRect> bands{
-        QRect(QPoint(inner.left(), inner.top()), QPoint(inner.right(), clock.top() - Gap - 1)),
-        QRect(QPoint(inner.left(), clock.bottom() + 1 + Gap), QPoint(inner.right(), inner.bottom())),
-        QRect(QPoint(clock.right() + 1 + Gap, inner.top()), QPoint(inner.right(), inner.bottom())),
-        QRect(QPoint(inner.left(), inner.top()), QPoint(clock.left() - Gap - 1, inner.bottom())),
-    };
+    const QRect above(QPoint(inner.left(), inner.top()), QPoint(inner.right(), clock.top() - Gap - 1));
+    const QRect below(QPoint(inner.left(), clock.bottom() + 1 + Gap), QPoint(inner.right(), inner.bottom()));
+    const QRect right(QPoint(clock.right() + 1 + Gap, inner.top()), QPoint(inner.right(), inner.bottom()));
+    const QRect left(QPoint(inner.left(), inner.top()), QPoint(clock.left() - Gap - 1, inner.bottom()));
+    QList<QRect> parts = partsOf(above, true, smallest.height(), keepClear);
+    parts += partsOf(below, true, smallest.height(), keepClear);
+    parts += partsOf(right, false, smallest.width(), keepClear);
+    parts += partsOf(left, false, smallest.width(), keepClear);
     QRect best;
     qint64 bestCovered = 0;
-    for (const QRect &band : bands) {
-        if (band.width() < smallest.width() || band.height() < smallest.height())
+    for (const QRect &part : parts) {
+        if (part.width() < smallest.width() || part.height() < smallest.height())
             continue;
-        const QSize size = preferred.boundedTo(band.size()).expandedTo(smallest);
-        for (const QPoint &at : placesIn(band, size, keepClear)) {
+        const QSize size = preferred.boundedTo(part.size());
+        for (const QPoint &at : placesIn(part, size, keepClear)) {
             const QRect r(at, size);
             const qint64 covered = coveredArea(r, keepClear);
             const bool larger = qint64(r.width()) * r.height() > qint64(best.width()) * best.height();

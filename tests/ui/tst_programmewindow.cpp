@@ -112,6 +112,21 @@ struct Fixture
     std::unique_ptr<ProgrammeWindow> window;
 };
 
+// The frame once a window manager has framed and placed the window: the same
+// at three looks 100 ms apart (ten seconds at most).
+QRect settledFrame(const QWidget *window)
+{
+    QRect last;
+    int same = 0;
+    for (int i = 0; i < 100 && same < 3; ++i) {
+        QTest::qWait(100);
+        const QRect now = window->frameGeometry();
+        same = now == last ? same + 1 : 0;
+        last = now;
+    }
+    return last;
+}
+
 enum Column { Code, Presenter, Title, PlannedStart, ActualStart, Planned, Actual, OverUnder, State };
 
 } // namespace
@@ -378,10 +393,17 @@ void TestProgrammeWindow::leastCoveringPlace_data()
     QTest::newRow("made as low as the room under the clock")
         << QList<QRect>{buttons, clock} << QSize(900, 300) << clock << QRect(92, 458, 900, 134);
     // The strip above is full; under the clock the banners' row and the
-    // check boxes: on the least of the banners, clear of the check boxes.
+    // check boxes: lower, between the banners and the screen's edge.
+    const QList<QRect> strips{QRect(0, 0, 1000, 80), QRect(0, 450, 1000, 60)};
+    QTest::newRow("made smaller to cover nothing")
+        << (strips + QList<QRect>{QRect(16, 530, 300, 60), clock}) << QSize(500, 120) << clock
+        << QRect(492, 518, 500, 74);
     QTest::newRow("where it covers the least")
-        << QList<QRect>{QRect(0, 0, 1000, 80), QRect(0, 450, 1000, 60), QRect(16, 530, 300, 60), clock}
-        << QSize(500, 120) << clock << QRect(492, 472, 500, 120);
+        << (strips + QList<QRect>{QRect(16, 530, 600, 60), clock}) << QSize(500, 120) << clock
+        << QRect(492, 518, 500, 74);
+    QTest::newRow("below a title bar, not on it")
+        << QList<QRect>{QRect(0, 0, 1000, 20), buttons, QRect(0, 450, 1000, 150), clock} << QSize(500, 134) << clock
+        << QRect(492, 28, 500, 114);
     const QRect tall(0, 40, 1000, 540);
     QTest::newRow("no room beside the clock") << QList<QRect>{tall} << QSize(500, 120) << tall << QRect();
 }
@@ -409,6 +431,8 @@ void TestProgrammeWindow::neverOverTheClock_data()
 
 // The clock's window maximised on each of the test's screens (see the
 // screens' file beside this test), the programme window shown beside it.
+// The end-to-end tests run the rows again on a real X server, one screen of
+// each size, under a window manager that draws frames and gives the focus.
 void TestProgrammeWindow::neverOverTheClock()
 {
     QFETCH(QSize, screen);
@@ -419,30 +443,37 @@ void TestProgrammeWindow::neverOverTheClock()
         if (s->geometry().size() == screen)
             on = s;
     }
+    const bool offscreen = QGuiApplication::platformName() == QLatin1String("offscreen");
+    if (!on && !offscreen)
+        QSKIP("no screen of this size here");
     QVERIFY2(on, "the test's screens are not set up");
     FormFixture form;
     Form1 &f1 = form.adopt(std::make_unique<Form1>());
     f1.setScreen(on);
     f1.setGeometry(on->availableGeometry());
-    f1.show();
+    f1.showMaximized();
     f1.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&f1));
-    f1.Form_Resize();
+    QTRY_COMPARE(f1.frameGeometry().size(), on->availableGeometry().size());
 
     Fixture f(&f1);
     f.window->showBeside();
     QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
-    const QRect frame = f.window->frameGeometry();
+    const QRect frame = settledFrame(f.window.get());
     const auto *clock = f1.findChild<QWidget *>(QStringLiteral("Label3"));
     const QRect clockRect(clock->mapToGlobal(QPoint(0, 0)), clock->size());
-    QVERIFY2(!frame.intersects(clockRect), qPrintable(QStringLiteral("%1,%2 %3x%4")
-        .arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height())));
-    QVERIFY(on->availableGeometry().contains(frame));
+    const QString where = QStringLiteral("%1x%2+%3+%4").arg(frame.width()).arg(frame.height()).arg(frame.x()).arg(frame.y());
+    QVERIFY2(!frame.intersects(clockRect), qPrintable(where));
+    QVERIFY2(on->availableGeometry().contains(frame), qPrintable(where));
     const QList<QRect> keep = formKeepClear(&f1);
     const bool clear = std::none_of(keep.begin(), keep.end(), [&](const QRect &k) { return k.intersects(frame); });
     QCOMPARE(clear, coversNothing);
     // The table can still be scrolled to, however small the window.
     QVERIFY(f.table()->isVisibleTo(f.window.get()));
+    // Shown without taking the keyboard from the clock's window (on the
+    // offscreen platform every window shown is made active).
+    if (!offscreen)
+        QCOMPARE(QApplication::activeWindow(), &f1);
 }
 
 // The whole table made again for a programme of 2000 talks, as a change of
