@@ -246,7 +246,7 @@ QSpinBox *minuteBox(QWidget *parent, const char *name)
     auto *box = new QSpinBox(parent);
     box->setObjectName(QString::fromLatin1(name));
     // Wider than any talk; what the timer cannot take is refused with its reason.
-    box->setRange(0, 999);
+    box->setRange(-999, 999);
     box->setSuffix(QStringLiteral(" 分"));
     return box;
 }
