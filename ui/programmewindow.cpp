@@ -441,13 +441,22 @@ void ProgrammeWindow::followSelection()
     showSelectedMinutes();
 }
 
-void ProgrammeWindow::showSelectedMinutes()
+// The selected talk's minutes in the boxes; on a refill for the same talk
+// with the same minutes (its clock started, say), what the chair is typing
+// there stays.
+void ProgrammeWindow::showSelectedMinutes(bool always)
 {
     const QList<Talk> &talks = m_session->programme().talks;
     if (m_selected < 0 || m_selected >= talks.size())
         return;
-    m_talkMinutes->setValue(talks.at(m_selected).talkMinutes);
-    m_discussionMinutes->setValue(talks.at(m_selected).discussionMinutes);
+    const Talk &talk = talks.at(m_selected);
+    const std::pair<int, int> minutes{talk.talkMinutes, talk.discussionMinutes};
+    if (!always && m_minutesRow == m_selected && m_minutesShown == minutes)
+        return;
+    m_minutesRow = m_selected;
+    m_minutesShown = minutes;
+    m_talkMinutes->setValue(minutes.first);
+    m_discussionMinutes->setValue(minutes.second);
 }
 
 // A step through the room; its refusal comes as a hint, which the status
@@ -514,12 +523,12 @@ void ProgrammeWindow::applyMinutes()
     changed.discussionMinutes = m_discussionMinutes->value();
     if (!canTake(changed)) {
         showStatus(QStringLiteral("この時間にはできません: %1").arg(whyNotTaken(changed)));
-        showSelectedMinutes();
+        showSelectedMinutes(true);
         return;
     }
     if (!m_session->setMinutes(index, changed.talkMinutes, changed.discussionMinutes)) {
         showStatus(QStringLiteral("この時間にはできません"));
-        showSelectedMinutes();
+        showSelectedMinutes(true);
         return;
     }
     const QString done =

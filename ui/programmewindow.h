@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <utility>
 
 class QFileDialog;
 class QLabel;
@@ -67,7 +68,7 @@ private:
     void makeSelectedCurrent();
     void toggleCancelled();
     void moveSelected(int by);
-    void showSelectedMinutes();
+    void showSelectedMinutes(bool always = false);
     void applyMinutes();
     void openSaveDialog();
     void save(const QString &path);
@@ -95,6 +96,8 @@ private:
     QString m_savedTo;     // where the programme was last saved from here
     int m_selected = -1;
     int m_shownCurrent = -1;   // the current talk the table last showed
+    int m_minutesRow = -1;     // whose minutes the boxes were last given
+    std::pair<int, int> m_minutesShown;
     quint64 m_statusCount = 0; // each status shown counts
     QPoint m_placedAt;
     bool m_placed = false;

@@ -307,6 +307,14 @@ void TestProgrammeWindow::minutesAreCheckedAndEnteredWhileReady()
     QVERIFY(f.window->status().contains(whyNotTaken(tooLong)));
     QCOMPARE(talkBox->value(), 20); // shows the talk's minutes again
 
+    // What the chair is typing stays while the table is refilled.
+    discussionBox->clear();
+    QTest::keyClicks(discussionBox, QStringLiteral("7"));
+    f.s.currentStarted();
+    QCOMPARE(discussionBox->text(), QStringLiteral("7 分"));
+    QTest::keyClick(discussionBox, Qt::Key_Return);
+    QCOMPARE(f.s.programme().talks.at(1).discussionMinutes, 7);
+
     // The current talk in Ready: made current again, so its minutes are
     // entered; Enter in a box does the same as the button.
     f.window->selectTalk(0);
