@@ -214,10 +214,13 @@ void TestProgrammeWindow::stepsGoThroughTheRoomAndShowItsRefusal()
     f.click("PreviousTalkButton");
     QCOMPARE(f.s.current(), 1);
 
-    // The untimeable talk cannot be chosen; the first can.
+    // The untimeable talk cannot be chosen; the first can, picked by a click.
     f.window->selectTalk(3);
     QVERIFY(!f.find("MakeCurrentButton")->isEnabled());
-    f.window->selectTalk(0);
+    QTableView *table = f.table();
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
+                      table->visualRect(table->model()->index(0, Title)).center());
+    QCOMPARE(f.window->selectedTalk(), 0);
     f.click("MakeCurrentButton");
     QCOMPARE(f.s.current(), 0);
     QVERIFY(!f.find("MakeCurrentButton")->isEnabled()); // it is current now
@@ -286,8 +289,16 @@ void TestProgrammeWindow::minutesAreCheckedAndEnteredWhileReady()
     auto *talkBox = f.find<QSpinBox>("TalkMinutesBox");
     auto *discussionBox = f.find<QSpinBox>("DiscussionMinutesBox");
 
-    // Another talk: its plan changes, the boxes of the clock are left alone.
-    f.window->selectTalk(1);
+    // Another talk, chosen by a double click on its minutes: its plan
+    // changes, the boxes of the clock are left alone.
+    QTableView *table = f.table();
+    // A real double click arrives as a press, a release, a press and the
+    // double click; QTest's gives the last three.
+    const QPoint minutesCell = table->visualRect(table->model()->index(1, Planned)).center();
+    QTest::mousePress(table->viewport(), Qt::LeftButton, {}, minutesCell);
+    QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, minutesCell);
+    QCOMPARE(f.window->selectedTalk(), 1);
+    QCOMPARE(f.window->focusWidget(), talkBox);
     QCOMPARE(talkBox->value(), 25);
     talkBox->setValue(20);
     discussionBox->setValue(10);
