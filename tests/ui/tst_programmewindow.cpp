@@ -292,8 +292,8 @@ void TestProgrammeWindow::minutesAreCheckedAndEnteredWhileReady()
     // Another talk, chosen by a double click on its minutes: its plan
     // changes, the boxes of the clock are left alone.
     QTableView *table = f.table();
-    // A real double click arrives as a press, a release, a press and the
-    // double click; QTest's gives the last three.
+    // The view takes a double click only on the item pressed before it:
+    // a press first, as a real double click has one.
     const QPoint minutesCell = table->visualRect(table->model()->index(1, Planned)).center();
     QTest::mousePress(table->viewport(), Qt::LeftButton, {}, minutesCell);
     QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, minutesCell);
