@@ -578,9 +578,22 @@ void ProgrammeWindow::openSaveDialog()
     dialog->setOption(QFileDialog::DontUseNativeDialog);
     dialog->setNameFilters({QStringLiteral("CSV (*.csv)"), QStringLiteral("すべてのファイル (*)")});
     dialog->setDefaultSuffix(QStringLiteral("csv"));
+    dialog->setLabelText(QFileDialog::Accept, QStringLiteral("保存"));
+    dialog->setLabelText(QFileDialog::Reject, QStringLiteral("キャンセル"));
+    dialog->setLabelText(QFileDialog::LookIn, QStringLiteral("場所:"));
+    dialog->setLabelText(QFileDialog::FileName, QStringLiteral("ファイル名:"));
+    dialog->setLabelText(QFileDialog::FileType, QStringLiteral("種類:"));
     dialog->selectFile(suggestedSavePath());
     connect(dialog, &QFileDialog::fileSelected, this, &ProgrammeWindow::save);
     m_saveDialog = dialog;
+    // Beside the clock where there is room, as small as it may be if need be.
+    if (m_form) {
+        dialog->ensurePolished();
+        if (!moveToFreePlace(dialog, m_form)) {
+            dialog->resize(dialog->minimumSizeHint());
+            moveToFreePlace(dialog, m_form);
+        }
+    }
     dialog->show();
 }
 

@@ -1,5 +1,7 @@
 #include "fonts.h"
 #include "formfixture.h"
+#include "programmeroom.h"
+#include "roomfixture.h"
 #include "freeplace.h"
 #include "loopwatch.h"
 #include "programmefile.h"
@@ -37,6 +39,7 @@ private slots:
     void neverOverTheClock();
     void aLargeProgrammeDoesNotHoldTheClock();
     void goesWithItsSession();
+    void openedFromTheRoom();
 };
 
 namespace {
@@ -529,6 +532,50 @@ void TestProgrammeWindow::goesWithItsSession()
     s.reset();
     QVERIFY(window->isHidden());
     QTRY_VERIFY(!window);
+}
+
+// The window from the room's menu: its steps enter the talk's minutes as
+// the room does, the room's refusal is told in its status line, and the
+// chair's keys reach the clock from its table.
+void TestProgrammeWindow::openedFromTheRoom()
+{
+    RoomFixture f;
+    f.startRoom();
+    ProgrammeRoom &programme = f.attachProgramme();
+    QMenu *menu = f.room().menu()->menu();
+    QAction *entry = f.action("ProgrammeWindowAction");
+    emit menu->aboutToShow();
+    QVERIFY(!entry->isEnabled()); // nothing to show yet
+    const QByteArray csv = QStringLiteral("番号,題目,発表者,口演,討論\r\n"
+                                          "B-2-01,一般講演,佐藤,12,3\r\n"
+                                          "B-2-02,招待講演,鈴木,25,5\r\n")
+                               .toUtf8();
+    QVERIFY(programme.open(f.writeFile(QStringLiteral("B-2.csv"), csv)));
+    emit menu->aboutToShow();
+    QVERIFY(entry->isEnabled());
+    entry->trigger();
+    auto *window = f.form().findChild<ProgrammeWindow *>(QStringLiteral("ProgrammeWindow"));
+    QVERIFY(window);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QCOMPARE(window->findChild<QTableView *>()->model()->rowCount(), 2);
+
+    QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("NextTalkButton")), Qt::LeftButton);
+    QCOMPARE(programme.session()->current(), 1);
+    QCOMPARE(f.text("Text1"), QStringLiteral("25"));
+    QCOMPARE(f.text("Text2"), QStringLiteral("5"));
+
+    f.click("Command1"); // Start
+    QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("PreviousTalkButton")), Qt::LeftButton);
+    QCOMPARE(programme.session()->current(), 1);
+    QCOMPARE(window->status(), QStringLiteral("講演の切り替えは、リセットしてからできます")); // the room's own hint
+    QCOMPARE(f.text("Text1"), QStringLiteral("25"));
+
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    QTableView *table = window->findChild<QTableView *>(QStringLiteral("ProgrammeTable"));
+    table->setFocus();
+    QTest::keyClick(table, Qt::Key_PageDown);
+    QCOMPARE(f.form().clockSource()->face().run, RunState::Paused);
 }
 
 QTEST_MAIN(TestProgrammeWindow)
