@@ -411,6 +411,13 @@ void ProgrammeWindow::refill()
         m_pace->setText(QStringLiteral("終了予定 %1").arg(end->toString(QStringLiteral("HH:mm"))));
     else
         m_pace->setText(QString());
+    // The session and its room in the title, as the printed programme heads it.
+    QStringList title{QStringLiteral("プログラム表")};
+    for (const QString &part : {m_session->programme().session, m_session->programme().room}) {
+        if (!part.isEmpty())
+            title.append(part);
+    }
+    setWindowTitle(title.join(QStringLiteral("　")));
     m_previous->setEnabled(m_session->previousIndex() >= 0);
     m_next->setEnabled(m_session->nextIndex() >= 0);
     m_save->setEnabled(loaded);

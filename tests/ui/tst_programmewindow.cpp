@@ -138,6 +138,7 @@ void TestProgrammeWindow::tableFollowsTheSession()
 {
     Fixture f;
     QTableView *table = f.table();
+    QCOMPARE(f.window->windowTitle(), QStringLiteral("プログラム表　一般講演 B-2"));
     QCOMPARE(table->model()->rowCount(), 4);
     QCOMPARE(f.cell(0, Code), QStringLiteral("▶ B-2-01"));
     QVERIFY(table->model()->index(0, Title).data(Qt::FontRole).value<QFont>().bold());
