@@ -281,7 +281,7 @@ void ProgrammeWindow::createControls()
     const int em = fm.horizontalAdvance(QStringLiteral("０"));
     QHeaderView *header = m_table->horizontalHeader();
     header->setSectionResizeMode(QHeaderView::Interactive);
-    const int widths[Columns] = {6 * em, 6 * em, 16 * em, 5 * em, 4 * em, 5 * em, 4 * em, 4 * em, 4 * em};
+    const int widths[Columns] = {6 * em, 6 * em, 16 * em, 5 * em, 4 * em, 5 * em, 4 * em, 4 * em, 5 * em};
     for (int c = 0; c < Columns; ++c)
         m_table->setColumnWidth(c, widths[c]);
     header->setSectionResizeMode(Title, QHeaderView::Stretch);
