@@ -305,6 +305,8 @@ void ProgrammeRoom::chooseFile()
 // away while a talk is timed, and back when the clock is reset.
 void ProgrammeRoom::keepFileDialogOffTheClock(bool running)
 {
+    if (m_window)
+        m_window->keepSaveDialogOffTheClock(running);
     if (!m_fileDialog)
         return;
     if (running && m_fileDialog->isVisible() && !m_fileDialog->isMinimized() && coversClock(m_fileDialog, m_form)) {

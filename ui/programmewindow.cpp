@@ -604,6 +604,21 @@ void ProgrammeWindow::openSaveDialog()
     dialog->show();
 }
 
+void ProgrammeWindow::keepSaveDialogOffTheClock(bool running)
+{
+    if (!m_saveDialog || !m_form)
+        return;
+    const QWidget *clock = m_form->findChild<QWidget *>(QStringLiteral("Label3"));
+    const bool covers = clock
+        && m_saveDialog->frameGeometry().intersects(QRect(clock->mapToGlobal(QPoint(0, 0)), clock->size()));
+    if (running && m_saveDialog->isVisible() && !m_saveDialog->isMinimized() && covers) {
+        m_saveDialogPutAway = true;
+        m_saveDialog->showMinimized();
+    } else if (!running && std::exchange(m_saveDialogPutAway, false) && m_saveDialog->isVisible()) {
+        m_saveDialog->showNormal();
+    }
+}
+
 void ProgrammeWindow::save(const QString &path)
 {
     if (!m_session->isLoaded()) {

@@ -53,6 +53,11 @@ public:
     void showStatus(const QString &text);
     QString status() const;
 
+    // The save dialog, when it stands over the clock because there was no
+    // room beside it, is put away while a talk is timed and comes back when
+    // the clock is reset.
+    void keepSaveDialogOffTheClock(bool running);
+
     // The talk selected in the table; -1 for none.
     int selectedTalk() const;
     void selectTalk(int index);
@@ -94,6 +99,7 @@ private:
     QPushButton *m_save = nullptr;
     QPointer<QFileDialog> m_saveDialog;
     QString m_savedTo;     // where the programme was last saved from here
+    bool m_saveDialogPutAway = false;
     int m_selected = -1;
     int m_shownCurrent = -1;   // the current talk the table last showed
     int m_minutesRow = -1;     // whose minutes the boxes were last given

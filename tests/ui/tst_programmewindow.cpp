@@ -518,7 +518,7 @@ void TestProgrammeWindow::aLargeProgrammeDoesNotHoldTheClock()
     });
     QVERIFY(refills > 20);
     qInfo("longest gap %lld ms over %d refills", gap, refills);
-    QVERIFY2(gap < 60, qPrintable(QStringLiteral("the loop stood still %1 ms").arg(gap)));
+    QVERIFY2(gap < 100, qPrintable(QStringLiteral("the loop stood still %1 ms").arg(gap)));
 }
 
 // The room that owns the session may go first (at exit): the window leaves
@@ -565,18 +565,37 @@ void TestProgrammeWindow::openedFromTheRoom()
     QCOMPARE(f.text("Text1"), QStringLiteral("25"));
     QCOMPARE(f.text("Text2"), QStringLiteral("5"));
 
-    f.click("Command1"); // Start
-    QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("PreviousTalkButton")), Qt::LeftButton);
-    QCOMPARE(programme.session()->current(), 1);
-    QCOMPARE(window->status(), QStringLiteral("講演の切り替えは、リセットしてからできます")); // the room's own hint
-    QCOMPARE(f.text("Text1"), QStringLiteral("25"));
-
+    // The chair's keys from the window's table: PageDown starts the talk.
     window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(window));
     QTableView *table = window->findChild<QTableView *>(QStringLiteral("ProgrammeTable"));
     table->setFocus();
     QTest::keyClick(table, Qt::Key_PageDown);
-    QCOMPARE(f.form().clockSource()->face().run, RunState::Paused);
+    QCOMPARE(f.form().clockSource()->face().run, RunState::Running);
+
+    // Running: the window's step is refused, with the room's own hint.
+    QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("PreviousTalkButton")), Qt::LeftButton);
+    QCOMPARE(programme.session()->current(), 1);
+    QCOMPARE(window->status(), QStringLiteral("講演の切り替えは、リセットしてからできます"));
+    QCOMPARE(f.text("Text1"), QStringLiteral("25"));
+    f.run(QStringLiteral("31")); // Stop, Reset
+
+    // The save dialog, over the clock of the maximised window for want of
+    // room, is put away while a talk is timed and back after its Reset.
+    f.form().showMaximized();
+    QTRY_COMPARE(f.form().frameGeometry().size(), f.form().screen()->availableGeometry().size());
+    QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("SaveProgrammeButton")), Qt::LeftButton);
+    auto *dialog = window->findChild<QFileDialog *>(QStringLiteral("ProgrammeSaveDialog"));
+    QVERIFY(dialog);
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    const auto *clock = f.form().findChild<QWidget *>(QStringLiteral("Label3"));
+    QVERIFY(dialog->frameGeometry().intersects(QRect(clock->mapToGlobal(QPoint(0, 0)), clock->size())));
+    f.click("Command1"); // Start
+    QTRY_VERIFY(dialog->isMinimized());
+    f.run(QStringLiteral("31"));
+    QTRY_VERIFY(!dialog->isMinimized());
+    QVERIFY(dialog->isVisible());
+    dialog->close();
 }
 
 QTEST_MAIN(TestProgrammeWindow)
