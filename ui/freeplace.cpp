@@ -20,7 +20,98 @@ bool isClear(const QRect &r, const QRect &screen, const QList<QRect> &keepClear)
         && std::none_of(keepClear.begin(), keepClear.end(), [&r](const QRect &k) { return k.intersects(r); });
 }
 
+qint64 coveredArea(const QRect &r, const QList<QRect> &keepClear)
+{
+    qint64 area = 0;
+    for (const QRect &k : keepClear) {
+        const QRect both = k.intersected(r);
+        area += qint64(both.width()) * both.height();
+    }
+    return area;
+}
+
+// Where a window of `size` may stand in `band`: its corners, and the places
+// just beside each thing kept clear, so that it can stand next to a control
+// rather than on it.
+QList<QPoint> placesIn(const QRect &band, const QSize &size, const QList<QRect> &keepClear)
+{
+    const int left = band.left();
+    const int right = band.right() + 1 - size.width();
+    const int top = band.top();
+    const int bottom = band.bottom() + 1 - size.height();
+    QList<int> xs{right, left};
+    QList<int> ys{top, bottom};
+    for (const QRect &k : keepClear) {
+        xs.append({k.right() + 1 + Gap, k.left() - Gap - size.width()});
+        ys.append({k.bottom() + 1 + Gap, k.top() - Gap - size.height()});
+    }
+    QList<QPoint> places;
+    for (const int y : ys) {
+        for (const int x : xs) {
+            if (x >= left && x <= right && y >= top && y <= bottom)
+                places.append(QPoint(x, y));
+        }
+    }
+    return places;
+}
+
+// The parts of `band` between the things kept clear, cut across the band's
+// length (rows of a band above or below the clock, columns of one beside it),
+// each at least `least` across.
+QList<QRect> partsOf(const QRect &band, bool rows, int least, const QList<QRect> &keepClear)
+{
+    QList<int> starts{rows ? band.top() : band.left()};
+    QList<int> ends{rows ? band.bottom() : band.right()};
+    for (const QRect &k : keepClear) {
+        starts.append(rows ? k.bottom() + 1 + Gap : k.right() + 1 + Gap);
+        ends.append(rows ? k.top() - Gap - 1 : k.left() - Gap - 1);
+    }
+    const int first = starts.first();
+    const int last = ends.first();
+    QList<QRect> parts;
+    for (const int from : starts) {
+        for (const int to : ends) {
+            if (from < first || to > last || to - from + 1 < least)
+                continue;
+            parts.append(rows ? QRect(band.left(), from, band.width(), to - from + 1)
+                              : QRect(from, band.top(), to - from + 1, band.height()));
+        }
+    }
+    return parts;
+}
+
 } // namespace
+
+QRect leastCoveringPlace(const QRect &screen, const QRect &clock, const QList<QRect> &keepClear,
+                         const QSize &preferred, const QSize &smallest)
+{
+    const QRect inner = screen.adjusted(Gap, Gap, -Gap, -Gap);
+    const QRect above(QPoint(inner.left(), inner.top()), QPoint(inner.right(), clock.top() - Gap - 1));
+    const QRect below(QPoint(inner.left(), clock.bottom() + 1 + Gap), QPoint(inner.right(), inner.bottom()));
+    const QRect right(QPoint(clock.right() + 1 + Gap, inner.top()), QPoint(inner.right(), inner.bottom()));
+    const QRect left(QPoint(inner.left(), inner.top()), QPoint(clock.left() - Gap - 1, inner.bottom()));
+    QList<QRect> parts = partsOf(above, true, smallest.height(), keepClear);
+    parts += partsOf(below, true, smallest.height(), keepClear);
+    parts += partsOf(right, false, smallest.width(), keepClear);
+    parts += partsOf(left, false, smallest.width(), keepClear);
+    QRect best;
+    qint64 bestCovered = 0;
+    for (const QRect &part : parts) {
+        if (part.width() < smallest.width() || part.height() < smallest.height())
+            continue;
+        const QSize size = preferred.boundedTo(part.size());
+        for (const QPoint &at : placesIn(part, size, keepClear)) {
+            const QRect r(at, size);
+            const qint64 covered = coveredArea(r, keepClear);
+            const bool larger = qint64(r.width()) * r.height() > qint64(best.width()) * best.height();
+            if (best.isNull() || covered < bestCovered || (covered == bestCovered && larger)) {
+                best = r;
+                bestCovered = covered;
+            }
+        }
+    }
+    return best;
+}
 
 QRect freePlace(const QRect &screen, const QRect &mainFrame, const QList<QRect> &keepClear, const QSize &size)
 {

@@ -12,6 +12,14 @@ class QWidget;
 // free corner of the screen. Null when there is no such place.
 QRect freePlace(const QRect &screen, const QRect &mainFrame, const QList<QRect> &keepClear, const QSize &size);
 
+// Where a window of at most `preferred` and at least `smallest` (frames
+// included) stands when no free place of its size is left: in the part of the
+// screen above, below, left or right of `clock`, made smaller to fit that
+// part, wherever it covers the least of `keepClear`, the largest among equals.
+// Never over the clock; null when not even `smallest` fits beside it.
+QRect leastCoveringPlace(const QRect &screen, const QRect &clock, const QList<QRect> &keepClear,
+                         const QSize &preferred, const QSize &smallest);
+
 // What a window must leave uncovered on the form, in global coordinates:
 // its title bar, every control and the clock, and the banners' place even
 // while hidden.

@@ -7,6 +7,7 @@
 #include "notice.h"
 #include "programmefile.h"
 #include "programmeviews.h"
+#include "programmewindow.h"
 #include "roommenu.h"
 #include "runwatch.h"
 #include "scheduledialog.h"
@@ -70,6 +71,7 @@ ProgrammeRoom::ProgrammeRoom(Form1 *form, ConferenceRoom *room, const QString &s
 
 ProgrammeRoom::~ProgrammeRoom()
 {
+    delete m_window;
     if (m_log)
         m_log->setTalkNames({});
     // A read still on its way ends before the program does, so nothing it
@@ -100,6 +102,8 @@ void ProgrammeRoom::buildMenu()
     m_previousAction = menu->addAction(QStringLiteral("前の講演"), this, &ProgrammeRoom::previousTalk);
     m_previousAction->setObjectName(QStringLiteral("PreviousTalkAction"));
     m_previousAction->setShortcut(Qt::Key_P);
+    m_windowAction = menu->addAction(QStringLiteral("プログラム表…"), this, &ProgrammeRoom::showProgrammeWindow);
+    m_windowAction->setObjectName(QStringLiteral("ProgrammeWindowAction"));
     // The keys act through ChairKeys, which keeps them off in a minute box.
     for (QAction *a : {m_nextAction, m_previousAction})
         a->setShortcutContext(Qt::WidgetShortcut);
@@ -112,6 +116,22 @@ void ProgrammeRoom::refreshMenu()
     const bool steps = m_session->isLoaded() && isReady();
     m_nextAction->setEnabled(steps && m_session->nextIndex() >= 0);
     m_previousAction->setEnabled(steps && m_session->previousIndex() >= 0);
+    m_windowAction->setEnabled(m_session->isLoaded());
+}
+
+// Made the first time it is asked for; its steps go through the same rules
+// as the menu's, its refusals are shown in its status line, and the chair's
+// keys act on the clock from it as from the main window.
+void ProgrammeRoom::showProgrammeWindow()
+{
+    if (!m_window) {
+        m_window = new ProgrammeWindow(m_form, m_session,
+                                       {[this](int index) { return makeCurrent(index); },
+                                        [this] { return nextTalk(); }, [this] { return previousTalk(); }});
+        connect(this, &ProgrammeRoom::hint, m_window, &ProgrammeWindow::showStatus);
+        m_room->keys()->addWindow(m_window);
+    }
+    m_window->showBeside();
 }
 
 // ---- opening ----
@@ -272,6 +292,8 @@ void ProgrammeRoom::chooseFile()
 // away while a talk is timed, and back when the clock is reset.
 void ProgrammeRoom::keepFileDialogOffTheClock(bool running)
 {
+    if (m_window)
+        m_window->keepSaveDialogOffTheClock(running);
     if (!m_fileDialog)
         return;
     if (running && m_fileDialog->isVisible() && !m_fileDialog->isMinimized() && coversClock(m_fileDialog, m_form)) {

@@ -17,6 +17,7 @@ class QFileDialog;
 class QMenu;
 class QMessageBox;
 class QMimeData;
+class ProgrammeWindow;
 class QThread;
 class RunWatch;
 class ScheduleDialog;
@@ -93,6 +94,7 @@ private:
 
     void buildMenu();
     void refreshMenu();
+    void showProgrammeWindow();
     bool isReady() const;
     // Tells why no talk can be made current now (no programme, a run on).
     bool refusesStep();
@@ -120,7 +122,9 @@ private:
     QPointer<QMessageBox> m_notice;
     QPointer<QFileDialog> m_fileDialog;
     QPointer<ScheduleDialog> m_scheduleDialog;
+    QPointer<ProgrammeWindow> m_window;
     QAction *m_openAction = nullptr;
+    QAction *m_windowAction = nullptr;
     QAction *m_nextAction = nullptr;
     QAction *m_previousAction = nullptr;
     QString m_lastFile;     // [programme] file
