@@ -28,4 +28,4 @@ xvfb-run -a -s "-screen 0 1280x720x24" bash -c '
     sleep 126
     import -window root "$1/screenshot-over.png"
 ' "$tavrin" "$docs" "$x11"
-cmake --build "$root/build" --target talk-pictures
+cmake --build "$root/build" --target talk-pictures programme-pictures
