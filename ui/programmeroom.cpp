@@ -1,5 +1,7 @@
 #include "programmeroom.h"
 
+#include "besideclock.h"
+
 #include "chairkeys.h"
 #include "conferenceroom.h"
 #include "form1.h"
@@ -34,12 +36,6 @@ const QString RefusedWhileRunning = QStringLiteral("講演の切り替えは、�
 // A session's programme, read in a few milliseconds; anything larger is read
 // off the clock's thread.
 constexpr qint64 ReadAtOnceBytes = 256 * 1024;
-
-bool coversClock(const QWidget *window, const QWidget *form)
-{
-    const QWidget *clock = form->findChild<QWidget *>(QStringLiteral("Label3"));
-    return clock && window->frameGeometry().intersects(QRect(clock->mapToGlobal(QPoint(0, 0)), clock->size()));
-}
 
 } // namespace
 
@@ -265,27 +261,14 @@ void ProgrammeRoom::chooseFile()
     }
     // Never modal: the clock, its buttons and the chair's keys go on working
     // while the chair looks for the file.
-    auto *dialog = new QFileDialog(m_form, QStringLiteral("プログラムを開く"), startFolder(),
-                                   QStringLiteral("プログラム (*.csv *.xml);;すべてのファイル (*)"));
+    auto *dialog = newFileDialog(m_form, QStringLiteral("プログラムを開く"), QFileDialog::AcceptOpen);
     dialog->setObjectName(QStringLiteral("ProgrammeFileDialog"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowModality(Qt::NonModal);
+    dialog->setDirectory(startFolder());
+    dialog->setNameFilter(QStringLiteral("プログラム (*.csv *.xml);;すべてのファイル (*)"));
     dialog->setFileMode(QFileDialog::ExistingFile);
-    dialog->setAcceptMode(QFileDialog::AcceptOpen);
-    dialog->setOption(QFileDialog::DontUseNativeDialog);
-    dialog->setLabelText(QFileDialog::Accept, QStringLiteral("開く"));
-    dialog->setLabelText(QFileDialog::Reject, QStringLiteral("キャンセル"));
-    dialog->setLabelText(QFileDialog::LookIn, QStringLiteral("場所:"));
-    dialog->setLabelText(QFileDialog::FileName, QStringLiteral("ファイル名:"));
-    dialog->setLabelText(QFileDialog::FileType, QStringLiteral("種類:"));
     connect(dialog, &QFileDialog::fileSelected, this, [this](const QString &file) { open(file); });
     m_fileDialog = dialog;
-    dialog->ensurePolished();
-    if (!moveToFreePlace(dialog, m_form)) {
-        dialog->resize(dialog->minimumSizeHint());
-        moveToFreePlace(dialog, m_form);
-    }
-    dialog->show();
+    showBesideClock(dialog, m_form);
 }
 
 // Where there is no room beside the clock, the file dialog over it is put
@@ -294,14 +277,7 @@ void ProgrammeRoom::keepFileDialogOffTheClock(bool running)
 {
     if (m_window)
         m_window->keepSaveDialogOffTheClock(running);
-    if (!m_fileDialog)
-        return;
-    if (running && m_fileDialog->isVisible() && !m_fileDialog->isMinimized() && coversClock(m_fileDialog, m_form)) {
-        m_fileDialogPutAway = true;
-        m_fileDialog->showMinimized();
-    } else if (!running && std::exchange(m_fileDialogPutAway, false) && m_fileDialog->isVisible()) {
-        m_fileDialog->showNormal();
-    }
+    keepOffTheClock(m_fileDialog, m_form, running, m_fileDialogPutAway);
 }
 
 // ---- dropping a file onto the window ----

@@ -1,5 +1,6 @@
 #include "programmewindow.h"
 
+#include "besideclock.h"
 #include "freeplace.h"
 #include "programmefile.h"
 #include "schedule.h"
@@ -575,48 +576,21 @@ void ProgrammeWindow::openSaveDialog()
         m_saveDialog->activateWindow();
         return;
     }
-    auto *dialog = new QFileDialog(this, QStringLiteral("プログラムをCSVで保存"));
+    auto *dialog = newFileDialog(this, QStringLiteral("プログラムをCSVで保存"), QFileDialog::AcceptSave);
     dialog->setObjectName(QStringLiteral("ProgrammeSaveDialog"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowModality(Qt::NonModal);
-    dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
     dialog->setOption(QFileDialog::DontConfirmOverwrite);
-    dialog->setOption(QFileDialog::DontUseNativeDialog);
     dialog->setNameFilters({QStringLiteral("CSV (*.csv)"), QStringLiteral("すべてのファイル (*)")});
     dialog->setDefaultSuffix(QStringLiteral("csv"));
-    dialog->setLabelText(QFileDialog::Accept, QStringLiteral("保存"));
-    dialog->setLabelText(QFileDialog::Reject, QStringLiteral("キャンセル"));
-    dialog->setLabelText(QFileDialog::LookIn, QStringLiteral("場所:"));
-    dialog->setLabelText(QFileDialog::FileName, QStringLiteral("ファイル名:"));
-    dialog->setLabelText(QFileDialog::FileType, QStringLiteral("種類:"));
     dialog->selectFile(suggestedSavePath());
     connect(dialog, &QFileDialog::fileSelected, this, &ProgrammeWindow::save);
     m_saveDialog = dialog;
-    // Beside the clock where there is room, as small as it may be if need be.
-    if (m_form) {
-        dialog->ensurePolished();
-        if (!moveToFreePlace(dialog, m_form)) {
-            dialog->resize(dialog->minimumSizeHint());
-            moveToFreePlace(dialog, m_form);
-        }
-    }
-    dialog->show();
+    showBesideClock(dialog, m_form);
 }
 
 void ProgrammeWindow::keepSaveDialogOffTheClock(bool running)
 {
-    if (!m_saveDialog || !m_form)
-        return;
-    const QWidget *clock = m_form->findChild<QWidget *>(QStringLiteral("Label3"));
-    const bool covers = clock
-        && m_saveDialog->frameGeometry().intersects(QRect(clock->mapToGlobal(QPoint(0, 0)), clock->size()));
-    if (running && m_saveDialog->isVisible() && !m_saveDialog->isMinimized() && covers) {
-        m_saveDialogPutAway = true;
-        m_saveDialog->showMinimized();
-    } else if (!running && std::exchange(m_saveDialogPutAway, false) && m_saveDialog->isVisible()) {
-        m_saveDialog->showNormal();
-    }
+    keepOffTheClock(m_saveDialog, m_form, running, m_saveDialogPutAway);
 }
 
 void ProgrammeWindow::save(const QString &path)
