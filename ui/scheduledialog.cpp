@@ -21,6 +21,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <tuple>
 
 namespace {
 
@@ -348,11 +349,21 @@ void ScheduleDialog::placeOverLeastClock()
         QRect(QPoint(area.right() + 1 - size.width(), area.bottom() + 1 - size.height()), size),
         QRect(QPoint(area.left(), area.bottom() + 1 - size.height()), size),
     };
+    // A control under the dialog is worse than any part of the clock: the
+    // chair would have to move the dialog to press it.
+    const auto coversControl = [&](const QRect &r) {
+        for (const char *name : {"Text1", "Text2", "Text4", "Command1", "Command3", "Command2", "Command4", "Check1", "Check2"}) {
+            const QWidget *w = m_mainWindow->findChild<QWidget *>(QLatin1String(name));
+            if (w && r.intersects(QRect(w->mapToGlobal(QPoint(0, 0)), w->size())))
+                return true;
+        }
+        return false;
+    };
     const auto cost = [&](const QRect &r) {
         qint64 others = 0;
         for (const QRect &k : keep)
             others += areaCovered(r, k);
-        return std::pair(areaCovered(r, clock), others);
+        return std::tuple(coversControl(r), areaCovered(r, clock), others);
     };
     const QRect best = *std::min_element(corners.begin(), corners.end(),
                                          [&](const QRect &a, const QRect &b) { return cost(a) < cost(b); });
