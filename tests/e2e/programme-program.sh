@@ -13,12 +13,13 @@
 # The pictures of the window and the speaker screen without a programme,
 # window-without-programme.png and speaker-without-programme.png, were taken
 # from the program as it was before the programme's views (main at 90627a7),
-# with
+# under the font set TAVRIN_E2E_FONTSET names (CTest sets it), with
 #   with-xorg.sh dbus-run-session -- programme-program.sh TAVRIN - --reference
 set -euo pipefail
 tavrin=$(readlink -f "$1")
 pageprobe=$(readlink -f "$2")
 reference=${3:-}
+fontset=${TAVRIN_E2E_FONTSET:?the font set the pictures were taken with}
 here=$(dirname "$(readlink -f "$0")")
 picture=$here/window-without-programme.png
 speaker_picture=$here/speaker-without-programme.png
@@ -71,7 +72,9 @@ main_window_id() {
 }
 start_tavrin() { # start_tavrin DIR ARGS...: sets $app
     local dir=$1; shift
-    (cd "$dir" && QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 exec "$tavrin" "$@" >"$dir/tavrin.log" 2>&1) &
+    # The faces of a minimal Debian with what the test set-up installs, and no
+    # others: the pictures compared must not depend on this machine's fonts.
+    (cd "$dir" && FONTCONFIG_FILE=$fontset QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 exec "$tavrin" "$@" >"$dir/tavrin.log" 2>&1) &
     app=$!
     pids+=("$app")
 }
