@@ -5,24 +5,16 @@
 # programme named on the command line, a step to its second talk, that talk's
 # minutes in the boxes, Start, the speaker's name on the speaker screen, the
 # title and the next talk on the view page in headless Chromium, and the
-# title in the log line after Reset. Then, in a folder without a programme,
-# the window shows exactly the pixels it showed before programmes existed.
+# title in the log line after Reset. (That the window without a programme
+# draws exactly what it drew before is shown in the window's own tests, where
+# both pictures come from the same machine's fonts.)
 # The widgets' texts are read from outside the process over the
 # accessibility bus (widgets.py), on a session bus of its own:
 #   with-xorg.sh dbus-run-session -- programme-program.sh TAVRIN PAGEPROBE
-# The pictures of the window and the speaker screen without a programme,
-# window-without-programme.png and speaker-without-programme.png, were taken
-# from the program as it was before the programme's views (main at 90627a7),
-# under the font set TAVRIN_E2E_FONTSET names (CTest sets it), with
-#   with-xorg.sh dbus-run-session -- programme-program.sh TAVRIN - --reference
 set -euo pipefail
 tavrin=$(readlink -f "$1")
 pageprobe=$(readlink -f "$2")
-reference=${3:-}
-fontset=${TAVRIN_E2E_FONTSET:?the font set the pictures were taken with}
 here=$(dirname "$(readlink -f "$0")")
-picture=$here/window-without-programme.png
-speaker_picture=$here/speaker-without-programme.png
 source "$here/x11.sh"
 work=$(mktemp -d)
 pids=()
@@ -72,48 +64,13 @@ main_window_id() {
 }
 start_tavrin() { # start_tavrin DIR ARGS...: sets $app
     local dir=$1; shift
-    # The faces of a minimal Debian with what the test set-up installs, and no
-    # others: the pictures compared must not depend on this machine's fonts.
-    (cd "$dir" && FONTCONFIG_FILE=$fontset QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 exec "$tavrin" "$@" >"$dir/tavrin.log" 2>&1) &
+    (cd "$dir" && QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 exec "$tavrin" "$@" >"$dir/tavrin.log" 2>&1) &
     app=$!
     pids+=("$app")
 }
 
-# Without a programme: the pixels of the window and of the speaker screen
-# as they were before.
-without_programme() {
-    mkdir "$work/plain"
-    settings "$work/plain"
-    printf '[speaker]\nopen=true\n' >"$work/plain/Tavrin-options.ini"
-    start_tavrin "$work/plain"
-    main=$(main_window_id) || fail "no window without a programme"
-    wait_settled "$main"
-    speaker=$(window_id "話者用画面") || fail "the speaker screen did not open without a programme"
-    wait_settled "$speaker"
-    xdotool windowactivate --sync "$main"
-    if [[ -n "$reference" ]]; then
-        import -window "$main" "$picture"
-        import -window "$speaker" "$speaker_picture"
-        kill "$app"
-        exit 0
-    fi
-    # Until a picture matches: the window may not have drawn everything yet.
-    same_as_before() { # same_as_before WID REFERENCE
-        import -window "$1" "$work/plain.png"
-        [[ "$(compare -metric AE "$work/plain.png" "$2" null: 2>&1)" == 0 ]]
-    }
-    differs() { compare -metric AE "$work/plain.png" "$1" null: 2>&1 || true; }
-    wait_for 5 same_as_before "$main" "$picture" \
-        || fail "without a programme the window differs from before in $(differs "$picture") pixels"
-    wait_for 5 same_as_before "$speaker" "$speaker_picture" \
-        || fail "without a programme the speaker screen differs from before in $(differs "$speaker_picture") pixels"
-    kill "$app"
-    wait_exit "$app"
-}
-
 start_wm
 "$here/widgets.py" 0 >/dev/null # starts the accessibility bus before the program looks for it
-without_programme
 # Three talks; the second one's title holds a comma and quotes, as titles do.
 mkdir "$work/run"
 settings "$work/run"
