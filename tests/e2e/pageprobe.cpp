@@ -34,8 +34,12 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "pageprobe: %s\n", qPrintable(error));
         return 1;
     }
-    // A browser just started may miss its first navigation.
-    if (!browser.navigate(url) && !browser.navigate(url)) {
+    // A browser just started may miss its first navigation, and the first
+    // browser of a fresh machine makes its caches first: a few more tries.
+    bool loaded = false;
+    for (int attempt = 0; attempt < 4 && !loaded; ++attempt)
+        loaded = browser.navigate(url);
+    if (!loaded) {
         std::fprintf(stderr, "pageprobe: %s did not load\n", qPrintable(url));
         return 1;
     }
