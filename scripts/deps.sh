@@ -9,6 +9,7 @@ packages=(
     qt6-base-dev qt6-multimedia-dev qt6-tools-dev libqt6multimedia6 qt6-qpa-plugins libpulse-dev
     qt6-httpserver-dev qt6-websockets-dev libqrencode-dev
     fonts-ipafont-gothic fonts-liberation qt6-translations-l10n
+    libmosquitto-dev
 )
 if [[ "${1:-}" == "--test" ]]; then
     packages+=(
@@ -21,6 +22,7 @@ if [[ "${1:-}" == "--test" ]]; then
         strace util-linux curl man-db python3
         fonts-urw-base35
         chromium zbar-tools
+        mosquitto mosquitto-clients openssl
     )
 fi
 
