@@ -1,1 +1,824 @@
 #include "mqttlink.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <random>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include <QHash>
+#include <QMetaObject>
+#include <QPointer>
+
+#include <mosquitto.h>
+#include <mqtt_protocol.h>
+
+#include <cerrno>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+bool LinkStatus::operator==(const LinkStatus &o) const
+{
+    return state == o.state && detail == o.detail && nextTryInMs == o.nextTryInMs;
+}
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Never the whole queue of a flood at once: what the caller has not taken
+// yet is held here, at most this much of it.
+constexpr qint64 MaxPendingBytes = 4 * 1024 * 1024;
+
+void initLibraryOnce()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { mosquitto_lib_init(); });
+}
+
+QString serverName(const LinkOptions &o)
+{
+    const QString host = o.host.contains(QLatin1Char(':')) ? QLatin1Char('[') + o.host + QLatin1Char(']') : o.host;
+    return QStringLiteral("本部のサーバー %1:%2").arg(host).arg(o.port);
+}
+
+QString errnoText(int e)
+{
+    switch (e) {
+    case ECONNREFUSED:
+        return QStringLiteral("接続を拒否されました");
+    case ETIMEDOUT:
+        return QStringLiteral("時間内に応答がありませんでした");
+    case EHOSTUNREACH:
+    case EHOSTDOWN:
+        return QStringLiteral("そのアドレスに届きません");
+    case ENETUNREACH:
+    case ENETDOWN:
+        return QStringLiteral("ネットワークにつながっていません");
+    case ECONNRESET:
+    case EPIPE:
+    case ECONNABORTED:
+        return QStringLiteral("接続を切られました");
+    case EADDRNOTAVAIL:
+        return QStringLiteral("そのアドレスは使えません");
+    default:
+        return QStringLiteral("通信の誤り: %1").arg(QString::fromLocal8Bit(std::strerror(e)));
+    }
+}
+
+QString reasonCodeText(int rc)
+{
+    switch (rc) {
+    case MQTT_RC_NOT_AUTHORIZED:
+        return QStringLiteral("権限がありません");
+    case MQTT_RC_TOPIC_NAME_INVALID:
+    case MQTT_RC_TOPIC_FILTER_INVALID:
+        return QStringLiteral("トピック名が正しくありません");
+    case MQTT_RC_QUOTA_EXCEEDED:
+        return QStringLiteral("量の上限を超えました");
+    case MQTT_RC_PACKET_TOO_LARGE:
+        return QStringLiteral("大きすぎます");
+    case MQTT_RC_SERVER_BUSY:
+        return QStringLiteral("サーバーが混み合っています");
+    case MQTT_RC_SERVER_UNAVAILABLE:
+        return QStringLiteral("サーバーが受け付けていません");
+    case MQTT_RC_SERVER_SHUTTING_DOWN:
+        return QStringLiteral("サーバーが停止するところです");
+    case MQTT_RC_SESSION_TAKEN_OVER:
+        return QStringLiteral("同じクライアント ID の別の接続に置き換えられました");
+    case MQTT_RC_KEEP_ALIVE_TIMEOUT:
+        return QStringLiteral("サーバーへの応答が遅れました");
+    default:
+        return QStringLiteral("理由コード 0x%1").arg(rc, 2, 16, QLatin1Char('0'));
+    }
+}
+
+// How one try at the broker ended.
+struct Outcome
+{
+    enum Kind { Stopped, Lost, Refused, TlsFailed } kind = Lost;
+    QString detail;         // Refused, TlsFailed: the whole text; Lost: the reason
+    bool wasConnected = false;
+};
+
+struct Pending
+{
+    QByteArray payload;
+    bool retained = false;
+};
+
+} // namespace
+
+// What the caller's thread and the link's thread share. The link's thread
+// holds it through a shared_ptr of its own, so that a thread left behind in
+// a name look-up finds it still there; `owner` is cleared (under `mutex`)
+// before the link goes away, and nothing is posted to it after that.
+struct MqttLink::Thread
+{
+    LinkOptions options;
+    quint64 generation = 0;
+    int wakeFd = -1;
+    std::atomic<bool> stopping{false};
+    std::atomic<quint64> *dropped = nullptr;
+    std::atomic<quint64> *refusedCount = nullptr;
+    std::shared_ptr<std::atomic<quint64>[]> counters; // [0] dropped, [1] refused
+
+    std::mutex mutex;
+    MqttLink *owner = nullptr;
+    // Newest payload per topic, not yet handed to the library; insertion
+    // order is kept so that the first publication goes out first.
+    std::vector<QString> outOrder;
+    QHash<QString, Pending> outbox;
+    // Received and not yet taken by the caller.
+    std::vector<QString> inOrder;
+    QHash<QString, QByteArray> inbox;
+    qint64 inBytes = 0;
+
+    std::condition_variable finishedCv;
+    bool finished = false;
+    std::thread thread;
+
+    ~Thread()
+    {
+        if (wakeFd >= 0)
+            ::close(wakeFd);
+    }
+
+    void wake()
+    {
+        const uint64_t one = 1;
+        if (wakeFd >= 0)
+            [[maybe_unused]] ssize_t n = ::write(wakeFd, &one, sizeof one);
+    }
+
+    // Runs `f` on the caller's thread with the owner, unless the owner is
+    // gone or has started another thread since.
+    template<typename F>
+    void post(F f)
+    {
+        std::lock_guard lock(mutex);
+        if (!owner)
+            return;
+        MqttLink *link = owner;
+        const quint64 gen = generation;
+        QMetaObject::invokeMethod(
+            link, [link, gen, f] { if (link->m_thread && link->m_thread->generation == gen) f(link); },
+            Qt::QueuedConnection);
+    }
+
+    void postStatus(LinkState state, const QString &detail, int nextTryInMs = 0)
+    {
+        LinkStatus s;
+        s.state = state;
+        s.detail = detail;
+        s.nextTryInMs = nextTryInMs;
+        post([s](MqttLink *link) { link->setStatus(s); });
+    }
+
+    static std::shared_ptr<Thread> make(const LinkOptions &options, quint64 generation,
+                                        std::shared_ptr<std::atomic<quint64>[]> counters);
+    class Runner;
+};
+
+// The link's thread: owns the library's client for one try at a time.
+class MqttLink::Thread::Runner
+{
+public:
+    explicit Runner(std::shared_ptr<Thread> shared) : m_shared(std::move(shared)), m_o(m_shared->options) {}
+
+    void run();
+
+private:
+    Outcome attempt();
+    Outcome failedStart(int rc);
+    bool setUp();
+    void waitFor(int ms);
+    void publishWaiting();
+    void requeueInFlight();
+    void subscribeAll();
+    void leave();
+    Outcome lostOutcome(int rc);
+
+    static void onConnect(mosquitto *, void *obj, int rc, int flags, const mosquitto_property *);
+    static void onDisconnect(mosquitto *, void *obj, int rc, const mosquitto_property *);
+    static void onPublish(mosquitto *, void *obj, int mid, int rc, const mosquitto_property *);
+    static void onMessage(mosquitto *, void *obj, const mosquitto_message *msg, const mosquitto_property *);
+    static void onSubscribe(mosquitto *, void *obj, int mid, int count, const int *granted, const mosquitto_property *);
+    static void onLog(mosquitto *, void *obj, int level, const char *text);
+
+    std::shared_ptr<Thread> m_shared;
+    const LinkOptions &m_o;
+    mosquitto *m_mosq = nullptr;
+
+    // One try's state.
+    bool m_connected = false;
+    int m_connack = -1;          // CONNACK's reason code, -1 before it came
+    int m_disconnectRc = 0;      // the last reason the library gave for a loss
+    QString m_tlsError;          // what OpenSSL said, from the library's log
+    std::unordered_map<int, QString> m_subscriptionMids;
+    struct InFlight
+    {
+        QString topic;
+        Pending pending;
+    };
+    std::unordered_map<int, InFlight> m_inFlight; // by message id
+    QHash<QString, int> m_inFlightTopics;         // one publication per topic at a time
+    std::mt19937 m_random{std::random_device{}()};
+};
+
+void MqttLink::Thread::Runner::run()
+{
+    int delay = std::max(1, m_o.firstRetryMs);
+    while (!m_shared->stopping) {
+        const Outcome out = attempt();
+        if (out.kind == Outcome::Stopped || m_shared->stopping)
+            break;
+        if (out.kind == Outcome::Refused || out.kind == Outcome::TlsFailed) {
+            m_shared->postStatus(out.kind == Outcome::Refused ? LinkState::Refused : LinkState::TlsFailed, out.detail);
+            waitFor(-1);
+            break;
+        }
+        if (out.wasConnected)
+            delay = std::max(1, m_o.firstRetryMs);
+        const int wait = delay + int(std::uniform_int_distribution<int>(0, delay / 10)(m_random));
+        const int seconds = (wait + 999) / 1000;
+        const QString verb = out.wasConnected ? QStringLiteral("%1 との接続が切れました（%2）。")
+                                              : QStringLiteral("%1 に接続できません（%2）。");
+        m_shared->postStatus(LinkState::Waiting,
+                             verb.arg(serverName(m_o), out.detail)
+                                 + QStringLiteral("%1 秒後にもう一度試みます。").arg(seconds),
+                             wait);
+        waitFor(wait);
+        delay = std::min(std::max(1, m_o.maxRetryMs), delay * 2);
+    }
+}
+
+// Sleeps until `ms` have passed (-1: for ever) or stop() wakes the thread.
+void MqttLink::Thread::Runner::waitFor(int ms)
+{
+    const auto until = Clock::now() + std::chrono::milliseconds(ms);
+    while (!m_shared->stopping) {
+        int timeout = -1;
+        if (ms >= 0) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
+            if (left <= 0)
+                return;
+            timeout = int(left);
+        }
+        pollfd fd{m_shared->wakeFd, POLLIN, 0};
+        if (::poll(&fd, 1, timeout) > 0) {
+            uint64_t n;
+            [[maybe_unused]] ssize_t r = ::read(m_shared->wakeFd, &n, sizeof n);
+        }
+    }
+}
+
+bool MqttLink::Thread::Runner::setUp()
+{
+    const QByteArray id = m_o.clientId.toUtf8();
+    m_mosq = mosquitto_new(id.isEmpty() ? nullptr : id.constData(), true, this);
+    if (!m_mosq)
+        return false;
+    mosquitto_int_option(m_mosq, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V5);
+    mosquitto_connect_v5_callback_set(m_mosq, onConnect);
+    mosquitto_disconnect_v5_callback_set(m_mosq, onDisconnect);
+    mosquitto_publish_v5_callback_set(m_mosq, onPublish);
+    mosquitto_message_v5_callback_set(m_mosq, onMessage);
+    mosquitto_subscribe_v5_callback_set(m_mosq, onSubscribe);
+    mosquitto_log_callback_set(m_mosq, onLog);
+    if (!m_o.user.isEmpty()) {
+        const std::string password(m_o.password.constData(), size_t(m_o.password.size()));
+        mosquitto_username_pw_set(m_mosq, m_o.user.toUtf8().constData(),
+                                  m_o.password.isEmpty() ? nullptr : password.c_str());
+    }
+    if (!m_o.willTopic.isEmpty())
+        mosquitto_will_set_v5(m_mosq, m_o.willTopic.toUtf8().constData(), int(m_o.willPayload.size()),
+                              m_o.willPayload.constData(), 1, true, nullptr);
+    return true;
+}
+
+Outcome MqttLink::Thread::Runner::attempt()
+{
+    m_connected = false;
+    m_connack = -1;
+    m_disconnectRc = 0;
+    m_tlsError.clear();
+    m_subscriptionMids.clear();
+    m_inFlight.clear();
+    m_inFlightTopics.clear();
+
+    Outcome out;
+    if (!setUp()) {
+        out.detail = QStringLiteral("メモリが足りません");
+        return out;
+    }
+    m_shared->postStatus(LinkState::Connecting, QStringLiteral("%1 に接続しています…").arg(serverName(m_o)));
+
+    if (m_o.tls) {
+        const QByteArray ca = m_o.caFile.toLocal8Bit();
+        const int rc = mosquitto_tls_set(m_mosq, ca.isEmpty() ? nullptr : ca.constData(),
+                                         ca.isEmpty() ? "/etc/ssl/certs" : nullptr, nullptr, nullptr, nullptr);
+        if (rc == MOSQ_ERR_SUCCESS) {
+            mosquitto_tls_opts_set(m_mosq, 1, nullptr, nullptr);
+            mosquitto_tls_insecure_set(m_mosq, false);
+        } else {
+            out.kind = Outcome::TlsFailed;
+            out.detail = ca.isEmpty() ? QStringLiteral("暗号化の準備ができませんでした（システムの証明書 /etc/ssl/certs を読めません）。")
+                                      : QStringLiteral("暗号化の準備ができませんでした（CA ファイル %1 を読めません）。").arg(m_o.caFile);
+            mosquitto_destroy(m_mosq);
+            m_mosq = nullptr;
+            return out;
+        }
+    }
+
+    const auto deadline = Clock::now() + std::chrono::milliseconds(std::max(100, m_o.connectTimeoutMs));
+    // May take long in the name look-up; the caller's thread never waits for it.
+    int rc = mosquitto_connect_async(m_mosq, m_o.host.toUtf8().constData(), m_o.port, m_o.keepaliveSeconds);
+    if (rc != MOSQ_ERR_SUCCESS) {
+        out = failedStart(rc);
+        mosquitto_destroy(m_mosq);
+        m_mosq = nullptr;
+        return out;
+    }
+
+    bool tcpUp = false;
+    while (true) {
+        if (m_shared->stopping) {
+            leave();
+            out.kind = Outcome::Stopped;
+            break;
+        }
+        if (m_connack > 0) {
+            out = lostOutcome(MOSQ_ERR_CONN_REFUSED);
+            break;
+        }
+        const int sock = mosquitto_socket(m_mosq);
+        if (sock < 0) {
+            out = lostOutcome(m_disconnectRc ? m_disconnectRc : MOSQ_ERR_CONN_LOST);
+            break;
+        }
+        if (m_connected)
+            publishWaiting();
+
+        // Before CONNACK over TLS the handshake runs inside the library,
+        // which does not tell when it wants to write: a short beat then.
+        int timeout = m_o.tls && !m_connected ? 50 : 1000;
+        if (!m_connected) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+            if (left <= 0) {
+                out.detail = tcpUp ? QStringLiteral("サーバーが応答しません") : QStringLiteral("時間内に応答がありませんでした");
+                break;
+            }
+            timeout = int(std::min<qint64>(timeout, left));
+        }
+        const bool handshaking = m_o.tls && !m_connected && tcpUp;
+        const bool wantWrite = !tcpUp || (!handshaking && mosquitto_want_write(m_mosq));
+        pollfd fds[2] = {{sock, short(POLLIN | (wantWrite ? POLLOUT : 0)), 0}, {m_shared->wakeFd, POLLIN, 0}};
+        if (::poll(fds, 2, timeout) < 0 && errno != EINTR) {
+            out.detail = errnoText(errno);
+            break;
+        }
+        if (fds[1].revents & POLLIN) {
+            uint64_t n;
+            [[maybe_unused]] ssize_t r = ::read(m_shared->wakeFd, &n, sizeof n);
+        }
+        bool readNow = fds[0].revents & (POLLIN | POLLERR | POLLHUP);
+        if (!tcpUp && fds[0].revents) {
+            int err = 0;
+            socklen_t len = sizeof err;
+            if (::getsockopt(sock, SOL_SOCKET, SO_ERROR, &err, &len) == 0 && err != 0) {
+                out.detail = errnoText(err);
+                break;
+            }
+            tcpUp = fds[0].revents & (POLLOUT | POLLIN);
+        }
+        // The library goes on with a TLS handshake when asked to read.
+        readNow = readNow || (m_o.tls && tcpUp && !m_connected);
+        errno = 0;
+        rc = MOSQ_ERR_SUCCESS;
+        if (readNow)
+            rc = mosquitto_loop_read(m_mosq, 1);
+        if (rc == MOSQ_ERR_SUCCESS && mosquitto_socket(m_mosq) >= 0 && mosquitto_want_write(m_mosq)
+            && (fds[0].revents & POLLOUT || handshaking))
+            rc = mosquitto_loop_write(m_mosq, 1);
+        if (rc == MOSQ_ERR_SUCCESS && mosquitto_socket(m_mosq) >= 0)
+            rc = mosquitto_loop_misc(m_mosq);
+        if (rc != MOSQ_ERR_SUCCESS && rc != MOSQ_ERR_NO_CONN) {
+            out = lostOutcome(rc);
+            break;
+        }
+    }
+    out.wasConnected = m_connected || out.wasConnected;
+    requeueInFlight();
+    mosquitto_destroy(m_mosq);
+    m_mosq = nullptr;
+    return out;
+}
+
+Outcome MqttLink::Thread::Runner::failedStart(int rc)
+{
+    Outcome out;
+    if (rc == MOSQ_ERR_EAI) {
+        out.detail = QStringLiteral("サーバー名 %1 が見つかりません").arg(m_o.host);
+    } else if (rc == MOSQ_ERR_ERRNO) {
+        out.detail = errnoText(errno);
+    } else if (rc == MOSQ_ERR_TLS) {
+        out.kind = Outcome::TlsFailed;
+        out.detail = m_o.caFile.isEmpty()
+            ? QStringLiteral("暗号化の準備ができませんでした（システムの証明書）。")
+            : QStringLiteral("暗号化の準備ができませんでした（CA ファイル %1 が証明書として読めません）。").arg(m_o.caFile);
+    } else if (rc == MOSQ_ERR_INVAL) {
+        out.kind = Outcome::Refused;
+        out.detail = QStringLiteral("%1 への接続の設定が正しくありません。").arg(serverName(m_o));
+    } else {
+        out.detail = QString::fromUtf8(mosquitto_strerror(rc));
+    }
+    return out;
+}
+
+// What a try's end means: `rc` is what the library returned or reported.
+Outcome MqttLink::Thread::Runner::lostOutcome(int rc)
+{
+    Outcome out;
+    out.wasConnected = m_connected;
+    if (m_connack > 0) {
+        out.kind = Outcome::Refused;
+        switch (m_connack) {
+        case MQTT_RC_BAD_USERNAME_OR_PASSWORD:
+        case MQTT_RC_NOT_AUTHORIZED:
+        case MQTT_RC_BAD_AUTHENTICATION_METHOD:
+            out.detail = QStringLiteral("ユーザー名かパスワードが違うため、本部のサーバーに断られました。");
+            return out;
+        case MQTT_RC_BANNED:
+            out.detail = QStringLiteral("この接続は本部のサーバーに締め出されています。");
+            return out;
+        case MQTT_RC_CLIENTID_NOT_VALID:
+            out.detail = QStringLiteral("本部のサーバーがクライアント ID を受け付けませんでした。");
+            return out;
+        case MQTT_RC_UNSUPPORTED_PROTOCOL_VERSION:
+            out.detail = QStringLiteral("本部のサーバーが MQTT 5 に対応していません。");
+            return out;
+        default:
+            out.kind = Outcome::Lost;
+            out.detail = reasonCodeText(m_connack);
+            return out;
+        }
+    }
+    if (!m_connected && !m_tlsError.isEmpty()) {
+        out.kind = Outcome::TlsFailed;
+        const QString ca = m_o.caFile.isEmpty() ? QStringLiteral("システムの証明書") : QStringLiteral("CA ファイル %1").arg(m_o.caFile);
+        if (m_tlsError.contains(QLatin1String("certificate verify failed")))
+            out.detail = QStringLiteral("本部のサーバーの証明書を確かめられませんでした（%1）。").arg(ca);
+        else
+            out.detail = QStringLiteral("本部のサーバーと暗号化した接続を始められませんでした（%1）。").arg(m_tlsError);
+        return out;
+    }
+    switch (rc) {
+    case MOSQ_ERR_KEEPALIVE:
+        out.detail = QStringLiteral("サーバーの応答が途絶えました");
+        break;
+    case MOSQ_ERR_ERRNO:
+        out.detail = errno ? errnoText(errno) : QStringLiteral("接続が切れました");
+        break;
+    case MOSQ_ERR_PROTOCOL:
+    case MOSQ_ERR_MALFORMED_PACKET:
+        out.detail = QStringLiteral("サーバーから正しくないデータが届きました");
+        break;
+    default:
+        out.detail = rc > 0 && rc < 0x80 ? QStringLiteral("接続が切れました") : reasonCodeText(rc);
+    }
+    return out;
+}
+
+void MqttLink::Thread::Runner::leave()
+{
+    if (!m_connected)
+        return;
+    mosquitto_disconnect_v5(m_mosq, MQTT_RC_NORMAL_DISCONNECTION, nullptr);
+    // DISCONNECT is tiny: one write normally sends it; a few short tries
+    // at most, so that stop() stays within its bound.
+    for (int i = 0; i < 5 && mosquitto_want_write(m_mosq) && mosquitto_socket(m_mosq) >= 0; ++i) {
+        pollfd fd{mosquitto_socket(m_mosq), POLLOUT, 0};
+        ::poll(&fd, 1, 10);
+        mosquitto_loop_write(m_mosq, 1);
+    }
+}
+
+// Hands what publish() left to the library: the newest payload of each
+// topic, and only when the topic's previous publication was acknowledged.
+void MqttLink::Thread::Runner::publishWaiting()
+{
+    std::vector<std::pair<QString, Pending>> ready;
+    {
+        std::lock_guard lock(m_shared->mutex);
+        if (m_shared->outOrder.empty())
+            return;
+        std::vector<QString> keep;
+        for (QString &topic : m_shared->outOrder) {
+            if (m_inFlightTopics.contains(topic)) {
+                keep.push_back(std::move(topic));
+                continue;
+            }
+            ready.emplace_back(topic, m_shared->outbox.take(topic));
+        }
+        m_shared->outOrder.swap(keep);
+    }
+    for (auto &[topic, p] : ready) {
+        int mid = 0;
+        const int rc = mosquitto_publish_v5(m_mosq, &mid, topic.toUtf8().constData(), int(p.payload.size()),
+                                            p.payload.constData(), 1, p.retained, nullptr);
+        if (rc == MOSQ_ERR_SUCCESS) {
+            m_inFlightTopics.insert(topic, mid);
+            m_inFlight.emplace(mid, InFlight{topic, std::move(p)});
+        } else if (rc == MOSQ_ERR_NO_CONN || rc == MOSQ_ERR_ERRNO || rc == MOSQ_ERR_CONN_LOST) {
+            m_inFlight.emplace(-1 - int(m_inFlight.size()), InFlight{topic, std::move(p)});
+        } else {
+            // Refused by the library itself (too large, a topic that is not
+            // valid): it will never go out.
+            m_shared->refusedCount->fetch_add(1);
+            const QString why = QStringLiteral("%1 に送れません（%2）。").arg(topic, QString::fromUtf8(mosquitto_strerror(rc)));
+            m_shared->post([topic, why](MqttLink *link) { emit link->refused(topic, why); });
+        }
+    }
+}
+
+// Publications not acknowledged when a connection ends wait for the next,
+// unless a newer payload of their topic is already waiting.
+void MqttLink::Thread::Runner::requeueInFlight()
+{
+    if (m_inFlight.empty())
+        return;
+    std::vector<std::pair<int, InFlight>> sorted(m_inFlight.begin(), m_inFlight.end());
+    std::sort(sorted.begin(), sorted.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    std::lock_guard lock(m_shared->mutex);
+    std::vector<QString> order;
+    for (auto &[mid, f] : sorted) {
+        if (m_shared->outbox.contains(f.topic))
+            continue;
+        m_shared->outbox.insert(f.topic, f.pending);
+        order.push_back(f.topic);
+    }
+    order.insert(order.end(), m_shared->outOrder.begin(), m_shared->outOrder.end());
+    m_shared->outOrder.swap(order);
+    m_inFlight.clear();
+    m_inFlightTopics.clear();
+}
+
+void MqttLink::Thread::Runner::subscribeAll()
+{
+    for (const QString &topic : m_o.subscriptions) {
+        int mid = 0;
+        if (mosquitto_subscribe_v5(m_mosq, &mid, topic.toUtf8().constData(), 1, 0, nullptr) == MOSQ_ERR_SUCCESS) {
+            m_subscriptionMids.emplace(mid, topic);
+        } else {
+            const QString why = QStringLiteral("%1 を受信できません（トピック名が正しくありません）。").arg(topic);
+            m_shared->post([topic, why](MqttLink *link) { emit link->refused(topic, why); });
+        }
+    }
+}
+
+void MqttLink::Thread::Runner::onConnect(mosquitto *, void *obj, int rc, int, const mosquitto_property *)
+{
+    auto *self = static_cast<Runner *>(obj);
+    self->m_connack = rc;
+    if (rc != MQTT_RC_SUCCESS)
+        return;
+    self->m_connected = true;
+    self->m_connack = 0;
+    self->subscribeAll();
+    self->m_shared->postStatus(LinkState::Connected, {});
+}
+
+void MqttLink::Thread::Runner::onDisconnect(mosquitto *, void *obj, int rc, const mosquitto_property *)
+{
+    static_cast<Runner *>(obj)->m_disconnectRc = rc;
+}
+
+void MqttLink::Thread::Runner::onPublish(mosquitto *, void *obj, int mid, int rc, const mosquitto_property *)
+{
+    auto *self = static_cast<Runner *>(obj);
+    const auto it = self->m_inFlight.find(mid);
+    if (it == self->m_inFlight.end())
+        return;
+    const QString topic = it->second.topic;
+    self->m_inFlight.erase(it);
+    if (self->m_inFlightTopics.value(topic) == mid)
+        self->m_inFlightTopics.remove(topic);
+    if (rc >= 0x80) {
+        self->m_shared->refusedCount->fetch_add(1);
+        const QString why = QStringLiteral("本部のサーバーが %1 への送信を断りました（%2）。").arg(topic, reasonCodeText(rc));
+        self->m_shared->post([topic, why](MqttLink *link) { emit link->refused(topic, why); });
+    }
+    // The topic may have a newer payload waiting for this acknowledgement.
+    self->m_shared->wake();
+}
+
+void MqttLink::Thread::Runner::onMessage(mosquitto *, void *obj, const mosquitto_message *msg, const mosquitto_property *)
+{
+    auto *self = static_cast<Runner *>(obj);
+    MqttLink::Thread &s = *self->m_shared;
+    if (msg->payloadlen > MqttLink::MaxReceivedBytes || !msg->topic) {
+        s.dropped->fetch_add(1);
+        return;
+    }
+    const QString topic = QString::fromUtf8(msg->topic);
+    QByteArray payload(static_cast<const char *>(msg->payload), msg->payloadlen);
+    bool first = false;
+    {
+        std::lock_guard lock(s.mutex);
+        const auto it = s.inbox.find(topic);
+        if (it != s.inbox.end()) {
+            s.inBytes += payload.size() - it->size();
+            *it = std::move(payload);
+        } else if (int(s.inOrder.size()) >= MqttLink::MaxPendingTopics
+                   || s.inBytes + payload.size() > MaxPendingBytes) {
+            s.dropped->fetch_add(1);
+            return;
+        } else {
+            first = s.inOrder.empty();
+            s.inBytes += payload.size();
+            s.inbox.insert(topic, std::move(payload));
+            s.inOrder.push_back(topic);
+        }
+    }
+    if (first)
+        s.post([](MqttLink *link) { link->takeReceived(); });
+}
+
+void MqttLink::Thread::Runner::onSubscribe(mosquitto *, void *obj, int mid, int count, const int *granted, const mosquitto_property *)
+{
+    auto *self = static_cast<Runner *>(obj);
+    const auto it = self->m_subscriptionMids.find(mid);
+    if (it == self->m_subscriptionMids.end())
+        return;
+    const QString topic = it->second;
+    self->m_subscriptionMids.erase(it);
+    for (int i = 0; i < count; ++i) {
+        if (granted[i] < 0x80)
+            continue;
+        const QString why = QStringLiteral("本部のサーバーが %1 の受信を断りました（%2）。").arg(topic, reasonCodeText(granted[i]));
+        self->m_shared->post([topic, why](MqttLink *link) { emit link->refused(topic, why); });
+    }
+}
+
+// The library's log goes nowhere; only what OpenSSL said of a failed
+// handshake is kept for the chair's text. (The library never logs the
+// password.)
+void MqttLink::Thread::Runner::onLog(mosquitto *, void *obj, int level, const char *text)
+{
+    if (level == MOSQ_LOG_ERR && text && std::strstr(text, "OpenSSL Error"))
+        static_cast<Runner *>(obj)->m_tlsError = QString::fromUtf8(text);
+}
+
+std::shared_ptr<MqttLink::Thread> MqttLink::Thread::make(const LinkOptions &options, quint64 generation,
+                                                          std::shared_ptr<std::atomic<quint64>[]> counters)
+{
+    auto t = std::make_shared<Thread>();
+    t->options = options;
+    t->generation = generation;
+    t->counters = std::move(counters);
+    t->dropped = &t->counters[0];
+    t->refusedCount = &t->counters[1];
+    return t;
+}
+
+MqttLink::MqttLink(const LinkOptions &options, QObject *parent) : QObject(parent)
+{
+    initLibraryOnce();
+    std::shared_ptr<std::atomic<quint64>[]> counters(new std::atomic<quint64>[2]{});
+    m_thread = Thread::make(options, 1, std::move(counters));
+    m_thread->owner = this;
+}
+
+MqttLink::~MqttLink()
+{
+    stopThread();
+    std::lock_guard lock(m_thread->mutex);
+    m_thread->owner = nullptr;
+}
+
+void MqttLink::start()
+{
+    Thread &t = *m_thread;
+    if (t.thread.joinable()) {
+        bool finished;
+        {
+            std::lock_guard lock(t.mutex);
+            finished = t.finished;
+        }
+        const LinkState s = m_status.state;
+        if (!finished && s != LinkState::Refused && s != LinkState::TlsFailed)
+            return;
+        stopThread();
+    }
+    Thread &n = *m_thread;
+    n.wakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (n.wakeFd < 0) {
+        setStatus({LinkState::Waiting, QStringLiteral("通信の準備ができませんでした（%1）。").arg(errnoText(errno)), 0});
+        return;
+    }
+    n.stopping = false;
+    std::shared_ptr<Thread> shared = m_thread;
+    n.thread = std::thread([shared] {
+        Thread::Runner(shared).run();
+        std::lock_guard lock(shared->mutex);
+        shared->finished = true;
+        shared->finishedCv.notify_all();
+    });
+}
+
+void MqttLink::stop()
+{
+    stopThread();
+    setStatus({});
+}
+
+void MqttLink::stopThread()
+{
+    std::shared_ptr<Thread> old = m_thread;
+    if (!old->thread.joinable())
+        return;
+    old->stopping = true;
+    old->wake();
+    bool done;
+    {
+        std::unique_lock lock(old->mutex);
+        done = old->finishedCv.wait_for(lock, std::chrono::milliseconds(100), [&] { return old->finished; });
+        old->owner = nullptr;
+    }
+    if (done)
+        old->thread.join();
+    else
+        old->thread.detach(); // caught in a name look-up; it ends by itself
+    // A fresh state for the next start(): what waits to be sent goes along.
+    auto next = Thread::make(old->options, old->generation + 1, old->counters);
+    {
+        std::lock_guard lock(old->mutex);
+        next->outOrder = old->outOrder;
+        next->outbox = old->outbox;
+    }
+    next->owner = this;
+    m_thread = next;
+}
+
+void MqttLink::publish(const QString &topic, const QByteArray &payload, bool retained)
+{
+    Thread &t = *m_thread;
+    {
+        std::lock_guard lock(t.mutex);
+        auto it = t.outbox.find(topic);
+        if (it == t.outbox.end()) {
+            t.outbox.insert(topic, Pending{payload, retained});
+            t.outOrder.push_back(topic);
+        } else {
+            *it = Pending{payload, retained};
+        }
+    }
+    t.wake();
+}
+
+quint64 MqttLink::droppedMessages() const
+{
+    return m_thread->dropped->load();
+}
+
+quint64 MqttLink::refusedPublications() const
+{
+    return m_thread->refusedCount->load();
+}
+
+void MqttLink::setStatus(const LinkStatus &status)
+{
+    if (status == m_status)
+        return;
+    m_status = status;
+    emit statusChanged(m_status);
+}
+
+void MqttLink::takeReceived()
+{
+    std::vector<QString> order;
+    QHash<QString, QByteArray> messages;
+    {
+        std::lock_guard lock(m_thread->mutex);
+        order.swap(m_thread->inOrder);
+        messages.swap(m_thread->inbox);
+        m_thread->inBytes = 0;
+    }
+    QPointer<MqttLink> alive(this);
+    for (const QString &topic : order) {
+        emit received(topic, messages.value(topic));
+        if (!alive)
+            return;
+    }
+}

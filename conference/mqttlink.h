@@ -22,6 +22,9 @@ struct LinkOptions
     QString willTopic;       // empty: no last will
     QByteArray willPayload;  // retained, QoS 1
     QStringList subscriptions; // QoS 1, subscribed again at every connect
+    int connectTimeoutMs = 10000; // a try without CONNACK by then is given up
+    int firstRetryMs = 1000;      // the delay after a failure, doubling...
+    int maxRetryMs = 30000;       // ...up to this
 };
 
 enum class LinkState {
@@ -85,6 +88,7 @@ signals:
 
 private:
     struct Thread;
+    void stopThread();
     void setStatus(const LinkStatus &status);
     void takeReceived();
 

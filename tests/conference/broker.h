@@ -65,7 +65,10 @@ public:
             return false;
         if (!write("mosquitto.conf", config()))
             return false;
-        m_process.start(QStringLiteral("mosquitto"), {QStringLiteral("-c"), m_dir.filePath("mosquitto.conf")});
+        // Line-buffered, so that log() has every line up to now even when
+        // the broker is killed (stdbuf execs the broker: the same process).
+        m_process.start(QStringLiteral("stdbuf"),
+                        {QStringLiteral("-oL"), QStringLiteral("mosquitto"), QStringLiteral("-c"), m_dir.filePath("mosquitto.conf")});
         if (!m_process.waitForStarted(3000))
             return false;
         QElapsedTimer clock;

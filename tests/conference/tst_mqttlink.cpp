@@ -1,0 +1,424 @@
+#include "broker.h"
+#include "loopwatch.h"
+#include "mqttlink.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+Q_DECLARE_METATYPE(LinkState)
+
+namespace {
+
+const QString Password = QStringLiteral("s3cret-pw");
+
+LinkOptions optionsFor(const TestBroker &broker, const QString &user = QStringLiteral("room"),
+                       const QString &password = Password)
+{
+    LinkOptions o;
+    o.host = QStringLiteral("127.0.0.1");
+    o.port = broker.port();
+    o.tls = false;
+    o.user = user;
+    o.password = password.toUtf8();
+    o.clientId = QStringLiteral("tst-%1-%2").arg(user).arg(quintptr(&o), 0, 16);
+    o.keepaliveSeconds = 5;
+    o.connectTimeoutMs = 3000;
+    o.firstRetryMs = 200;
+    o.maxRetryMs = 1000;
+    return o;
+}
+
+// Everything a link said, in order, taken as it comes.
+struct Watch
+{
+    explicit Watch(MqttLink &link)
+    {
+        QObject::connect(&link, &MqttLink::statusChanged, [this](const LinkStatus &s) { statuses << s; });
+        QObject::connect(&link, &MqttLink::received, [this](const QString &t, const QByteArray &p) {
+            messages << qMakePair(t, p);
+        });
+        QObject::connect(&link, &MqttLink::refused, [this](const QString &t, const QString &why) {
+            refusals << qMakePair(t, why);
+        });
+    }
+    int count(LinkState state) const
+    {
+        return int(std::count_if(statuses.begin(), statuses.end(), [&](const LinkStatus &s) { return s.state == state; }));
+    }
+    QList<QByteArray> payloadsOf(const QString &topic) const
+    {
+        QList<QByteArray> out;
+        for (const auto &m : messages)
+            if (m.first == topic)
+                out << m.second;
+        return out;
+    }
+    QList<LinkStatus> statuses;
+    QList<QPair<QString, QByteArray>> messages;
+    QList<QPair<QString, QString>> refusals;
+};
+
+std::unique_ptr<TestBroker> startedBroker(const QString &acl = {}, bool tls = false)
+{
+    auto b = std::make_unique<TestBroker>(QList<TestBroker::User>{{"room", Password}, {"office", "office-pw"}}, acl, tls);
+    if (!b->ok() || !b->start())
+        qWarning("broker did not start: %s", qPrintable(b->log()));
+    return b;
+}
+
+} // namespace
+
+class TestMqttLink : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void retainedPublicationReachesLaterSubscriber();
+    void onlyNewestWaitingPayloadGoesOut();
+    void killedBrokerComesBackWithSubscriptions();
+    void pausedBrokerNoticedWhileLoopStaysStill();
+    void deadPortRetriesWithGrowingDelays();
+    void wrongPasswordRefusedOnce();
+    void certificateChecked_data();
+    void certificateChecked();
+    void aclRefusalsReported();
+    void lastWill();
+    void floodIsBoundedAndCounted();
+    void destroyedMidTryReturnsQuickly_data();
+    void destroyedMidTryReturnsQuickly();
+};
+
+void TestMqttLink::retainedPublicationReachesLaterSubscriber()
+{
+    auto broker = startedBroker();
+    MqttLink room(optionsFor(*broker));
+    Watch roomWatch(room);
+    room.start();
+    room.publish("tavrin/c/B/state", R"({"clock":"12:00"})", true);
+    QTRY_COMPARE_WITH_TIMEOUT(room.status().state, LinkState::Connected, 5000);
+    QVERIFY(room.status().detail.isEmpty());
+
+    LinkOptions o = optionsFor(*broker, "office", "office-pw");
+    o.subscriptions = {"tavrin/c/+/state"};
+    MqttLink office(o);
+    Watch officeWatch(office);
+    office.start();
+    QTRY_COMPARE_WITH_TIMEOUT(officeWatch.payloadsOf("tavrin/c/B/state"), QList<QByteArray>{R"({"clock":"12:00"})"}, 5000);
+    QCOMPARE(roomWatch.statuses.first().state, LinkState::Connecting);
+    QVERIFY(roomWatch.refusals.isEmpty() && officeWatch.refusals.isEmpty());
+    QCOMPARE(room.refusedPublications(), 0u);
+}
+
+void TestMqttLink::onlyNewestWaitingPayloadGoesOut()
+{
+    auto broker = startedBroker();
+    LinkOptions o = optionsFor(*broker, "office", "office-pw");
+    o.subscriptions = {"t/#"};
+    MqttLink office(o);
+    Watch officeWatch(office);
+    office.start();
+    QTRY_COMPARE_WITH_TIMEOUT(office.status().state, LinkState::Connected, 5000);
+    QTest::qWait(200); // the subscription's SUBACK
+
+    MqttLink room(optionsFor(*broker));
+    for (const char *p : {"1", "2", "3"})
+        room.publish("t/state", p, false);
+    room.publish("t/other", "x", false);
+    room.start();
+    QTRY_COMPARE_WITH_TIMEOUT(officeWatch.payloadsOf("t/other").size(), 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(officeWatch.payloadsOf("t/state"), QList<QByteArray>{"3"}, 2000);
+
+    // While connected, payloads handed over quickly still end with the newest.
+    for (int i = 0; i < 200; ++i)
+        room.publish("t/state", QByteArray::number(i), false);
+    QTRY_COMPARE_WITH_TIMEOUT(officeWatch.payloadsOf("t/state").last(), QByteArray("199"), 3000);
+    QTest::qWait(300);
+    QCOMPARE(officeWatch.payloadsOf("t/state").last(), QByteArray("199"));
+}
+
+void TestMqttLink::killedBrokerComesBackWithSubscriptions()
+{
+    auto broker = startedBroker();
+    LinkOptions o = optionsFor(*broker);
+    o.subscriptions = {"tavrin/c/B/notice"};
+    MqttLink room(o);
+    Watch watch(room);
+    room.start();
+    QTRY_COMPARE_WITH_TIMEOUT(room.status().state, LinkState::Connected, 5000);
+
+    broker->kill();
+    QTRY_COMPARE_WITH_TIMEOUT(room.status().state, LinkState::Waiting, 3000);
+    QVERIFY2(room.status().detail.contains("127.0.0.1:" + QString::number(broker->port())),
+             qPrintable(room.status().detail));
+    QVERIFY(room.status().nextTryInMs > 0);
+    room.publish("tavrin/c/B/state", "during the outage", true);
+    room.publish("tavrin/c/B/state", "newest", true);
+
+    QVERIFY(broker->start());
+    QTRY_COMPARE_WITH_TIMEOUT(room.status().state, LinkState::Connected, 5000);
+
+    LinkOptions oo = optionsFor(*broker, "office", "office-pw");
+    oo.subscriptions = {"tavrin/c/B/state"};
+    MqttLink office(oo);
+    Watch officeWatch(office);
+    office.start();
+    QTRY_COMPARE_WITH_TIMEOUT(officeWatch.payloadsOf("tavrin/c/B/state"), QList<QByteArray>{"newest"}, 5000);
+    office.publish("tavrin/c/B/notice", "お昼休みを 10 分短くします", false);
+    QTRY_COMPARE_WITH_TIMEOUT(watch.payloadsOf("tavrin/c/B/notice").size(), 1, 5000);
+    QCOMPARE(watch.payloadsOf("tavrin/c/B/notice").first(), QString("お昼休みを 10 分短くします").toUtf8());
+}
+
+void TestMqttLink::pausedBrokerNoticedWhileLoopStaysStill()
+{
+    auto broker = startedBroker();
+    LinkOptions o = optionsFor(*broker);
+    o.keepaliveSeconds = 5;
+    MqttLink room(o);
+    room.start();
+    QTRY_COMPARE_WITH_TIMEOUT(room.status().state, LinkState::Connected, 5000);
+
+    broker->pause();
+    qint64 noticedAt = -1;
+    // The room goes on publishing every beat, as a running clock does.
+    const qint64 gap = longestGapWhileRunning(14000, [&](qint64 now) {
+        room.publish("tavrin/c/B/state", QByteArray::number(now), true);
+        if (noticedAt < 0 && room.status().state == LinkState::Waiting)
+            noticedAt = now;
+    });
+    QVERIFY2(noticedAt > 0 && noticedAt < 2 * o.keepaliveSeconds * 1000 + 2000,
+             qPrintable(QString::number(noticedAt)));
+    QVERIFY2(gap < 100, qPrintable(QString::number(gap)));
+
+    broker->resume();
+    QTRY_COMPARE_WITH_TIMEOUT(room.status().state, LinkState::Connected, 8000);
+}
+
+void TestMqttLink::deadPortRetriesWithGrowingDelays()
+{
+    LinkOptions o;
+    o.host = QStringLiteral("127.0.0.1");
+    o.port = TestBroker::freePort();
+    o.tls = false;
+    o.firstRetryMs = 100;
+    o.maxRetryMs = 400;
+    MqttLink room(o);
+    Watch watch(room);
+    room.start();
+    const qint64 gap = longestGapWhileRunning(2000, [&](qint64) { room.publish("t", "x", true); });
+    QVERIFY2(gap < 100, qPrintable(QString::number(gap)));
+
+    QList<int> delays;
+    for (const LinkStatus &s : watch.statuses)
+        if (s.state == LinkState::Waiting)
+            delays << s.nextTryInMs;
+    QVERIFY2(delays.size() >= 4, qPrintable(QString::number(delays.size())));
+    // 100, 200, 400, 400... each with a little jitter.
+    QVERIFY(delays[0] >= 100 && delays[0] <= 110);
+    QVERIFY(delays[1] >= 200 && delays[1] <= 220);
+    QVERIFY(delays[2] >= 400 && delays[2] <= 440);
+    QVERIFY(delays[3] >= 400 && delays[3] <= 440);
+    const LinkStatus waiting = *std::find_if(watch.statuses.begin(), watch.statuses.end(),
+                                             [](const LinkStatus &s) { return s.state == LinkState::Waiting; });
+    QCOMPARE(waiting.detail, QStringLiteral("本部のサーバー 127.0.0.1:%1 に接続できません（接続を拒否されました）。1 秒後にもう一度試みます。")
+                                 .arg(o.port));
+}
+
+void TestMqttLink::wrongPasswordRefusedOnce()
+{
+    auto broker = startedBroker();
+    MqttLink room(optionsFor(*broker, "room", "not-the-password"));
+    Watch watch(room);
+    room.start();
+    QTRY_COMPARE_WITH_TIMEOUT(room.status().state, LinkState::Refused, 5000);
+    QCOMPARE(room.status().detail, QStringLiteral("ユーザー名かパスワードが違うため、本部のサーバーに断られました。"));
+    QTest::qWait(1500); // many retry delays of this link
+    QCOMPARE(watch.count(LinkState::Refused), 1);
+    QCOMPARE(watch.count(LinkState::Connecting), 1);
+    QCOMPARE(broker->log().count("not authorised"), 1);
+    for (const LinkStatus &s : watch.statuses)
+        QVERIFY(!s.detail.contains("not-the-password"));
+
+    // start() again is a new try.
+    room.start();
+    QTRY_COMPARE_WITH_TIMEOUT(watch.count(LinkState::Refused), 2, 5000);
+    QCOMPARE(broker->log().count("not authorised"), 2);
+}
+
+void TestMqttLink::certificateChecked_data()
+{
+    QTest::addColumn<bool>("rightCa");
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<LinkState>("expected");
+    QTest::newRow("the broker's CA connects") << true << "127.0.0.1" << LinkState::Connected;
+    QTest::newRow("the broker's CA by the name in the certificate") << true << "localhost" << LinkState::Connected;
+    QTest::newRow("an unrelated CA is refused") << false << "127.0.0.1" << LinkState::TlsFailed;
+}
+
+void TestMqttLink::certificateChecked()
+{
+    QFETCH(bool, rightCa);
+    QFETCH(QString, host);
+    QFETCH(LinkState, expected);
+    auto broker = startedBroker({}, true);
+    LinkOptions o = optionsFor(*broker);
+    o.tls = true;
+    o.host = host;
+    o.caFile = rightCa ? broker->caFile() : broker->otherCaFile();
+    MqttLink room(o);
+    Watch watch(room);
+    room.start();
+    QTRY_COMPARE_WITH_TIMEOUT(room.status().state, expected, 5000);
+    if (expected == LinkState::TlsFailed) {
+        QCOMPARE(room.status().detail,
+                 QStringLiteral("本部のサーバーの証明書を確かめられませんでした（CA ファイル %1）。").arg(o.caFile));
+        QTest::qWait(800);
+        QCOMPARE(watch.count(LinkState::Connecting), 1);
+        QCOMPARE(watch.count(LinkState::TlsFailed), 1);
+    }
+}
+
+void TestMqttLink::aclRefusalsReported()
+{
+    auto broker = startedBroker("user room\ntopic write tavrin/c/B/state\ntopic read tavrin/c/B/notice\n"
+                                "user office\ntopic read tavrin/c/+/state\n");
+    LinkOptions o = optionsFor(*broker);
+    // The library refuses a filter that is not valid before the broker sees it.
+    o.subscriptions = {"tavrin/c/B/notice", "tavrin/#/notice"};
+    MqttLink room(o);
+    Watch watch(room);
+    room.start();
+    QTRY_COMPARE_WITH_TIMEOUT(room.status().state, LinkState::Connected, 5000);
+    room.publish("tavrin/c/B/state", "mine", true);
+    room.publish("tavrin/c/A/state", "another room's", true);
+    QTRY_COMPARE_WITH_TIMEOUT(room.refusedPublications(), 1u, 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(watch.refusals.size() >= 2, 3000);
+
+    QStringList refused;
+    for (const auto &r : watch.refusals) {
+        refused << r.first;
+        QVERIFY2(r.second.contains(r.first), qPrintable(r.second));
+    }
+    refused.sort();
+    QCOMPARE(refused, (QStringList{"tavrin/#/notice", "tavrin/c/A/state"}));
+    QCOMPARE(watch.refusals.last().second, QStringLiteral("本部のサーバーが tavrin/c/A/state への送信を断りました（権限がありません）。"));
+    QCOMPARE(room.status().state, LinkState::Connected);
+
+    LinkOptions oo = optionsFor(*broker, "office", "office-pw");
+    oo.subscriptions = {"tavrin/c/+/state"};
+    MqttLink office(oo);
+    Watch officeWatch(office);
+    office.start();
+    QTRY_COMPARE_WITH_TIMEOUT(officeWatch.payloadsOf("tavrin/c/B/state"), QList<QByteArray>{"mine"}, 5000);
+    QVERIFY(officeWatch.payloadsOf("tavrin/c/A/state").isEmpty());
+}
+
+void TestMqttLink::lastWill()
+{
+    auto broker = startedBroker();
+    LinkOptions oo = optionsFor(*broker, "office", "office-pw");
+    oo.subscriptions = {"will/#"};
+    MqttLink office(oo);
+    Watch watch(office);
+    office.start();
+    QTRY_COMPARE_WITH_TIMEOUT(office.status().state, LinkState::Connected, 5000);
+
+    // A process that dies leaves its will behind...
+    QProcess helper;
+    helper.start(LINK_HELPER, {QString::number(broker->port()), "room", Password, "will/killed", "offline"});
+    QVERIFY(helper.waitForReadyRead(5000));
+    QCOMPARE(helper.readAll(), QByteArray("connected\n"));
+    helper.kill();
+    QTRY_COMPARE_WITH_TIMEOUT(watch.payloadsOf("will/killed"), QList<QByteArray>{"offline"}, 3000);
+
+    // ...one that leaves with stop() does not, and stop() is quick.
+    LinkOptions o = optionsFor(*broker);
+    o.willTopic = "will/stopped";
+    o.willPayload = "offline";
+    MqttLink room(o);
+    room.start();
+    QTRY_COMPARE_WITH_TIMEOUT(room.status().state, LinkState::Connected, 5000);
+    QElapsedTimer clock;
+    clock.start();
+    room.stop();
+    QVERIFY2(clock.elapsed() < 100, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(room.status().state, LinkState::Off);
+    QTest::qWait(1000);
+    QVERIFY(watch.payloadsOf("will/stopped").isEmpty());
+    QVERIFY(broker->log().contains("disconnected"));
+}
+
+void TestMqttLink::floodIsBoundedAndCounted()
+{
+    auto broker = startedBroker();
+    LinkOptions oo = optionsFor(*broker, "office", "office-pw");
+    oo.subscriptions = {"flood/#"};
+    MqttLink office(oo);
+    int received = 0;
+    int largestBurst = 0, burst = 0;
+    connect(&office, &MqttLink::received, [&](const QString &, const QByteArray &) {
+        ++received;
+        ++burst;
+    });
+    office.start();
+    MqttLink flooder(optionsFor(*broker));
+    flooder.start();
+    QTRY_VERIFY_WITH_TIMEOUT(office.status().state == LinkState::Connected && flooder.status().state == LinkState::Connected, 5000);
+    QTest::qWait(200);
+
+    const int topics = 10000;
+    const QByteArray tooLarge(MqttLink::MaxReceivedBytes + 1, 'x');
+    flooder.publish("flood/large", tooLarge, false);
+    for (int i = 0; i < topics; ++i)
+        flooder.publish("flood/room" + QString::number(i), "{}", false);
+    // The caller's thread is busy (a slow paint) while the flood comes in.
+    QThread::msleep(2500);
+    const qint64 gap = longestGapWhileRunning(3000, [&](qint64) {
+        largestBurst = std::max(largestBurst, burst);
+        burst = 0;
+    });
+    QVERIFY2(gap < 100, qPrintable(QString::number(gap)));
+    QVERIFY2(largestBurst <= MqttLink::MaxPendingTopics, qPrintable(QString::number(largestBurst)));
+    QVERIFY(office.droppedMessages() > 0);
+    QCOMPARE(received + int(office.droppedMessages()), topics + 1);
+}
+
+void TestMqttLink::destroyedMidTryReturnsQuickly_data()
+{
+    QTest::addColumn<bool>("tls");
+    QTest::addColumn<bool>("paused");
+    QTest::newRow("a paused broker never answers CONNECT") << false << true;
+    QTest::newRow("a paused broker never answers the TLS handshake") << true << true;
+    QTest::newRow("a dead port between tries") << false << false;
+}
+
+void TestMqttLink::destroyedMidTryReturnsQuickly()
+{
+    QFETCH(bool, tls);
+    QFETCH(bool, paused);
+    auto broker = startedBroker({}, tls);
+    LinkOptions o = optionsFor(*broker);
+    o.tls = tls;
+    o.caFile = broker->caFile();
+    if (paused)
+        broker->pause();
+    else
+        broker->kill();
+    auto room = std::make_unique<MqttLink>(o);
+    room->start();
+    const LinkState awaited = paused ? LinkState::Connecting : LinkState::Waiting;
+    QTRY_COMPARE_WITH_TIMEOUT(room->status().state, awaited, 3000);
+    QTest::qWait(300);
+    QElapsedTimer clock;
+    clock.start();
+    room.reset();
+    QVERIFY2(clock.elapsed() < 150, qPrintable(QString::number(clock.elapsed())));
+    broker->resume();
+}
+
+QTEST_MAIN(TestMqttLink)
+#include "tst_mqttlink.moc"
