@@ -343,7 +343,10 @@ Outcome MqttLink::Thread::Runner::attempt()
 
     const auto deadline = Clock::now() + std::chrono::milliseconds(std::max(100, m_o.connectTimeoutMs));
     // May take long in the name look-up; the caller's thread never waits for it.
-    int rc = mosquitto_connect_async(m_mosq, m_o.host.toUtf8().constData(), m_o.port, m_o.keepaliveSeconds);
+    // The library takes no keepalive under 5 s; without one a broker that
+    // stopped answering would go unnoticed.
+    const int keepalive = std::clamp(m_o.keepaliveSeconds, 5, 65535);
+    int rc = mosquitto_connect_async(m_mosq, m_o.host.toUtf8().constData(), m_o.port, keepalive);
     if (rc != MOSQ_ERR_SUCCESS) {
         out = failedStart(rc);
         mosquitto_destroy(m_mosq);

@@ -177,22 +177,28 @@ void TestMqttLink::pausedBrokerNoticedWhileLoopStaysStill()
 {
     auto broker = startedBroker();
     LinkOptions o = optionsFor(*broker);
-    o.keepaliveSeconds = 5;
+    o.keepaliveSeconds = 1; // the library's least is 5 s
     MqttLink room(o);
+    Watch watch(room);
     room.start();
     QTRY_COMPARE_WITH_TIMEOUT(room.status().state, LinkState::Connected, 5000);
 
     broker->pause();
     qint64 noticedAt = -1;
     // The room goes on publishing every beat, as a running clock does.
-    const qint64 gap = longestGapWhileRunning(14000, [&](qint64 now) {
+    const qint64 gap = longestGapWhileRunning(13000, [&](qint64 now) {
         room.publish("tavrin/c/B/state", QByteArray::number(now), true);
         if (noticedAt < 0 && room.status().state == LinkState::Waiting)
             noticedAt = now;
     });
-    QVERIFY2(noticedAt > 0 && noticedAt < 2 * o.keepaliveSeconds * 1000 + 2000,
+    // A ping after 5 s without a word from the broker, 5 s for its answer,
+    // counted by the library in whole seconds.
+    QVERIFY2(noticedAt > 0 && noticedAt < 13000,
              qPrintable(QString::number(noticedAt)));
     QVERIFY2(gap < 100, qPrintable(QString::number(gap)));
+    const auto waiting = std::find_if(watch.statuses.begin(), watch.statuses.end(),
+                                      [](const LinkStatus &s) { return s.state == LinkState::Waiting; });
+    QVERIFY(waiting->detail.startsWith(QStringLiteral("本部のサーバー 127.0.0.1:%1 との接続が切れました（サーバーの応答が途絶えました）。").arg(broker->port())));
 
     broker->resume();
     QTRY_COMPARE_WITH_TIMEOUT(room.status().state, LinkState::Connected, 8000);
