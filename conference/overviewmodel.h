@@ -2,11 +2,14 @@
 
 #include "roomstate.h"
 
+#include <QCollator>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 #include <optional>
+#include <utility>
 
 // One room on the organisers' screen.
 struct RoomTile
@@ -57,8 +60,19 @@ signals:
     void tilesChanged();
 
 private:
+    static constexpr int MaxNotShownNames = 16384;
+
+    bool before(const QString &a, const QString &b) const;
+    // Where `room` is or would go, and whether it is there.
+    std::pair<int, bool> find(const QString &room) const;
+    void add(int index, const QString &room, const std::optional<RoomState> &state, qint64 nowMs);
+    int neverValid() const; // -1: every tile has a state
+    void notShown(const QString &room);
+
     QString m_conference;
+    QCollator m_collator;
     QList<RoomTile> m_tiles;
     quint64 m_rejected = 0;
     quint64 m_notShown = 0;
+    QSet<QString> m_notShownNames;
 };
