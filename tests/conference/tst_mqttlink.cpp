@@ -82,6 +82,8 @@ private slots:
     void onlyNewestWaitingPayloadGoesOut();
     void killedBrokerComesBackWithSubscriptions();
     void pausedBrokerNoticedWhileLoopStaysStill();
+    void unansweredTryGivenUp_data();
+    void unansweredTryGivenUp();
     void deadPortRetriesWithGrowingDelays();
     void wrongPasswordRefusedOnce();
     void certificateChecked_data();
@@ -202,6 +204,39 @@ void TestMqttLink::pausedBrokerNoticedWhileLoopStaysStill()
 
     broker->resume();
     QTRY_COMPARE_WITH_TIMEOUT(room.status().state, LinkState::Connected, 8000);
+}
+
+void TestMqttLink::unansweredTryGivenUp_data()
+{
+    QTest::addColumn<bool>("tls");
+    QTest::newRow("no CONNACK") << false;
+    QTest::newRow("no answer to the TLS handshake") << true;
+}
+
+void TestMqttLink::unansweredTryGivenUp()
+{
+    QFETCH(bool, tls);
+    auto broker = startedBroker({}, tls);
+    broker->pause(); // its port still takes the connection, nothing more
+    LinkOptions o = optionsFor(*broker);
+    o.tls = tls;
+    o.caFile = broker->caFile();
+    o.connectTimeoutMs = 1000;
+    MqttLink room(o);
+    Watch watch(room);
+    room.start();
+    qint64 waitingAt = -1;
+    const qint64 gap = longestGapWhileRunning(1800, [&](qint64 now) {
+        if (waitingAt < 0 && room.status().state == LinkState::Waiting)
+            waitingAt = now;
+    });
+    broker->resume();
+    QVERIFY2(gap < 100, qPrintable(QString::number(gap)));
+    QVERIFY2(waitingAt >= 1000 && waitingAt < 1500, qPrintable(QString::number(waitingAt)));
+    QCOMPARE(watch.statuses.value(1).detail,
+             QStringLiteral("本部のサーバー 127.0.0.1:%1 に接続できません（サーバーが応答しません）。1 秒後にもう一度試みます。")
+                 .arg(broker->port()));
+    QTRY_COMPARE_WITH_TIMEOUT(room.status().state, LinkState::Connected, 3000);
 }
 
 void TestMqttLink::deadPortRetriesWithGrowingDelays()
