@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
+#include <QUdpSocket>
 
 #include <memory>
 
@@ -91,6 +92,7 @@ private slots:
     void aclRefusalsReported();
     void lastWill();
     void floodIsBoundedAndCounted();
+    void hangingNameLookUpNeverHoldsTheCaller();
     void destroyedMidTryReturnsQuickly_data();
     void destroyedMidTryReturnsQuickly();
 };
@@ -459,6 +461,40 @@ void TestMqttLink::destroyedMidTryReturnsQuickly()
     room.reset();
     QVERIFY2(clock.elapsed() < 150, qPrintable(QString::number(clock.elapsed())));
     broker->resume();
+}
+
+// The helper runs in a mount namespace of its own whose resolv.conf names a
+// server on loopback that this test holds and never answers: the link's
+// name look-up hangs as it would on a conference network whose DNS is gone.
+void TestMqttLink::hangingNameLookUpNeverHoldsTheCaller()
+{
+    const QHostAddress server(QStringLiteral("127.0.0.153"));
+    QUdpSocket dns;
+    if (!dns.bind(server, 53))
+        QSKIP("no DNS port on loopback for this test (not root, or taken)");
+    QTemporaryDir dir;
+    const QString resolv = dir.filePath("resolv.conf");
+    QFile file(resolv);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("nameserver 127.0.0.153\noptions timeout:5 attempts:2\n");
+    file.close();
+
+    QProcess helper;
+    helper.start("unshare", {"-m", "sh", "-c", "mount --bind \"$0\" /etc/resolv.conf && exec \"$1\" lookup broker.tavrin.test",
+                             resolv, LINK_HELPER});
+    QVERIFY(helper.waitForFinished(10000));
+    const QString out = QString::fromUtf8(helper.readAllStandardOutput());
+    if (!out.startsWith("gap="))
+        QSKIP(qPrintable("no mount namespace here: " + helper.readAllStandardError()));
+    QVERIFY2(dns.hasPendingDatagrams(), "the look-up never asked the server on loopback");
+
+    const QRegularExpressionMatch m = QRegularExpression(R"(gap=(\d+) state=(\d+) destroyed=(\d+))").match(out);
+    QVERIFY2(m.hasMatch(), qPrintable(out));
+    QVERIFY2(m.captured(1).toInt() < 100, qPrintable(out));
+    QCOMPARE(m.captured(2).toInt(), int(LinkState::Connecting));
+    QVERIFY2(m.captured(3).toInt() < 150, qPrintable(out));
+    QCOMPARE(helper.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(helper.exitCode(), 0);
 }
 
 QTEST_MAIN(TestMqttLink)
