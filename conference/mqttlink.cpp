@@ -818,10 +818,12 @@ void MqttLink::takeReceived()
         messages.swap(m_thread->inbox);
         m_thread->inBytes = 0;
     }
+    // A handler may stop the link or delete it: then the rest is not said.
     QPointer<MqttLink> alive(this);
+    const std::shared_ptr<Thread> from = m_thread;
     for (const QString &topic : order) {
         emit received(topic, messages.value(topic));
-        if (!alive)
+        if (!alive || m_thread != from)
             return;
     }
 }

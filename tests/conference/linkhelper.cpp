@@ -1,17 +1,44 @@
-// A process with one link and a last will, for tests that kill it: it says
-// "connected" on stdout once the broker took it, then waits to be killed.
-// Arguments: port user password will-topic will-payload
+// A process with one link, for tests that need one of its own:
+//   PORT USER PASSWORD WILL-TOPIC WILL-PAYLOAD: connects with a last will,
+//     says "connected" on stdout once the broker took it, then waits to be
+//     killed;
+//   lookup HOST: starts a link to HOST while its name look-up hangs (the
+//     test makes it hang), watches the event loop for 1.5 s, destroys the
+//     link and says "gap=MS state=N destroyed=MS".
 
+#include "loopwatch.h"
 #include "mqttlink.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 
 #include <cstdio>
+#include <memory>
+
+static int lookUp(const QString &host)
+{
+    LinkOptions o;
+    o.host = host;
+    o.port = 1883;
+    o.tls = false;
+    auto link = std::make_unique<MqttLink>(o);
+    link->start();
+    const qint64 gap = longestGapWhileRunning(1500);
+    const int state = int(link->status().state);
+    QElapsedTimer clock;
+    clock.start();
+    link.reset();
+    std::printf("gap=%lld state=%d destroyed=%lld\n", gap, state, clock.elapsed());
+    std::fflush(stdout);
+    return 0;
+}
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
+    if (args.size() == 3 && args[1] == QLatin1String("lookup"))
+        return lookUp(args[2]);
     if (args.size() != 6)
         return 2;
     LinkOptions o;

@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
+#include <QUdpSocket>
 
 #include <memory>
 
@@ -82,6 +83,8 @@ private slots:
     void onlyNewestWaitingPayloadGoesOut();
     void killedBrokerComesBackWithSubscriptions();
     void pausedBrokerNoticedWhileLoopStaysStill();
+    void unansweredTryGivenUp_data();
+    void unansweredTryGivenUp();
     void deadPortRetriesWithGrowingDelays();
     void wrongPasswordRefusedOnce();
     void certificateChecked_data();
@@ -89,6 +92,7 @@ private slots:
     void aclRefusalsReported();
     void lastWill();
     void floodIsBoundedAndCounted();
+    void hangingNameLookUpNeverHoldsTheCaller();
     void destroyedMidTryReturnsQuickly_data();
     void destroyedMidTryReturnsQuickly();
 };
@@ -202,6 +206,39 @@ void TestMqttLink::pausedBrokerNoticedWhileLoopStaysStill()
 
     broker->resume();
     QTRY_COMPARE_WITH_TIMEOUT(room.status().state, LinkState::Connected, 8000);
+}
+
+void TestMqttLink::unansweredTryGivenUp_data()
+{
+    QTest::addColumn<bool>("tls");
+    QTest::newRow("no CONNACK") << false;
+    QTest::newRow("no answer to the TLS handshake") << true;
+}
+
+void TestMqttLink::unansweredTryGivenUp()
+{
+    QFETCH(bool, tls);
+    auto broker = startedBroker({}, tls);
+    broker->pause(); // its port still takes the connection, nothing more
+    LinkOptions o = optionsFor(*broker);
+    o.tls = tls;
+    o.caFile = broker->caFile();
+    o.connectTimeoutMs = 1000;
+    MqttLink room(o);
+    Watch watch(room);
+    room.start();
+    qint64 waitingAt = -1;
+    const qint64 gap = longestGapWhileRunning(1800, [&](qint64 now) {
+        if (waitingAt < 0 && room.status().state == LinkState::Waiting)
+            waitingAt = now;
+    });
+    broker->resume();
+    QVERIFY2(gap < 100, qPrintable(QString::number(gap)));
+    QVERIFY2(waitingAt >= 1000 && waitingAt < 1500, qPrintable(QString::number(waitingAt)));
+    QCOMPARE(watch.statuses.value(1).detail,
+             QStringLiteral("本部のサーバー 127.0.0.1:%1 に接続できません（サーバーが応答しません）。1 秒後にもう一度試みます。")
+                 .arg(broker->port()));
+    QTRY_COMPARE_WITH_TIMEOUT(room.status().state, LinkState::Connected, 3000);
 }
 
 void TestMqttLink::deadPortRetriesWithGrowingDelays()
@@ -424,6 +461,40 @@ void TestMqttLink::destroyedMidTryReturnsQuickly()
     room.reset();
     QVERIFY2(clock.elapsed() < 150, qPrintable(QString::number(clock.elapsed())));
     broker->resume();
+}
+
+// The helper runs in a mount namespace of its own whose resolv.conf names a
+// server on loopback that this test holds and never answers: the link's
+// name look-up hangs as it would on a conference network whose DNS is gone.
+void TestMqttLink::hangingNameLookUpNeverHoldsTheCaller()
+{
+    const QHostAddress server(QStringLiteral("127.0.0.153"));
+    QUdpSocket dns;
+    if (!dns.bind(server, 53))
+        QSKIP("no DNS port on loopback for this test (not root, or taken)");
+    QTemporaryDir dir;
+    const QString resolv = dir.filePath("resolv.conf");
+    QFile file(resolv);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("nameserver 127.0.0.153\noptions timeout:5 attempts:2\n");
+    file.close();
+
+    QProcess helper;
+    helper.start("unshare", {"-m", "sh", "-c", "mount --bind \"$0\" /etc/resolv.conf && exec \"$1\" lookup broker.tavrin.test",
+                             resolv, LINK_HELPER});
+    QVERIFY(helper.waitForFinished(10000));
+    const QString out = QString::fromUtf8(helper.readAllStandardOutput());
+    if (!out.startsWith("gap="))
+        QSKIP(qPrintable("no mount namespace here: " + helper.readAllStandardError()));
+    QVERIFY2(dns.hasPendingDatagrams(), "the look-up never asked the server on loopback");
+
+    const QRegularExpressionMatch m = QRegularExpression(R"(gap=(\d+) state=(\d+) destroyed=(\d+))").match(out);
+    QVERIFY2(m.hasMatch(), qPrintable(out));
+    QVERIFY2(m.captured(1).toInt() < 100, qPrintable(out));
+    QCOMPARE(m.captured(2).toInt(), int(LinkState::Connecting));
+    QVERIFY2(m.captured(3).toInt() < 150, qPrintable(out));
+    QCOMPARE(helper.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(helper.exitCode(), 0);
 }
 
 QTEST_MAIN(TestMqttLink)
