@@ -17,7 +17,9 @@ struct RoomTile
     enum class Connection { Live, Silent, Offline };
 
     QString room;                  // the topic's level
-    std::optional<RoomState> state; // the last state that parsed
+    // The last state that parsed: once Offline, the room's will (online
+    // false and nothing else); none while nothing of the room has parsed.
+    std::optional<RoomState> state;
     Connection connection = Connection::Live;
     int silentSeconds = 0;         // while Silent
     qint64 lastHeardMs = 0;        // the overview's monotonic clock

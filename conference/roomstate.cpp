@@ -39,8 +39,20 @@ bool isDropped(char16_t c)
         || (c >= 0x2028 && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
 }
 
+bool isClean(const QString &text, int maxLength)
+{
+    if (text.size() > maxLength)
+        return false;
+    for (const QChar c : text)
+        if (c.isSurrogate() || isDropped(c.unicode()))
+            return false;
+    return true;
+}
+
 QString cleanText(const QString &text, int maxLength)
 {
+    if (isClean(text, maxLength))
+        return text; // the usual case, without a copy
     QString out;
     out.reserve(std::min<qsizetype>(text.size(), maxLength));
     for (qsizetype i = 0; i < text.size() && out.size() < maxLength; ++i) {
@@ -65,6 +77,14 @@ QString cleanText(const QString &text, int maxLength)
 // #rrggbb, as the browser view writes the same colours.
 QString colourName(BgrColour colour)
 {
+    switch (colour) {
+    case Green:
+        return QStringLiteral("#00ff00");
+    case Yellow:
+        return QStringLiteral("#ffff00");
+    case Red:
+        return QStringLiteral("#ff0000");
+    }
     return QStringLiteral("#%1%2%3")
         .arg(redOf(colour), 2, 16, QLatin1Char('0'))
         .arg(greenOf(colour), 2, 16, QLatin1Char('0'))
@@ -120,18 +140,47 @@ bool isClockText(const QString &text)
     return text.at(colon + 1) <= QLatin1Char('5');
 }
 
+// A JSON string of the text, cleaned and cut as the reader would: what is
+// left needs only quotes and backslashes escaped.
+void appendText(QByteArray &out, const QString &text)
+{
+    const QByteArray utf8 = cleanText(text, MaxStateText).toUtf8();
+    out += '"';
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < utf8.size(); ++i) {
+        if (utf8[i] != '"' && utf8[i] != '\\')
+            continue;
+        out.append(utf8.constData() + from, i - from);
+        out += '\\';
+        from = i;
+    }
+    out.append(utf8.constData() + from, utf8.size() - from);
+    out += '"';
+}
+
+void appendTalk(QByteArray &out, const RoomTalk &talk)
+{
+    if (talk.isEmpty()) {
+        out += "null";
+        return;
+    }
+    out += "{\"code\":";
+    appendText(out, talk.code);
+    out += ",\"presenter\":";
+    appendText(out, talk.presenter);
+    out += ",\"title\":";
+    appendText(out, talk.title);
+    out += '}';
+}
+
+const char *boolText(bool b)
+{
+    return b ? "true" : "false";
+}
+
 QByteArray compact(const QJsonObject &o)
 {
     return QJsonDocument(o).toJson(QJsonDocument::Compact);
-}
-
-QJsonValue talkValue(const RoomTalk &talk)
-{
-    if (talk.isEmpty())
-        return QJsonValue::Null;
-    return QJsonObject{{QStringLiteral("code"), cleanText(talk.code, MaxStateText)},
-                       {QStringLiteral("presenter"), cleanText(talk.presenter, MaxStateText)},
-                       {QStringLiteral("title"), cleanText(talk.title, MaxStateText)}};
 }
 
 // A whole number within [low, high]; none for anything else.
@@ -235,23 +284,26 @@ QByteArray roomStateMessage(const RoomState &state)
 {
     if (!state.online)
         return roomWillMessage(state.room);
-    QJsonObject o{{KeyVersion, StateFormatVersion},
-                  {KeyRoom, cleanText(state.room, MaxStateText)},
-                  {KeyOnline, true},
-                  {KeyClock, state.clock},
-                  {KeyColour, colourName(state.colour)},
-                  {KeyBanners,
-                   QJsonObject{{QStringLiteral("talk"), state.banners.talk},
-                               {QStringLiteral("discussion"), state.banners.discussion},
-                               {QStringLiteral("over"), state.banners.over}}},
-                  {KeyRun, runName(state.run)},
-                  {KeyCurrent, talkValue(state.current)},
-                  {KeyNext, talkValue(state.next)},
-                  {KeySeq, double(state.seq)},
-                  {KeySentAt, double(state.sentAtMs)}};
+    // Written by hand: a room sends this at every tick, and this costs a
+    // small part of what building a QJsonObject does. The reader is
+    // QJsonDocument all the same.
+    QByteArray out;
+    out.reserve(256 + 3 * 7 * MaxStateText);
+    out += "{\"v\":" + QByteArray::number(StateFormatVersion) + ",\"room\":";
+    appendText(out, state.room);
+    out += ",\"online\":true,\"clock\":";
+    appendText(out, state.clock);
+    out += ",\"colour\":\"" + colourName(state.colour).toLatin1() + "\",\"banners\":{\"talk\":"
+        + boolText(state.banners.talk) + ",\"discussion\":" + boolText(state.banners.discussion)
+        + ",\"over\":" + boolText(state.banners.over) + "},\"run\":\"" + runName(state.run).toLatin1()
+        + "\",\"current\":";
+    appendTalk(out, state.current);
+    out += ",\"next\":";
+    appendTalk(out, state.next);
     if (state.behindMinutes)
-        o.insert(KeyBehind, *state.behindMinutes);
-    return compact(o);
+        out += ",\"behind\":" + QByteArray::number(*state.behindMinutes);
+    out += ",\"seq\":" + QByteArray::number(state.seq) + ",\"sentAt\":" + QByteArray::number(state.sentAtMs) + '}';
+    return out;
 }
 
 QByteArray roomWillMessage(const QString &room)
