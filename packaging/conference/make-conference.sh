@@ -1,4 +1,4 @@
-#!/usr/bin/env bash
+#!/bin/bash
 # 会議全体の一覧のためのブローカー一式と、各会場・本部に渡すファイルを作ります。
 # Makes what a conference's broker needs and the files to hand to each room
 # and to the organisers' office.
