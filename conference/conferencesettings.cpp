@@ -310,8 +310,11 @@ bool isTopicLevel(const QString &name)
 
 PasswordRead readPasswordFile(const QString &path)
 {
-    if (path.isEmpty())
-        return refusedPassword(path, QStringLiteral("が指定されていません。"));
+    if (path.isEmpty()) {
+        PasswordRead none;
+        none.problem = QStringLiteral("パスワードファイルが指定されていません。");
+        return none;
+    }
     const std::optional<struct stat> before = statusOf(path);
     if (!before) {
         const bool gone = errno == ENOENT || errno == ENOTDIR;
