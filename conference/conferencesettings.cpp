@@ -90,6 +90,8 @@ public:
             bad(key, QStringLiteral("長すぎます"));
         else if (hasControl(v.toString()))
             bad(key, QStringLiteral("制御文字を含んでいます"));
+        else if (v.toString().contains(QChar::ReplacementCharacter))
+            bad(key, QStringLiteral("UTF-8 の文字として読めません（ファイルを UTF-8 で保存してください）"));
         else
             field = v.toString();
     }
@@ -136,7 +138,8 @@ bool isNameCharacter(char32_t c)
 {
     if (c == U'/' || c == U'+' || c == U'#')
         return false;
-    if (QChar::isNonCharacter(c) || QChar::isSurrogate(c))
+    // U+FFFD stands for bytes that were no text.
+    if (QChar::isNonCharacter(c) || QChar::isSurrogate(c) || c == QChar::ReplacementCharacter)
         return false;
     switch (QChar::category(c)) {
     case QChar::Other_Control:
@@ -307,8 +310,11 @@ bool isTopicLevel(const QString &name)
 
 PasswordRead readPasswordFile(const QString &path)
 {
-    if (path.isEmpty())
-        return refusedPassword(path, QStringLiteral("が指定されていません。"));
+    if (path.isEmpty()) {
+        PasswordRead none;
+        none.problem = QStringLiteral("パスワードファイルが指定されていません。");
+        return none;
+    }
     const std::optional<struct stat> before = statusOf(path);
     if (!before) {
         const bool gone = errno == ENOENT || errno == ENOTDIR;

@@ -76,6 +76,9 @@ QString whyNotUsable(const ConferenceSettings &settings, ConferenceRole role);
 
 // A name that can stand as one level of a topic: 1 to 64 characters, none
 // of them '/', '+', '#', a control character or NUL, not starting with '$'.
+// Nor any that a reader could not see or tell apart: no invisible format
+// character (a right-to-left override), line separator, noncharacter, lone
+// surrogate or U+FFFD, and no space at either end.
 bool isTopicLevel(const QString &name);
 
 struct PasswordRead

@@ -1,10 +1,11 @@
-#!/usr/bin/env bash
+#!/bin/bash
 # 会議全体の一覧のためのブローカー一式と、各会場・本部に渡すファイルを作ります。
 # Makes what a conference's broker needs and the files to hand to each room
 # and to the organisers' office.
 #
 #   make-conference.sh --host HOST [--host HOST2 ...] --id CONFERENCE-ID
-#                      [--out FOLDER] [--port PORT] [--days DAYS] ROOM...
+#                      [--out FOLDER] [--port PORT] [--days DAYS]
+#                      [--installed-in BROKER-FOLDER] ROOM...
 #
 #   make-conference.sh --host 192.168.10.5 --id jsai2027 "A会場" "B会場" "C会場"
 #
@@ -14,6 +15,10 @@
 #   ca/              the CA's key: keep it to yourself; nobody needs it to connect
 #   rooms/ROOM/      for ROOM's laptop: conference.ini, password, ca.crt
 #   overview/        for the organisers' screen: conference.ini, password, ca.crt
+#
+# broker/mosquitto.conf names the files beside it; with --installed-in it
+# names them in BROKER-FOLDER instead (/etc/mosquitto/tavrin for Debian's
+# mosquitto service), where broker/ is to be copied.
 #
 # The first --host is the name the rooms connect to; every --host (a name or
 # an IP address) is in the broker certificate's subjectAltName. Passwords
@@ -32,6 +37,7 @@ out=
 port=8883
 days=90
 rooms=()
+installed_in=
 
 die() {
     echo "make-conference.sh: $*" >&2
@@ -39,7 +45,7 @@ die() {
 }
 
 usage() {
-    sed -n '4,8p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//' >&2
+    sed -n '6,10p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//' >&2
     exit 2
 }
 
@@ -50,6 +56,7 @@ while [[ $# -gt 0 ]]; do
     --out) [[ $# -ge 2 ]] || usage; out=$2; shift 2 ;;
     --port) [[ $# -ge 2 ]] || usage; port=$2; shift 2 ;;
     --days) [[ $# -ge 2 ]] || usage; days=$2; shift 2 ;;
+    --installed-in) [[ $# -ge 2 ]] || usage; installed_in=${2%/}; shift 2 ;;
     -h | --help) usage ;;
     --) shift; rooms+=("$@"); break ;;
     -*) die "unknown option $1" ;;
@@ -73,6 +80,8 @@ topic_level() {
 topic_level "$id" || die "the conference id \"$id\" cannot be a topic level"
 [[ $port =~ ^[0-9]+$ ]] && ((port >= 1 && port <= 65535)) || die "--port $port is no port"
 [[ $days =~ ^[0-9]+$ ]] && ((days >= 1)) || die "--days $days is no number of days"
+[[ -z $installed_in || ( $installed_in == /* && $installed_in != *[\|[:space:]]* ) ]] \
+    || die "--installed-in needs an absolute folder without spaces"
 for host in "${hosts[@]}"; do
     [[ $host =~ ^[A-Za-z0-9.:-]+$ ]] || die "the host \"$host\" is no host name or IP address"
 done
@@ -125,8 +134,8 @@ quiet openssl x509 -req -in "$out/ca/server.csr" -CA "$out/ca/ca.crt" -CAkey "$o
     -CAcreateserial -days "$days" -extfile "$out/ca/server.ext" -out "$broker/server.crt"
 cp "$out/ca/ca.crt" "$broker/ca.crt"
 
-# The broker's settings: the example with its paths in this folder.
-sed -e "/^[^#]/s|/etc/mosquitto/tavrin/|$broker/|g" -e "s|^listener 8883$|listener $port|" \
+# The broker's settings: the example with its paths in the broker's folder.
+sed -e "/^[^#]/s|/etc/mosquitto/tavrin/|${installed_in:-$broker}/|g" -e "s|^listener 8883$|listener $port|" \
     "$here/mosquitto.conf" >"$broker/mosquitto.conf"
 
 # One client's folder: its settings file, its password file, the CA.
@@ -181,9 +190,14 @@ for room in "${rooms[@]}"; do
 done
 chmod 644 "$broker/mosquitto.conf" "$broker/ca.crt" "$broker/server.crt" "$broker/aclfile"
 
+if [[ -n $installed_in ]]; then
+    start="copy it to $installed_in, then mosquitto -c $installed_in/mosquitto.conf"
+else
+    start="mosquitto -c $broker/mosquitto.conf"
+fi
 cat <<TEXT
 Made in $out:
-  broker/     the broker: mosquitto -c $broker/mosquitto.conf
+  broker/     the broker: $start
   overview/   for the organisers' screen: tavrin --overview=overview/conference.ini
   rooms/*/    one folder per room: tavrin --conference=rooms/ROOM/conference.ini
   ca/         the CA's key: keep it, hand it to nobody

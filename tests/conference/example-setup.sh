@@ -3,11 +3,13 @@
 # run for real: mosquitto with the made configuration (moved to a free port
 # on 127.0.0.1, and run as root when the test is) and mosquitto_pub/_sub as
 # the rooms and the overview, over TLS with the made CA.
-#   example-setup.sh SOURCE-DIR CHECK-TOOL
+# The made files are also used through the program's own link.
+#   example-setup.sh SOURCE-DIR CHECK-TOOL LINK-TOOL
 set -euo pipefail
 export LC_ALL=C.UTF-8
 source_dir=$(readlink -f "$1")
 check=$(readlink -f "$2")
+link=$(readlink -f "$3")
 make=$source_dir/packaging/conference/make-conference.sh
 work=$(mktemp -d)
 broker_pid=
@@ -129,6 +131,18 @@ for room in "A会場" "B会場"; do
 done
 client pub "rooms/B会場" -q 1 -r -t "$(notice "A会場")" -m forged-by-B >/dev/null 2>&1 || true
 
+# Room C through the program's own link, as its chair would join: its own
+# state is taken (in place of the one above), room A's is refused by the broker.
+"$link" room "$out/rooms/Room C/conference.ini" "$port" "$(state "Room C")" '{"room":"Room C","via":"link"}' \
+    >"$work/link.log" 2>&1 || { cat "$work/link.log" >&2; fail "Room C's file does not connect through the link"; }
+grep -qx "refused=0" "$work/link.log" || fail "Room C's own state is refused: $(cat "$work/link.log")"
+"$link" room "$out/rooms/Room C/conference.ini" "$port" "$(state "A会場")" forged-by-C >"$work/link.log" 2>&1 \
+    || fail "Room C does not connect through the link: $(cat "$work/link.log")"
+grep -qx "refused=1" "$work/link.log" || fail "Room C's write of room A's state is not refused: $(cat "$work/link.log")"
+"$link" overview "$out/overview/conference.ini" "$port" >"$work/link.log" 2>&1 \
+    || fail "the overview's file does not connect through the link: $(cat "$work/link.log")"
+pass "the made files connect through the program's link; the broker refuses a room's write elsewhere"
+
 # The subscribers at once, each 2 s long.
 received overview "tavrin/$id/+/state" >"$work/r-overview" &
 received "rooms/A会場" "$(notice "A会場")" >"$work/r-own-notice" &
@@ -137,8 +151,9 @@ received "rooms/A会場" "tavrin/#" >"$work/r-everything" &
 received "rooms/A会場" "$(state "B会場")" >"$work/r-other-state" &
 wait $(jobs -p | grep -vx "$broker_pid")
 states=$(cat "$work/r-overview")
+declare -A payload=([A会場]='{"room":"A会場"}' [B会場]='{"room":"B会場"}' ["Room C"]='{"room":"Room C","via":"link"}')
 for room in "${rooms[@]}"; do
-    grep -qxF "$(state "$room") {\"room\":\"$room\"}" <<<"$states" || fail "the overview does not read $room's state: $states"
+    grep -qxF "$(state "$room") ${payload[$room]}" <<<"$states" || fail "the overview does not read $room's state: $states"
 done
 [[ $(wc -l <<<"$states") -eq 3 ]] || fail "the overview reads states no room may write: $states"
 pass "each room writes its own state; the overview reads all of them; a room's write elsewhere is not delivered"

@@ -116,6 +116,9 @@ void TestConferenceSettings::readsKeysDefaultsAndPaths_data()
     QTest::newRow("every bad key named at once")
         << QByteArray("[conference]\nport=x\ntls=x\nenabled=x\n") << QVariantMap{}
         << QStringLiteral("port tls enabled");
+    QTest::newRow("a room in Shift-JIS, not UTF-8")
+        << QByteArray("[conference]\nroom=B\x89\xEF\x8F\xEA\n") << QVariantMap{{"room", ""}}
+        << QStringLiteral("room");
     QTest::newRow("a long host refused")
         << QByteArray("[conference]\nhost=") + QByteArray(300, 'h') + "\n" << QVariantMap{{"host", ""}}
         << QStringLiteral("host");
@@ -250,6 +253,7 @@ void TestConferenceSettings::topicLevels_data()
     QTest::newRow("a right-to-left override") << QStringLiteral("B\u202E場会") << false;
     QTest::newRow("a lone surrogate half") << QString(QStringLiteral("B") + QChar(0xD800)) << false;
     QTest::newRow("a noncharacter") << QStringLiteral("B\uFFFF") << false;
+    QTest::newRow("a replacement character") << QStringLiteral("B\uFFFD") << false;
 }
 
 void TestConferenceSettings::topicLevels()

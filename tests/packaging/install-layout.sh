@@ -25,6 +25,9 @@ expected="755 usr/bin/tavrin
 644 usr/share/doc/tavrin/changelog.Debian.gz
 644 usr/share/doc/tavrin/copyright
 644 usr/share/doc/tavrin/examples/Tavrin-programme-sample.csv
+644 usr/share/doc/tavrin/examples/conference/aclfile
+755 usr/share/doc/tavrin/examples/conference/make-conference.sh
+644 usr/share/doc/tavrin/examples/conference/mosquitto.conf
 644 usr/share/icons/hicolor/32x32/apps/tavrin.png
 644 usr/share/icons/hicolor/scalable/apps/tavrin.svg
 644 usr/share/lintian/overrides/tavrin
