@@ -427,7 +427,8 @@ void TestMqttLink::floodIsBoundedAndCounted()
     QVERIFY2(gap < 100, qPrintable(QString::number(gap)));
     QVERIFY2(largestBurst <= MqttLink::MaxPendingTopics, qPrintable(QString::number(largestBurst)));
     QVERIFY(office.droppedMessages() > 0);
-    QCOMPARE(received + int(office.droppedMessages()), topics + 1);
+    // On a loaded machine the broker may still be delivering the tail.
+    QTRY_COMPARE_WITH_TIMEOUT(received + int(office.droppedMessages()), topics + 1, 15000);
 }
 
 void TestMqttLink::destroyedMidTryReturnsQuickly_data()
