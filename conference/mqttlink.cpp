@@ -290,6 +290,11 @@ bool MqttLink::Thread::Runner::setUp()
     if (!m_mosq)
         return false;
     mosquitto_int_option(m_mosq, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V5);
+    // Messages are acknowledged as soon as they are in the bounded inbox, so
+    // the broker may send many before the first acknowledgement: with the
+    // library's 20, an overview of many rooms far from the broker would be
+    // held to 20 messages per round trip and the broker would drop the rest.
+    mosquitto_int_option(m_mosq, MOSQ_OPT_RECEIVE_MAXIMUM, 65535);
     mosquitto_connect_v5_callback_set(m_mosq, onConnect);
     mosquitto_disconnect_v5_callback_set(m_mosq, onDisconnect);
     mosquitto_publish_v5_callback_set(m_mosq, onPublish);
@@ -549,7 +554,11 @@ void MqttLink::Thread::Runner::publishWaiting()
             // Refused by the library itself (too large, a topic that is not
             // valid): it will never go out.
             m_shared->refusedCount->fetch_add(1);
-            const QString why = QStringLiteral("%1 に送れません（%2）。").arg(topic, QString::fromUtf8(mosquitto_strerror(rc)));
+            const QString reason = rc == MOSQ_ERR_INVAL || rc == MOSQ_ERR_MALFORMED_UTF8
+                ? QStringLiteral("トピック名が正しくありません")
+                : rc == MOSQ_ERR_PAYLOAD_SIZE || rc == MOSQ_ERR_OVERSIZE_PACKET ? QStringLiteral("大きすぎます")
+                                                                               : QString::fromUtf8(mosquitto_strerror(rc));
+            const QString why = QStringLiteral("%1 に送れません（%2）。").arg(topic, reason);
             m_shared->post([topic, why](MqttLink *link) { emit link->refused(topic, why); });
         }
     }

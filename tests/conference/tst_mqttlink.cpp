@@ -338,8 +338,9 @@ void TestMqttLink::aclRefusalsReported()
     QTRY_COMPARE_WITH_TIMEOUT(room.status().state, LinkState::Connected, 5000);
     room.publish("tavrin/c/B/state", "mine", true);
     room.publish("tavrin/c/A/state", "another room's", true);
-    QTRY_COMPARE_WITH_TIMEOUT(room.refusedPublications(), 1u, 3000);
-    QTRY_VERIFY_WITH_TIMEOUT(watch.refusals.size() >= 2, 3000);
+    room.publish("tavrin/c/+/state", "not a topic to publish on", true);
+    QTRY_COMPARE_WITH_TIMEOUT(room.refusedPublications(), 2u, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(watch.refusals.size(), 3, 3000);
 
     QStringList refused;
     for (const auto &r : watch.refusals) {
@@ -347,8 +348,11 @@ void TestMqttLink::aclRefusalsReported()
         QVERIFY2(r.second.contains(r.first), qPrintable(r.second));
     }
     refused.sort();
-    QCOMPARE(refused, (QStringList{"tavrin/#/notice", "tavrin/c/A/state"}));
-    QCOMPARE(watch.refusals.last().second, QStringLiteral("本部のサーバーが tavrin/c/A/state への送信を断りました（権限がありません）。"));
+    QCOMPARE(refused, (QStringList{"tavrin/#/notice", "tavrin/c/+/state", "tavrin/c/A/state"}));
+    QVERIFY(watch.refusals.contains(qMakePair(QStringLiteral("tavrin/c/+/state"),
+                                              QStringLiteral("tavrin/c/+/state に送れません（トピック名が正しくありません）。"))));
+    QVERIFY(watch.refusals.contains(qMakePair(QStringLiteral("tavrin/c/A/state"),
+                                              QStringLiteral("本部のサーバーが tavrin/c/A/state への送信を断りました（権限がありません）。"))));
     QCOMPARE(room.status().state, LinkState::Connected);
 
     LinkOptions oo = optionsFor(*broker, "office", "office-pw");
@@ -402,10 +406,15 @@ void TestMqttLink::floodIsBoundedAndCounted()
     oo.subscriptions = {"flood/#"};
     MqttLink office(oo);
     int received = 0;
+    // A burst: what one queued call hands over, before the loop runs again.
     int largestBurst = 0, burst = 0;
     connect(&office, &MqttLink::received, [&](const QString &, const QByteArray &) {
         ++received;
-        ++burst;
+        if (burst++ == 0)
+            QTimer::singleShot(0, [&] {
+                largestBurst = std::max(largestBurst, burst);
+                burst = 0;
+            });
     });
     office.start();
     MqttLink flooder(optionsFor(*broker));
@@ -414,21 +423,31 @@ void TestMqttLink::floodIsBoundedAndCounted()
     QTest::qWait(200);
 
     const int topics = 10000;
-    const QByteArray tooLarge(MqttLink::MaxReceivedBytes + 1, 'x');
-    flooder.publish("flood/large", tooLarge, false);
-    for (int i = 0; i < topics; ++i)
-        flooder.publish("flood/room" + QString::number(i), "{}", false);
-    // The caller's thread is busy (a slow paint) while the flood comes in.
-    QThread::msleep(2500);
+    // While the caller's loop runs, a flood reaches it in bounded takes.
+    bool sent = false;
     const qint64 gap = longestGapWhileRunning(3000, [&](qint64) {
-        largestBurst = std::max(largestBurst, burst);
-        burst = 0;
+        for (int i = 0; i < topics && !sent; ++i)
+            flooder.publish("flood/a/room" + QString::number(i), "{}", false);
+        sent = true;
     });
     QVERIFY2(gap < 100, qPrintable(QString::number(gap)));
-    QVERIFY2(largestBurst <= MqttLink::MaxPendingTopics, qPrintable(QString::number(largestBurst)));
-    QVERIFY(office.droppedMessages() > 0);
     // On a loaded machine the broker may still be delivering the tail.
-    QTRY_COMPARE_WITH_TIMEOUT(received + int(office.droppedMessages()), topics + 1, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(received + int(office.droppedMessages()), topics, 15000);
+
+    // While the caller's thread is busy (a slow paint), what waits for it is
+    // bounded: the rest is dropped and counted. So is a message too large.
+    received = 0;
+    const quint64 droppedBefore = office.droppedMessages();
+    flooder.publish("flood/large", QByteArray(MqttLink::MaxReceivedBytes + 1, 'x'), false);
+    for (int i = 0; i < topics; ++i)
+        flooder.publish("flood/b/room" + QString::number(i), "{}", false);
+    QThread::msleep(2500);
+    QTRY_COMPARE_WITH_TIMEOUT(received + int(office.droppedMessages() - droppedBefore), topics + 1, 15000);
+    largestBurst = std::max(largestBurst, burst);
+    QVERIFY2(largestBurst <= MqttLink::MaxPendingTopics, qPrintable(QString::number(largestBurst)));
+    // What came while the caller was busy beyond the bound was dropped (the
+    // whole flood, when it arrived within the wait), and the large one.
+    QVERIFY(office.droppedMessages() - droppedBefore >= 1);
 }
 
 void TestMqttLink::destroyedMidTryReturnsQuickly_data()
