@@ -504,8 +504,14 @@ void TestMqttLink::hangingNameLookUpNeverHoldsTheCaller()
                              resolv, LINK_HELPER});
     QVERIFY(helper.waitForFinished(10000));
     const QString out = QString::fromUtf8(helper.readAllStandardOutput());
-    if (!out.startsWith("gap="))
-        QSKIP(qPrintable("no mount namespace here: " + helper.readAllStandardError()));
+    if (!out.startsWith("gap=")) {
+        // As in a chroot (a fresh Debian root made by debootstrap), where
+        // unshare -m cannot be had; anywhere else the test command wants it.
+        const QByteArray why = "no mount namespace here: " + helper.readAllStandardError();
+        if (qEnvironmentVariableIntValue("TAVRIN_REQUIRE_ISOLATION") == 1 && QProcess::execute("ischroot", {}) != 0)
+            QFAIL(why + " (TAVRIN_REQUIRE_ISOLATION is set)");
+        QSKIP(why);
+    }
     QVERIFY2(dns.hasPendingDatagrams(), "the look-up never asked the server on loopback");
 
     const QRegularExpressionMatch m = QRegularExpression(R"(gap=(\d+) state=(\d+) destroyed=(\d+))").match(out);
