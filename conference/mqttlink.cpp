@@ -5,8 +5,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
-#include <deque>
-#include <map>
 #include <mutex>
 #include <random>
 #include <string>
@@ -233,6 +231,7 @@ private:
     };
     std::unordered_map<int, InFlight> m_inFlight; // by message id
     QHash<QString, int> m_inFlightTopics;         // one publication per topic at a time
+    int m_unsentKey = 0;
     std::mt19937 m_random{std::random_device{}()};
 };
 
@@ -251,7 +250,7 @@ void MqttLink::Thread::Runner::run()
         if (out.wasConnected)
             delay = std::max(1, m_o.firstRetryMs);
         const int wait = delay + int(std::uniform_int_distribution<int>(0, delay / 10)(m_random));
-        const int seconds = (wait + 999) / 1000;
+        const int seconds = std::max(1, (wait + 500) / 1000);
         const QString verb = out.wasConnected ? QStringLiteral("%1 との接続が切れました（%2）。")
                                               : QStringLiteral("%1 に接続できません（%2）。");
         m_shared->postStatus(LinkState::Waiting,
@@ -321,6 +320,7 @@ Outcome MqttLink::Thread::Runner::attempt()
     m_subscriptionMids.clear();
     m_inFlight.clear();
     m_inFlightTopics.clear();
+    m_unsentKey = 0;
 
     Outcome out;
     if (!setUp()) {
@@ -549,7 +549,9 @@ void MqttLink::Thread::Runner::publishWaiting()
             m_inFlightTopics.insert(topic, mid);
             m_inFlight.emplace(mid, InFlight{topic, std::move(p)});
         } else if (rc == MOSQ_ERR_NO_CONN || rc == MOSQ_ERR_ERRNO || rc == MOSQ_ERR_CONN_LOST) {
-            m_inFlight.emplace(-1 - int(m_inFlight.size()), InFlight{topic, std::move(p)});
+            // Not sent: kept under a key of its own, newer ones lower, for
+            // the next connection.
+            m_inFlight.emplace(--m_unsentKey, InFlight{topic, std::move(p)});
         } else {
             // Refused by the library itself (too large, a topic that is not
             // valid): it will never go out.

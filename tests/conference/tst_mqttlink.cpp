@@ -4,6 +4,7 @@
 
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
@@ -488,15 +489,20 @@ void TestMqttLink::destroyedMidTryReturnsQuickly()
 // name look-up hangs as it would on a conference network whose DNS is gone.
 void TestMqttLink::hangingNameLookUpNeverHoldsTheCaller()
 {
-    const QHostAddress server(QStringLiteral("127.0.0.153"));
+    // A loopback address of its own, so that runs side by side do not meet.
     QUdpSocket dns;
-    if (!dns.bind(server, 53))
+    QHostAddress server;
+    for (int i = 0; i < 5 && dns.state() != QAbstractSocket::BoundState; ++i) {
+        server = QHostAddress((127u << 24) | (53u << 16) | QRandomGenerator::global()->bounded(1u, 65535u));
+        dns.bind(server, 53);
+    }
+    if (dns.state() != QAbstractSocket::BoundState)
         QSKIP("no DNS port on loopback for this test (not root, or taken)");
     QTemporaryDir dir;
     const QString resolv = dir.filePath("resolv.conf");
     QFile file(resolv);
     QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("nameserver 127.0.0.153\noptions timeout:5 attempts:2\n");
+    file.write("nameserver " + server.toString().toLatin1() + "\noptions timeout:5 attempts:2\n");
     file.close();
 
     QProcess helper;
