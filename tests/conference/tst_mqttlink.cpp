@@ -295,32 +295,51 @@ void TestMqttLink::wrongPasswordRefusedOnce()
 
 void TestMqttLink::certificateChecked_data()
 {
-    QTest::addColumn<bool>("rightCa");
+    QTest::addColumn<QString>("ca"); // which CA file the room was given
     QTest::addColumn<QString>("host");
     QTest::addColumn<LinkState>("expected");
-    QTest::newRow("the broker's CA connects") << true << "127.0.0.1" << LinkState::Connected;
-    QTest::newRow("the broker's CA by the name in the certificate") << true << "localhost" << LinkState::Connected;
-    QTest::newRow("an unrelated CA is refused") << false << "127.0.0.1" << LinkState::TlsFailed;
+    QTest::addColumn<QString>("detail"); // %1: the CA file
+    QTest::newRow("the broker's CA connects") << "broker" << "127.0.0.1" << LinkState::Connected << "";
+    QTest::newRow("the broker's CA by the name in the certificate") << "broker" << "localhost" << LinkState::Connected << "";
+    QTest::newRow("an unrelated CA is refused")
+        << "other" << "127.0.0.1" << LinkState::TlsFailed << "本部のサーバーの証明書を確かめられませんでした（CA ファイル %1）。";
+    QTest::newRow("the system's CAs do not know the broker's")
+        << "" << "127.0.0.1" << LinkState::TlsFailed << "本部のサーバーの証明書を確かめられませんでした（システムの証明書）。";
+    QTest::newRow("a CA file that is not there")
+        << "missing" << "127.0.0.1" << LinkState::TlsFailed << "暗号化の準備ができませんでした（CA ファイル %1 を読めません）。";
+    QTest::newRow("a CA file that holds no certificate")
+        << "garbage" << "127.0.0.1" << LinkState::TlsFailed
+        << "暗号化の準備ができませんでした（CA ファイル %1 が証明書として読めません）。";
 }
 
 void TestMqttLink::certificateChecked()
 {
-    QFETCH(bool, rightCa);
+    QFETCH(QString, ca);
     QFETCH(QString, host);
     QFETCH(LinkState, expected);
+    QFETCH(QString, detail);
     auto broker = startedBroker({}, true);
     LinkOptions o = optionsFor(*broker);
     o.tls = true;
     o.host = host;
-    o.caFile = rightCa ? broker->caFile() : broker->otherCaFile();
+    if (ca == "broker")
+        o.caFile = broker->caFile();
+    else if (ca == "other")
+        o.caFile = broker->otherCaFile();
+    else if (!ca.isEmpty())
+        o.caFile = broker->folder() + "/" + ca + ".crt";
+    if (ca == "garbage") {
+        QFile file(o.caFile);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("not a certificate\n");
+    }
     MqttLink room(o);
     Watch watch(room);
     room.start();
     QTRY_COMPARE_WITH_TIMEOUT(room.status().state, expected, 5000);
+    QCOMPARE(room.status().detail, detail.isEmpty() ? QString() : detail.arg(o.caFile));
     if (expected == LinkState::TlsFailed) {
-        QCOMPARE(room.status().detail,
-                 QStringLiteral("本部のサーバーの証明書を確かめられませんでした（CA ファイル %1）。").arg(o.caFile));
-        QTest::qWait(800);
+        QTest::qWait(800); // many retry delays
         QCOMPARE(watch.count(LinkState::Connecting), 1);
         QCOMPARE(watch.count(LinkState::TlsFailed), 1);
     }
