@@ -4,13 +4,16 @@
 //     killed;
 //   lookup HOST: starts a link to HOST while its name look-up hangs (the
 //     test makes it hang), watches the event loop for 1.5 s, destroys the
-//     link and says "gap=MS state=N destroyed=MS".
+//     link and says "gap=MS state=N destroyed=MS";
+//   tls HOST PORT CAFILE: connects over TLS without a user and says
+//     "state=N" once the link is Connected, Refused or TlsFailed (at most 5 s).
 
 #include "loopwatch.h"
 #include "mqttlink.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QTimer>
 
 #include <cstdio>
 #include <memory>
@@ -33,12 +36,34 @@ static int lookUp(const QString &host)
     return 0;
 }
 
+static int tryTls(const QStringList &args)
+{
+    LinkOptions o;
+    o.host = args[2];
+    o.port = quint16(args[3].toUInt());
+    o.tls = true;
+    o.caFile = args[4];
+    MqttLink link(o);
+    QObject::connect(&link, &MqttLink::statusChanged, [](const LinkStatus &s) {
+        if (s.state == LinkState::Connected || s.state == LinkState::Refused || s.state == LinkState::TlsFailed) {
+            std::printf("state=%d\n", int(s.state));
+            std::fflush(stdout);
+            QCoreApplication::quit();
+        }
+    });
+    link.start();
+    QTimer::singleShot(5000, [] { QCoreApplication::exit(1); });
+    return QCoreApplication::exec();
+}
+
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() == 3 && args[1] == QLatin1String("lookup"))
         return lookUp(args[2]);
+    if (args.size() == 5 && args[1] == QLatin1String("tls"))
+        return tryTls(args);
     if (args.size() != 6)
         return 2;
     LinkOptions o;

@@ -94,6 +94,7 @@ private slots:
     void lastWill();
     void floodIsBoundedAndCounted();
     void hangingNameLookUpNeverHoldsTheCaller();
+    void certificateForAnotherNameRefused();
     void destroyedMidTryReturnsQuickly_data();
     void destroyedMidTryReturnsQuickly();
 };
@@ -546,6 +547,33 @@ void TestMqttLink::hangingNameLookUpNeverHoldsTheCaller()
     QVERIFY2(m.captured(3).toInt() < 150, qPrintable(out));
     QCOMPARE(helper.exitStatus(), QProcess::NormalExit);
     QCOMPARE(helper.exitCode(), 0);
+}
+
+// A name that is not in the broker's certificate, given to the helper by a
+// hosts file of its own (a mount namespace), is refused though the CA is
+// right: the host name is checked as well as the chain.
+void TestMqttLink::certificateForAnotherNameRefused()
+{
+    auto broker = startedBroker({}, true);
+    QTemporaryDir dir;
+    const QString hosts = dir.filePath("hosts");
+    QFile file(hosts);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("127.0.0.1 localhost\n127.0.0.1 another-broker.test\n");
+    file.close();
+
+    QProcess helper;
+    helper.start("unshare", {"-m", "sh", "-c", "mount --bind \"$0\" /etc/hosts && exec \"$1\" tls another-broker.test \"$2\" \"$3\"",
+                             hosts, LINK_HELPER, QString::number(broker->port()), broker->caFile()});
+    QVERIFY(helper.waitForFinished(10000));
+    const QString out = QString::fromUtf8(helper.readAllStandardOutput());
+    if (!out.startsWith("state=")) {
+        const QByteArray why = "no mount namespace here: " + helper.readAllStandardError();
+        if (qEnvironmentVariableIntValue("TAVRIN_REQUIRE_ISOLATION") == 1 && QProcess::execute("ischroot", {}) != 0)
+            QFAIL(why + " (TAVRIN_REQUIRE_ISOLATION is set)");
+        QSKIP(why);
+    }
+    QCOMPARE(out.trimmed(), QString("state=%1").arg(int(LinkState::TlsFailed)));
 }
 
 QTEST_MAIN(TestMqttLink)
