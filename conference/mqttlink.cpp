@@ -20,6 +20,8 @@
 #include <mqtt_protocol.h>
 
 #include <cerrno>
+#include <csignal>
+#include <pthread.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -744,6 +746,13 @@ void MqttLink::start()
     n.stopping = false;
     std::shared_ptr<Thread> shared = m_thread;
     n.thread = std::thread([shared] {
+        // A write on a connection the broker has dropped raises SIGPIPE in
+        // the writing thread; OpenSSL writes without MSG_NOSIGNAL, and the
+        // signal's default would end the whole program with its clock.
+        sigset_t pipe;
+        sigemptyset(&pipe);
+        sigaddset(&pipe, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
         Thread::Runner(shared).run();
         std::lock_guard lock(shared->mutex);
         shared->finished = true;

@@ -12,6 +12,8 @@
 
 #include <memory>
 
+#include <csignal>
+
 Q_DECLARE_METATYPE(LinkState)
 
 namespace {
@@ -80,9 +82,12 @@ class TestMqttLink : public QObject
     Q_OBJECT
 
 private slots:
+    // As a program started from the desktop has it, whatever started the test.
+    void initTestCase() { ::signal(SIGPIPE, SIG_DFL); }
     void retainedPublicationReachesLaterSubscriber();
     void onlyNewestWaitingPayloadGoesOut();
     void killedBrokerComesBackWithSubscriptions();
+    void brokerGoneWhileWritingOverTls();
     void pausedBrokerNoticedWhileLoopStaysStill();
     void unansweredTryGivenUp_data();
     void unansweredTryGivenUp();
@@ -177,6 +182,47 @@ void TestMqttLink::killedBrokerComesBackWithSubscriptions()
     office.publish("tavrin/c/B/notice", "お昼休みを 10 分短くします", false);
     QTRY_COMPARE_WITH_TIMEOUT(watch.payloadsOf("tavrin/c/B/notice").size(), 1, 5000);
     QCOMPARE(watch.payloadsOf("tavrin/c/B/notice").first(), QString("お昼休みを 10 分短くします").toUtf8());
+}
+
+// Writing on a TLS connection whose peer is gone raises SIGPIPE in the
+// thread that writes, which would end the whole program: the link's thread
+// holds it blocked (the write then fails with EPIPE, a lost connection).
+void TestMqttLink::brokerGoneWhileWritingOverTls()
+{
+    auto threadsBlockingSigpipe = [] {
+        int count = 0;
+        const QStringList tasks = QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        for (const QString &task : tasks) {
+            QFile status("/proc/self/task/" + task + "/status");
+            if (!status.open(QIODevice::ReadOnly))
+                continue;
+            const QByteArray text = status.readAll();
+            const int at = text.indexOf("SigBlk:");
+            const quint64 blocked = text.mid(at + 7, text.indexOf('\n', at) - at - 7).trimmed().toULongLong(nullptr, 16);
+            count += (blocked >> (SIGPIPE - 1)) & 1;
+        }
+        return count;
+    };
+    QCOMPARE(threadsBlockingSigpipe(), 0);
+
+    auto broker = startedBroker({}, true);
+    LinkOptions o = optionsFor(*broker);
+    o.tls = true;
+    o.caFile = broker->caFile();
+    MqttLink room(o);
+    room.start();
+    QTRY_COMPARE_WITH_TIMEOUT(room.status().state, LinkState::Connected, 5000);
+    QCOMPARE(threadsBlockingSigpipe(), 1);
+
+    const QByteArray big(60000, 's');
+    for (int i = 0; i < 50; ++i)
+        room.publish("tavrin/c/B/state" + QString::number(i), big, true);
+    broker->kill();
+    for (int i = 0; i < 50; ++i) {
+        room.publish("tavrin/c/B/state" + QString::number(i + 50), big, true);
+        QTest::qWait(2);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(room.status().state, LinkState::Waiting, 3000);
 }
 
 void TestMqttLink::pausedBrokerNoticedWhileLoopStaysStill()
