@@ -208,6 +208,7 @@ private:
     void subscribeAll();
     void leave();
     Outcome lostOutcome(int rc);
+    QString tlsFailure() const;
 
     static void onConnect(mosquitto *, void *obj, int rc, int flags, const mosquitto_property *);
     static void onDisconnect(mosquitto *, void *obj, int rc, const mosquitto_property *);
@@ -349,10 +350,10 @@ Outcome MqttLink::Thread::Runner::attempt()
     }
 
     const auto deadline = Clock::now() + std::chrono::milliseconds(std::max(100, m_o.connectTimeoutMs));
-    // May take long in the name look-up; the caller's thread never waits for it.
     // The library takes no keepalive under 5 s; without one a broker that
     // stopped answering would go unnoticed.
     const int keepalive = std::clamp(m_o.keepaliveSeconds, 5, 65535);
+    // May take long in the name look-up; the caller's thread never waits for it.
     int rc = mosquitto_connect_async(m_mosq, m_o.host.toUtf8().constData(), m_o.port, keepalive);
     if (rc != MOSQ_ERR_SUCCESS) {
         out = failedStart(rc);
@@ -443,10 +444,9 @@ Outcome MqttLink::Thread::Runner::failedStart(int rc)
     } else if (rc == MOSQ_ERR_ERRNO) {
         out.detail = errnoText(errno);
     } else if (rc == MOSQ_ERR_TLS) {
+        // Over loopback the whole handshake may already have run in here.
         out.kind = Outcome::TlsFailed;
-        out.detail = m_o.caFile.isEmpty()
-            ? QStringLiteral("暗号化の準備ができませんでした（システムの証明書）。")
-            : QStringLiteral("暗号化の準備ができませんでした（CA ファイル %1 が証明書として読めません）。").arg(m_o.caFile);
+        out.detail = tlsFailure();
     } else if (rc == MOSQ_ERR_INVAL) {
         out.kind = Outcome::Refused;
         out.detail = QStringLiteral("%1 への接続の設定が正しくありません。").arg(serverName(m_o));
@@ -454,6 +454,20 @@ Outcome MqttLink::Thread::Runner::failedStart(int rc)
         out.detail = QString::fromUtf8(mosquitto_strerror(rc));
     }
     return out;
+}
+
+// What the library logged of a TLS failure, said for the chair.
+QString MqttLink::Thread::Runner::tlsFailure() const
+{
+    const QString ca = m_o.caFile.isEmpty() ? QStringLiteral("システムの証明書") : QStringLiteral("CA ファイル %1").arg(m_o.caFile);
+    if (m_tlsError.contains(QLatin1String("certificate verify failed")))
+        return QStringLiteral("本部のサーバーの証明書を確かめられませんでした（%1）。").arg(ca);
+    if (m_tlsError.contains(QLatin1String("Unable to load CA")) || m_tlsError.isEmpty())
+        return m_o.caFile.isEmpty() ? QStringLiteral("暗号化の準備ができませんでした（システムの証明書）。")
+                                    : QStringLiteral("暗号化の準備ができませんでした（%1 が証明書として読めません）。").arg(ca);
+    const qsizetype at = m_tlsError.indexOf(QLatin1String("OpenSSL Error"));
+    const QString openssl = at >= 0 ? m_tlsError.mid(at).section(QLatin1Char('\n'), 0, 0) : m_tlsError.section(QLatin1Char('\n'), 0, 0);
+    return QStringLiteral("本部のサーバーと暗号化した接続を始められませんでした（%1）。").arg(openssl);
 }
 
 // What a try's end means: `rc` is what the library returned or reported.
@@ -486,11 +500,7 @@ Outcome MqttLink::Thread::Runner::lostOutcome(int rc)
     }
     if (!m_connected && !m_tlsError.isEmpty()) {
         out.kind = Outcome::TlsFailed;
-        const QString ca = m_o.caFile.isEmpty() ? QStringLiteral("システムの証明書") : QStringLiteral("CA ファイル %1").arg(m_o.caFile);
-        if (m_tlsError.contains(QLatin1String("certificate verify failed")))
-            out.detail = QStringLiteral("本部のサーバーの証明書を確かめられませんでした（%1）。").arg(ca);
-        else
-            out.detail = QStringLiteral("本部のサーバーと暗号化した接続を始められませんでした（%1）。").arg(m_tlsError);
+        out.detail = tlsFailure();
         return out;
     }
     switch (rc) {
@@ -687,13 +697,14 @@ void MqttLink::Thread::Runner::onSubscribe(mosquitto *, void *obj, int mid, int 
     }
 }
 
-// The library's log goes nowhere; only what OpenSSL said of a failed
-// handshake is kept for the chair's text. (The library never logs the
-// password.)
+// The library's log goes nowhere; only what it says of a failed TLS set-up
+// or handshake is kept for the chair's text. (It never logs the password.)
 void MqttLink::Thread::Runner::onLog(mosquitto *, void *obj, int level, const char *text)
 {
-    if (level == MOSQ_LOG_ERR && text && std::strstr(text, "OpenSSL Error"))
-        static_cast<Runner *>(obj)->m_tlsError = QString::fromUtf8(text);
+    auto *self = static_cast<Runner *>(obj);
+    if (level == MOSQ_LOG_ERR && text && (std::strstr(text, "OpenSSL Error") || std::strstr(text, "Unable to load CA"))
+        && self->m_tlsError.size() < 2000)
+        self->m_tlsError += QString::fromUtf8(text) + QLatin1Char('\n');
 }
 
 std::shared_ptr<MqttLink::Thread> MqttLink::Thread::make(const LinkOptions &options, quint64 generation,
