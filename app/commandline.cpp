@@ -72,9 +72,15 @@ QString helpText()
                           "  --programme FILE  セッションのプログラムを開きます。FILE は講演の一覧の\n"
                           "                    CSV か、学会のスケジュール XML です。省くと、起動した\n"
                           "                    フォルダーの %3 を開きます（あるとき）。\n"
+                          "  --conference=FILE 今回の起動だけ、FILE の [conference] の設定で会議全体に\n"
+                          "                    参加し、この会場の時計を本部に知らせます。FILE は本部\n"
+                          "                    から配られた設定ファイルです。\n"
+                          "  --overview=FILE   タイマーの代わりに、会議全体の一覧（全会場の時計）だけを\n"
+                          "                    開きます。FILE は本部の設定ファイルです。\n"
                           "\n"
                           "ブラウザ表示は、ふだんは切ってあります。右クリックのメニューか、%1 の\n"
-                          "[web] enabled=true で毎回入れることもできます。\n")
+                          "[web] enabled=true で毎回入れることもできます。会議全体への参加も同じく\n"
+                          "ふだんは切ってあり、メニューの「会議全体に参加…」で入れます。\n")
         .arg(OptionsFileName)
         .arg(WebSettings::DefaultPort)
         .arg(ProgrammeFileName);
@@ -100,6 +106,26 @@ QString startedFrom()
     return QDir::isAbsolutePath(caller) ? caller : QDir::currentPath();
 }
 
+// The conference's settings file of `option`, as an absolute path; empty
+// when the option is not given.
+QString settingsFileOf(const QCommandLineParser &parser, const QCommandLineOption &option)
+{
+    if (!parser.isSet(option))
+        return QString();
+    const QString name = option.names().constFirst();
+    if (parser.values(option).size() > 1) {
+        printOut(stderr, QStringLiteral("tavrin: --%1 は一度だけ指定してください。\n").arg(name));
+        std::exit(2);
+    }
+    const QString file = parser.value(option);
+    if (file.isEmpty()) {
+        printOut(stderr, QStringLiteral("tavrin: --%1 のあとに会議の設定ファイル名を書いてください"
+                                        "（--%1=FILE）。\n").arg(name));
+        std::exit(2);
+    }
+    return QFileInfo(QDir(startedFrom()), file).absoluteFilePath();
+}
+
 } // namespace
 
 Launch parseCommandLine(const QStringList &arguments)
@@ -111,6 +137,8 @@ Launch parseCommandLine(const QStringList &arguments)
     const QCommandLineOption version(QStringList{QStringLiteral("v"), QStringLiteral("version")});
     const QCommandLineOption serve(QStringLiteral("serve"), QString(), QStringLiteral("PORT"));
     const QCommandLineOption programme(QStringLiteral("programme"), QString(), QStringLiteral("FILE"));
+    const QCommandLineOption conference(QStringLiteral("conference"), QString(), QStringLiteral("FILE"));
+    const QCommandLineOption overview(QStringLiteral("overview"), QString(), QStringLiteral("FILE"));
     // The program starts itself with this one to show the help.
     QCommandLineOption helpViewer(QString::fromLatin1(HelpViewerOption).mid(2).chopped(1), QString(),
                                   QStringLiteral("file"));
@@ -119,6 +147,8 @@ Launch parseCommandLine(const QStringList &arguments)
     parser.addOption(version);
     parser.addOption(serve);
     parser.addOption(programme);
+    parser.addOption(conference);
+    parser.addOption(overview);
     parser.addOption(helpViewer);
 
     if (!parser.parse(withServeValue(arguments))) {
@@ -160,6 +190,13 @@ Launch parseCommandLine(const QStringList &arguments)
             std::exit(2);
         }
         launch.programme = QFileInfo(QDir(startedFrom()), file).absoluteFilePath();
+    }
+    launch.conference = settingsFileOf(parser, conference);
+    launch.overview = settingsFileOf(parser, overview);
+    if (!launch.overview.isEmpty() && (!launch.conference.isEmpty() || !launch.programme.isEmpty() || launch.serve)) {
+        printOut(stderr, QStringLiteral("tavrin: --overview は一覧だけを開くので、--conference、--programme、"
+                                        "--serve とは一緒に使えません。\n"));
+        std::exit(2);
     }
     return launch;
 }

@@ -11,6 +11,8 @@ struct Launch
     std::optional<quint16> serve; // 0: the port of the options file
     QString helpFile;             // the program started itself to show the help
     QString programme;            // --programme FILE, as an absolute path; empty when not given
+    QString conference;           // --conference=FILE: this room joins with FILE, for this run
+    QString overview;             // --overview=FILE: the overview window alone, no timer
 };
 
 // Reads the program's options beside Qt's own, before there is an

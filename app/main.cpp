@@ -1,5 +1,6 @@
 #include "application.h"
 #include "commandline.h"
+#include "conferenceswitch.h"
 #include "conferenceroom.h"
 #include "form1.h"
 #include "helppart.h"
@@ -47,6 +48,9 @@ int main(int argc, char *argv[])
     prepareApplication();
     if (!launch.helpFile.isEmpty())
         return showHelp(launch.helpFile);
+    // The organisers' screen: the overview alone, with no timer and none of its files.
+    if (!launch.overview.isEmpty())
+        return runOverviewAlone(launch.overview);
     const QString startDirectory = QDir::currentPath();
     Form1 form;
     ConferenceRoom room(&form, startDirectory);
@@ -54,8 +58,12 @@ int main(int argc, char *argv[])
     WebSwitch web(&form, startDirectory);
     web.attachProgramme(programme.session(), programme.message(), [&programme] { return programme.nextTalk(); });
     web.addMenuEntries(room.menu()->menu());
+    ConferenceSwitch conference(&form, startDirectory);
+    conference.attachProgramme(programme.session());
+    conference.addMenuEntries(room.menu()->menu());
     room.showWindow();
     programme.openAtLaunch(launch.programme);
     web.startAtLaunch(launch.serve);
+    conference.joinAtLaunch(launch.conference);
     return app.exec();
 }

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "conferencesettings.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class QCheckBox;
+class QFileDialog;
+class QLabel;
+class QLineEdit;
+class QSpinBox;
+
+// The settings a room joins the conference with, to edit by hand or to read
+// from a file the organisers handed out. Never modal. It asks for no
+// password: only the file that holds it is named here.
+class ConferenceJoinWindow : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit ConferenceJoinWindow(QWidget *form);
+
+    void setSettings(const ConferenceSettings &settings);
+    // What the fields say now; `enabled` is true.
+    ConferenceSettings settings() const;
+    // What went wrong, in the window; empty: nothing.
+    void showProblem(const QString &text);
+    // Puts the window away while a talk is timed, if it is over the clock.
+    void followRun(bool running);
+
+signals:
+    void joinRequested(const ConferenceSettings &settings);
+
+private:
+    QLineEdit *addPath(const char *name, const QString &title, QWidget **row);
+    void choose(QLineEdit *field, const QString &title);
+    void readOrganisersFile();
+    void takeFile(const QString &file);
+    void showLine(const QString &text, bool problem);
+
+    QWidget *m_form;
+    QLineEdit *m_host;
+    QSpinBox *m_port;
+    QCheckBox *m_tls;
+    QLineEdit *m_caFile;
+    QLineEdit *m_user;
+    QLineEdit *m_passwordFile;
+    QLineEdit *m_conference;
+    QLineEdit *m_room;
+    QCheckBox *m_plain;
+    QLabel *m_problem;
+    QPointer<QFileDialog> m_dialog;
+    bool m_putAway = false;
+    bool m_dialogPutAway = false;
+};
