@@ -64,6 +64,11 @@ ConferenceLink::~ConferenceLink()
     delete m_overview;
 }
 
+ConferenceJoinWindow *ConferenceLink::joinWindow() const
+{
+    return m_joinWindow;
+}
+
 void ConferenceLink::joinAtLaunch(const QString &settingsFile)
 {
     const QString problem = joinWithFile(settingsFile.isEmpty() ? m_file.path() : settingsFile);

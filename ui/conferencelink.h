@@ -37,7 +37,7 @@ public:
 
     MqttLink *link() const { return m_link.get(); }
     ConferenceMark *mark() const { return m_mark; }
-    ConferenceJoinWindow *joinWindow() const { return m_joinWindow; }
+    ConferenceJoinWindow *joinWindow() const;
 
 private:
     // Empty when joined; else what was wrong, in Japanese.

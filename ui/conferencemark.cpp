@@ -60,8 +60,12 @@ ConferenceMark::ConferenceMark(QWidget *form)
     connect(&m_countdown, &QTimer::timeout, this, &ConferenceMark::updateText);
     // By name: the plug-in links nothing of the window's own code.
     connect(form, SIGNAL(laidOut()), this, SLOT(layOut()));
-    if (m_strip)
+    if (m_strip) {
         m_strip->installEventFilter(this);
+        const QList<QWidget *> lines = m_strip->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
+        for (QWidget *line : lines)
+            line->installEventFilter(this);
+    }
     hide();
 }
 
@@ -134,16 +138,18 @@ void ConferenceMark::updateText()
 
 bool ConferenceMark::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_strip
+    const bool strip = watched == m_strip || (m_strip && watched->parent() == m_strip);
+    if (strip
         && (event->type() == QEvent::Move || event->type() == QEvent::Resize || event->type() == QEvent::Show
             || event->type() == QEvent::Hide))
         layOut();
     return QLabel::eventFilter(watched, event);
 }
 
-// Whether `place` lies inside the window and clear of every control of it,
-// the banners and the strip among them (a banner hidden now may come up at
-// the next second, so hidden ones count too; the strip counts where it is).
+// Whether `place` lies inside the window and clear of every control of it
+// (a banner hidden now may come up at the next second, so hidden ones count
+// too) and of the strip's lines where they are: each is as wide as its
+// words, and the rest of the strip is black.
 bool ConferenceMark::fitsAt(const QRect &place) const
 {
     if (!m_form->rect().adjusted(Gap, Gap, -Gap, -Gap).contains(place))
@@ -152,16 +158,17 @@ bool ConferenceMark::fitsAt(const QRect &place) const
     const QObjectList children = m_form->children();
     for (const QObject *o : children) {
         const auto *w = qobject_cast<const QWidget *>(o);
-        if (!w || w == this || w->isWindow())
-            continue;
-        if (w == m_strip && w->isHidden())
-            continue;
-        if (w->objectName().isEmpty() && w->isHidden())
+        if (!w || w == this || w == m_strip || w->isWindow() || (w->objectName().isEmpty() && w->isHidden()))
             continue;
         if (w->geometry().intersects(kept))
             return false;
     }
-    return true;
+    if (!m_strip || m_strip->isHidden())
+        return true;
+    const QList<QWidget *> lines = m_strip->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
+    return std::none_of(lines.cbegin(), lines.cend(), [&](const QWidget *line) {
+        return !line->isHidden() && line->geometry().translated(m_strip->pos()).intersects(kept);
+    });
 }
 
 // In the window's lower right corner, else its lower left, under what the
@@ -192,6 +199,7 @@ void ConferenceMark::layOut()
         if (geometry() != place)
             setGeometry(place);
         show();
+        raise(); // over the strip's black beyond its lines
         return;
     }
     hide();

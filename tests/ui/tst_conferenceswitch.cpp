@@ -10,6 +10,7 @@
 #include "plugins.h"
 #include "roomfixture.h"
 #include "roomstate.h"
+#include "speakermessage.h"
 
 #include <QCheckBox>
 #include <QFileDialog>
@@ -431,17 +432,19 @@ void TestConferenceSwitch::markKeepsClearOfTheLayout()
     form.resize(size);
     QTRY_COMPARE(form.size(), size);
     ProgrammeRoom &room = f.attachProgramme();
+    ConferenceMark mark(&form);
+    LinkStatus waiting{LinkState::Waiting, QString(), 30000};
+    mark.showStatus(waiting, true, true);
+    form.Form_Resize();
+    // The strip comes up after the window's layout: the mark follows it.
     if (programme) {
         const QString csv = f.writeFile(QStringLiteral("session.csv"),
                                         QStringLiteral("番号,題目,発表者,口演,討論\r\n"
                                                        "B-2-01,深層学習による音声認識の非常に長い題目の例,山田 太郎,12,3\r\n"
                                                        "B-2-02,まとめ,鈴木 花子,12,3\r\n").toUtf8());
         QVERIFY(room.open(csv));
+        room.message()->show(QStringLiteral("質疑に移ってください")); // one line more, no layout of the window
     }
-    ConferenceMark mark(&form);
-    LinkStatus waiting{LinkState::Waiting, QString(), 30000};
-    mark.showStatus(waiting, true, true);
-    form.Form_Resize();
     QWidget *strip = form.findChild<QWidget *>(QStringLiteral("ProgrammeStrip"));
     QCOMPARE(!strip->isHidden(), programme);
     if (mustShow)
@@ -450,9 +453,15 @@ void TestConferenceSwitch::markKeepsClearOfTheLayout()
         QVERIFY(form.rect().contains(mark.geometry()));
         const QList<QWidget *> controls = form.findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
         for (const QWidget *w : controls) {
-            if (w == &mark || w->isWindow() || (w == strip && strip->isHidden()) || w->objectName().isEmpty())
+            if (w == &mark || w == strip || w->isWindow() || w->objectName().isEmpty())
                 continue;
             QVERIFY2(!w->geometry().intersects(mark.geometry()), qPrintable(w->objectName()));
+        }
+        // The strip's lines, each as wide as its words.
+        const QList<QLabel *> lines = strip->findChildren<QLabel *>();
+        for (const QLabel *l : lines) {
+            if (!l->isHidden() && !strip->isHidden())
+                QVERIFY2(!l->geometry().translated(strip->pos()).intersects(mark.geometry()), qPrintable(l->objectName()));
         }
         QVERIFY(QFontMetrics(mark.font()).horizontalAdvance(mark.text()) <= mark.width());
         QVERIFY(mark.font().pointSizeF() >= 7);
