@@ -64,6 +64,11 @@ ConferenceLink::~ConferenceLink()
     delete m_overview;
 }
 
+ConferenceMark *ConferenceLink::mark() const
+{
+    return m_mark;
+}
+
 ConferenceJoinWindow *ConferenceLink::joinWindow() const
 {
     return m_joinWindow;

@@ -36,7 +36,7 @@ public:
     void openOverview(const QString &settingsFile) override;
 
     MqttLink *link() const { return m_link.get(); }
-    ConferenceMark *mark() const { return m_mark; }
+    ConferenceMark *mark() const;
     ConferenceJoinWindow *joinWindow() const;
 
 private:
@@ -56,7 +56,7 @@ private:
     ConferenceSettings m_settings;
     std::unique_ptr<MqttLink> m_link;
     RoomPublisher *m_publisher = nullptr;
-    ConferenceMark *m_mark = nullptr;
+    QPointer<ConferenceMark> m_mark; // the timer window's child, gone with it
     QPointer<ConferenceJoinWindow> m_joinWindow;
     QPointer<QMessageBox> m_notice;
     QPointer<QMessageBox> m_organisersNotice;
