@@ -6,9 +6,8 @@
 #include "notice.h"
 #include "roompublisher.h"
 
-#if __has_include("overviewwindow.h")
+#ifdef TAVRIN_HAS_OVERVIEW_WINDOW
 #include "overviewwindow.h"
-#define TAVRIN_HAS_OVERVIEW_WINDOW 1
 #endif
 
 #include <QMessageBox>

@@ -44,6 +44,9 @@ private slots:
     void markWording();
     void leavingAHungBrokerKeepsTheClockLive_data();
     void leavingAHungBrokerKeepsTheClockLive();
+#ifdef TAVRIN_HAS_OVERVIEW_WINDOW
+    void overviewFromTheMenu();
+#endif
 };
 
 namespace {
@@ -549,6 +552,39 @@ void TestConferenceSwitch::leavingAHungBrokerKeepsTheClockLive()
     QVERIFY(f.state().t >= t0 + 2);
     QVERIFY(j.markText().isEmpty());
 }
+
+#ifdef TAVRIN_HAS_OVERVIEW_WINDOW
+// The overview opens beside the timer, which runs on; without settings for
+// it, a notice says why and nothing opens.
+void TestConferenceSwitch::overviewFromTheMenu()
+{
+    TestBroker broker({{QStringLiteral("office"), QStringLiteral("pw-o")}});
+    QVERIFY2(broker.start(), qPrintable(broker.log()));
+    RoomFixture f;
+    Form1 &form = f.startRoom();
+    Joined j(f);
+    const auto overviews = [] {
+        int shown = 0;
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        for (const QWidget *w : windows)
+            shown += w->objectName() == QStringLiteral("OverviewWindow") && w->isVisible();
+        return shown;
+    };
+    f.action("OverviewAction")->trigger(); // no [conference] in the options file
+    QTRY_COMPARE(shownBoxes(form, "ConferenceNotice").size(), 1);
+    QCOMPARE(overviews(), 0);
+    QVERIFY(!j.conference.isJoined());
+
+    const QString file = broker.writeSettings(QStringLiteral("office.ini"), QStringLiteral("office"),
+                                              QStringLiteral("pw-o"), {QStringLiteral("id=") + Conference});
+    j.conference.openOverview(file);
+    QTRY_COMPARE(overviews(), 1);
+    j.conference.openOverview(file); // again: in place of the first
+    QTRY_COMPARE(overviews(), 1);
+    QVERIFY(!j.conference.isJoined()); // the office's screen is no room
+    clockRuns(f);
+}
+#endif
 
 QTEST_MAIN(TestConferenceSwitch)
 #include "tst_conferenceswitch.moc"
