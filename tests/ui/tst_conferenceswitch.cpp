@@ -1,3 +1,4 @@
+#include "besideclock.h"
 #include "broker.h"
 #include "conferencejoinwindow.h"
 #include "conferencelink.h"
@@ -38,6 +39,7 @@ private slots:
     void refusedOnceToldOnce();
     void organisersNoticeIsPlainText();
     void joinWindowRemembersAndLeaveForgets();
+    void joinWindowGivesWayToATimedTalk();
     void markKeepsClearOfTheLayout_data();
     void markKeepsClearOfTheLayout();
     void markWording_data();
@@ -407,6 +409,31 @@ void TestConferenceSwitch::joinWindowRemembersAndLeaveForgets()
     QVERIFY(!kept.settings.enabled);
     QCOMPARE(kept.settings.room, Room); // for the next join
     clockRuns(f);
+}
+
+// The join window over the clock (moved there by the chair) is put away
+// while a talk is timed and comes back after Reset.
+void TestConferenceSwitch::joinWindowGivesWayToATimedTalk()
+{
+    RoomFixture f;
+    Form1 &form = f.startRoom();
+    form.setGeometry(0, 0, 1920, 1080);
+    QTRY_COMPARE(form.size(), QSize(1920, 1080));
+    Joined j(f);
+    f.action("JoinConferenceAction")->trigger();
+    auto *window = form.findChild<ConferenceJoinWindow *>(QStringLiteral("ConferenceJoinWindow"));
+    QVERIFY(window);
+    QTRY_VERIFY(window->isVisible());
+    QVERIFY(!coversClock(window, &form)); // shown beside it
+    window->move(form.mapToGlobal(QPoint(700, 400)));
+    QTRY_VERIFY(coversClock(window, &form));
+    f.click("Command1");
+    QTRY_VERIFY(window->isMinimized());
+    f.click("Command3");
+    QVERIFY(window->isMinimized()); // stopped, the talk is still timed
+    f.click("Command1");             // Reset
+    QTRY_VERIFY(!window->isMinimized());
+    QVERIFY(window->isVisible());
 }
 
 void TestConferenceSwitch::markKeepsClearOfTheLayout_data()
