@@ -16,6 +16,7 @@ plugins=usr/$(sed -n 's/^TAVRIN_PLUGIN_INSTALL_DIR:INTERNAL=//p' "$build/CMakeCa
 [[ $plugins != usr/ ]] || fail "no TAVRIN_PLUGIN_INSTALL_DIR in the build's cache"
 expected="755 usr/bin/tavrin
 644 $plugins/libtavrin-bells.so
+644 $plugins/libtavrin-conference.so
 644 $plugins/libtavrin-help.so
 644 $plugins/libtavrin-web.so
 755 usr/libexec/tavrin/tavrin
