@@ -62,7 +62,7 @@ mkdir "$work/off"
 start_tavrin "$work/off" "$work/out.off"
 sleep 1.5
 kill -0 "$pid" || fail "the timer did not start: $(cat "$work/out.off")"
-! grep -qE 'libmosquitto|libtavrin-conference' "/proc/$pid/maps" || fail "the link is mapped without being asked for"
+! grep -qE 'libmosquitto|libtavrin-conference|libQt6Network' "/proc/$pid/maps" || fail "the link is mapped without being asked for"
 kill "$pid"
 
 # Relative to the folder the command was typed in: the file has no
