@@ -524,9 +524,12 @@ void MqttLink::Thread::Runner::leave()
 {
     if (!m_connected)
         return;
+    // What was published just before stop() goes out ahead of DISCONNECT:
+    // a room's last state says it left, where the broker sends no last will.
+    publishWaiting();
     mosquitto_disconnect_v5(m_mosq, MQTT_RC_NORMAL_DISCONNECTION, nullptr);
-    // DISCONNECT is tiny: one write normally sends it; a few short tries
-    // at most, so that stop() stays within its bound.
+    // Both are small: one write normally sends them; a few short tries at
+    // most, so that stop() stays within its bound.
     for (int i = 0; i < 5 && mosquitto_want_write(m_mosq) && mosquitto_socket(m_mosq) >= 0; ++i) {
         pollfd fd{mosquitto_socket(m_mosq), POLLOUT, 0};
         ::poll(&fd, 1, 10);

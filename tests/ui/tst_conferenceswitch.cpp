@@ -405,6 +405,23 @@ void TestConferenceSwitch::joinWindowRemembersAndLeaveForgets()
     QVERIFY(!j.conference.isJoined());
     QVERIFY(!f.action("LeaveConferenceAction")->isEnabled());
     QVERIFY(!j.mark()->isVisible());
+    // Gone, and said so: the room's retained state is offline at once.
+    LinkOptions reader;
+    reader.host = QStringLiteral("127.0.0.1");
+    reader.port = broker.port();
+    reader.tls = false;
+    reader.user = QStringLiteral("room-b");
+    reader.password = "pw-b";
+    reader.clientId = QStringLiteral("reader-test");
+    reader.subscriptions = {stateTopic(Conference, Room)};
+    MqttLink read(reader);
+    std::optional<RoomState> last;
+    connect(&read, &MqttLink::received, this, [&](const QString &, const QByteArray &payload) {
+        last = parseRoomState(payload).state;
+    });
+    read.start();
+    QTRY_VERIFY_WITH_TIMEOUT(last.has_value(), 3000);
+    QVERIFY(!last->online);
     kept = readConferenceSettings(options);
     QVERIFY(!kept.settings.enabled);
     QCOMPARE(kept.settings.room, Room); // for the next join
