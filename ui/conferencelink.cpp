@@ -216,7 +216,9 @@ void ConferenceLink::joinFromWindow(const ConferenceSettings &settings)
 }
 
 // The settings go to the options file with enabled=true, key by key; the
-// first write that fails stops it, and says why.
+// first write that fails stops it, and says why. enabled comes last, so a
+// write that stops half-way never makes the room join at the next start
+// with half of its settings.
 QString ConferenceLink::remember(const ConferenceSettings &settings)
 {
     ConferenceSettings s = settings;
