@@ -145,9 +145,13 @@ int runOverviewAlone(const QString &settingsFile)
     const std::unique_ptr<ConferencePart> part(open(host));
     part->openOverview(settingsFile);
     // The window, or the notice that says why there is none, ends the run
-    // when it is closed.
+    // when it is closed; without the window, the run failed.
     const QWidgetList windows = QApplication::topLevelWidgets();
+    const bool opened = std::any_of(windows.cbegin(), windows.cend(), [](const QWidget *w) {
+        return w->isVisible() && w->objectName() == QLatin1String("OverviewWindow");
+    });
     if (std::none_of(windows.cbegin(), windows.cend(), [](const QWidget *w) { return w->isVisible(); }))
         return 1;
-    return QApplication::exec();
+    const int code = QApplication::exec();
+    return opened ? code : 1;
 }

@@ -61,5 +61,6 @@ private:
 };
 
 // `tavrin --overview=FILE`: the overview window alone, without the timer's
-// window and without its settings file. Returns the program's exit code.
+// window and without its settings file. Returns the program's exit code:
+// 1 when the window could not be opened, once the notice saying why is closed.
 int runOverviewAlone(const QString &settingsFile);

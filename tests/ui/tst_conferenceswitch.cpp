@@ -19,6 +19,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTimer>
 
 // The room's side of the conference as the program wires it: the real
 // window and its room, the options file in the start folder, the link
@@ -46,6 +47,7 @@ private slots:
     void markWording();
     void leavingAHungBrokerKeepsTheClockLive_data();
     void leavingAHungBrokerKeepsTheClockLive();
+    void overviewAloneThatCannotOpenFails();
 #ifdef TAVRIN_HAS_OVERVIEW_WINDOW
     void overviewFromTheMenu();
 #endif
@@ -595,6 +597,27 @@ void TestConferenceSwitch::leavingAHungBrokerKeepsTheClockLive()
     QVERIFY(joined && !j.conference.isJoined());
     QVERIFY(f.state().t >= t0 + 2);
     QVERIFY(j.markText().isEmpty());
+}
+
+// `tavrin --overview=FILE` with settings that cannot be used: the notice
+// says why, and once it is closed the program ends as failed.
+void TestConferenceSwitch::overviewAloneThatCannotOpenFails()
+{
+    QTemporaryDir dir;
+    const QString file = writeText(dir.filePath(QStringLiteral("office.ini")), "[conference]\nid=c\n");
+    QString told;
+    QTimer::singleShot(300, this, [&told] {
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        for (QWidget *w : windows) {
+            if (w->objectName() == QStringLiteral("ConferenceNotice") && w->isVisible()) {
+                told = qobject_cast<QMessageBox *>(w)->text();
+                w->close();
+            }
+        }
+    });
+    QCOMPARE(runOverviewAlone(file), 1);
+    QVERIFY2(told.startsWith(QStringLiteral("会議全体の一覧を開けませんでした。\n")), qPrintable(told));
+    QVERIFY(!told.contains(QStringLiteral("時計"))); // there is no timer to run on
 }
 
 #ifdef TAVRIN_HAS_OVERVIEW_WINDOW
