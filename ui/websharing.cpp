@@ -10,12 +10,12 @@
 #include <algorithm>
 #include <utility>
 
-namespace {
-
 QString hostText(const QHostAddress &a)
 {
     return a.protocol() == QAbstractSocket::IPv6Protocol ? QStringLiteral("[%1]").arg(a.toString()) : a.toString();
 }
+
+namespace {
 
 // How likely a phone in the room reaches this computer through an interface:
 // Wi-Fi first, then cable, then anything else (bridges of virtual machines
@@ -32,8 +32,8 @@ int reachRank(QNetworkInterface::InterfaceType type)
     }
 }
 
-// The addresses another device can reach this computer at: the IPv4
-// addresses of the network interfaces that are up, the likeliest first.
+} // namespace
+
 QList<QHostAddress> reachableAddresses()
 {
     QList<std::pair<int, QHostAddress>> found;
@@ -53,8 +53,6 @@ QList<QHostAddress> reachableAddresses()
         addresses.append(f.second);
     return addresses;
 }
-
-} // namespace
 
 WebSharing::WebSharing(const WebHost &host)
     : m_host(host)

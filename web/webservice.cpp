@@ -3,6 +3,7 @@
 #include "connectiongate.h"
 #include "faceformat.h"
 #include "origin.h"
+#include "overviewfeed.h"
 #include "secret.h"
 #include "sessionformat.h"
 #include "speakermessage.h"
@@ -24,6 +25,7 @@ namespace {
 
 const QString LivePath = QStringLiteral("/live");
 const QString ProgrammeLivePath = QStringLiteral("/programme/live");
+const QString OverviewLivePath = QStringLiteral("/overview/live");
 const QString RemotePrefix = QStringLiteral("/remote/");
 
 using Status = QHttpServerResponder::StatusCode;
@@ -42,6 +44,13 @@ constexpr Asset Assets[] = {
     {"/programme", ":/tavrin/web/programme.html", "text/html; charset=utf-8"},
     {"/programme.css", ":/tavrin/web/programme.css", "text/css; charset=utf-8"},
     {"/programme.js", ":/tavrin/web/programme.js", "text/javascript; charset=utf-8"},
+};
+
+// The organisers' grid, served beside the clock's pages when attached.
+constexpr Asset OverviewAssets[] = {
+    {"/overview", ":/tavrin/web/overview.html", "text/html; charset=utf-8"},
+    {"/overview.css", ":/tavrin/web/overview.css", "text/css; charset=utf-8"},
+    {"/overview.js", ":/tavrin/web/overview.js", "text/javascript; charset=utf-8"},
 };
 
 QByteArray resource(const char *name)
@@ -192,8 +201,10 @@ WebService::WebService(ClockSource *source, QObject *parent)
     keepServersQuiet();
     m_beat.setInterval(BeatMs);
     connect(&m_beat, &QTimer::timeout, this, &WebService::beat);
-    connect(m_source, &ClockSource::changed, this, &WebService::onFace);
-    onFace(m_source->face());
+    if (m_source) {
+        connect(m_source, &ClockSource::changed, this, &WebService::onFace);
+        onFace(m_source->face());
+    }
 }
 
 WebService::~WebService()
@@ -215,6 +226,15 @@ void WebService::attachProgramme(const Session *session, SpeakerMessage *message
     if (message) {
         connect(message, &SpeakerMessage::changed, this, &WebService::onSpeakerMessage);
         onSpeakerMessage(message->text(), message->serial());
+    }
+}
+
+void WebService::attachOverview(OverviewFeed *feed)
+{
+    m_overview = feed;
+    if (feed) {
+        connect(feed, &OverviewFeed::changed, this, &WebService::onOverview);
+        onOverview();
     }
 }
 
@@ -283,6 +303,11 @@ QString WebService::programmePath()
     return QStringLiteral("/programme");
 }
 
+QString WebService::overviewPath()
+{
+    return QStringLiteral("/overview");
+}
+
 QString WebService::remotePath() const
 {
     return m_secret.isEmpty() ? QString() : RemotePrefix + QString::fromLatin1(m_secret);
@@ -324,6 +349,18 @@ void WebService::answer(const QHttpServerRequest &request, QHttpServerResponder 
         return;
     }
     const QString path = request.url().path();
+    if (m_overview) {
+        for (const Asset &a : OverviewAssets) {
+            if (path == QLatin1String(a.path) || (!m_source && path == viewPath() && a.path == overviewPath())) {
+                reply(request, responder, Status::Ok, a.mimeType, resource(a.resource));
+                return;
+            }
+        }
+    }
+    if (!m_source) {
+        replyText(request, responder, Status::NotFound, QStringLiteral("ページが見つかりません。\n"));
+        return;
+    }
     if (path.startsWith(RemotePrefix)) {
         if (!isRemotePath(path)) {
             replyText(request, responder, Status::Forbidden,
@@ -370,6 +407,24 @@ void WebService::admit(QWebSocket *socket)
         return;
     }
     const QString path = socket->requestUrl().path();
+    if (path == OverviewLivePath && m_overview) {
+        m_pages.append(socket);
+        m_overviews.append(socket);
+        connect(socket, &QWebSocket::textMessageReceived, this, [this, socket] {
+            refuse(socket, QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("read-only"));
+        });
+        connect(socket, &QWebSocket::binaryMessageReceived, this, [this, socket] {
+            refuse(socket, QWebSocketProtocol::CloseCodeDatatypeNotSupported, QStringLiteral("text only"));
+        });
+        connect(socket, &QWebSocket::disconnected, this, [this, socket] { drop(socket); });
+        send(socket, QString::fromUtf8(m_lastOverview));
+        emit pagesChanged(int(m_pages.size()));
+        return;
+    }
+    if (!m_source) {
+        refuse(socket, QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("address"));
+        return;
+    }
     const bool remote = isRemotePath(path, LivePath);
     const bool list = path == ProgrammeLivePath;
     if (!remote && !list && path != LivePath) {
@@ -449,6 +504,7 @@ void WebService::forget(QWebSocket *socket)
 {
     socket->disconnect(this);
     m_lists.removeOne(socket);
+    m_overviews.removeOne(socket);
     const bool was = m_pages.removeOne(socket);
     if (was)
         emit pagesChanged(int(m_pages.size()));
@@ -543,13 +599,16 @@ void WebService::send(QWebSocket *socket, const QString &text)
     socket->sendTextMessage(text);
 }
 
+// To the pages of the clock; the grid's pages get nothing of it.
 void WebService::broadcast(const QByteArray &message)
 {
     m_sinceSent.restart();
     const QString text = QString::fromUtf8(message);
     const QList<QWebSocket *> pages = m_pages;
-    for (QWebSocket *p : pages)
-        send(p, text);
+    for (QWebSocket *p : pages) {
+        if (!m_overviews.contains(p))
+            send(p, text);
+    }
 }
 
 void WebService::broadcastToLists(const QByteArray &message)
@@ -609,8 +668,29 @@ void WebService::onSpeakerMessage(const QString &text, quint64 serial)
     broadcast(speakerMessageMessage(text, serial, m_seq));
 }
 
+void WebService::onOverview()
+{
+    if (!m_overview)
+        return;
+    const QByteArray message = m_overview->message();
+    if (message == m_lastOverview)
+        return;
+    m_lastOverview = message;
+    const QString text = QString::fromUtf8(message);
+    const QList<QWebSocket *> pages = m_overviews;
+    for (QWebSocket *p : pages)
+        send(p, text);
+}
+
+// Every page hears at least once a second that the program is there; the
+// grid's pages at every beat, for their pushes do not follow the clock.
 void WebService::beat()
 {
+    const QByteArray beat = beatMessage(m_seq);
     if (m_sinceSent.elapsed() >= BeatMs - 100)
-        broadcast(beatMessage(m_seq));
+        broadcast(beat);
+    const QString text = QString::fromUtf8(beat);
+    const QList<QWebSocket *> pages = m_overviews;
+    for (QWebSocket *p : pages)
+        send(p, text);
 }

@@ -16,6 +16,7 @@
 #include <memory>
 
 class ConnectionGate;
+class OverviewFeed;
 class HttpFront;
 class QHttpServerRequest;
 class QHttpServerResponder;
@@ -61,6 +62,8 @@ public:
     static constexpr int BeatMs = 1000;
     static constexpr int CloseGraceMs = 2000;
 
+    // `source` may be null for a service of the organisers' grid alone: it
+    // then serves the grid at / as well, and no clock.
     explicit WebService(ClockSource *source, QObject *parent = nullptr);
     ~WebService() override;
 
@@ -69,6 +72,11 @@ public:
     // next talk by the window's own rules and says whether it did. Any of
     // them may be null. Once, before pages connect.
     void attachProgramme(const Session *session, SpeakerMessage *message, std::function<bool()> nextTalk);
+
+    // The organisers' grid of rooms, owned elsewhere and outliving this
+    // service or not: served at /overview, pushed when it changed. Once,
+    // before pages connect.
+    void attachOverview(OverviewFeed *feed);
 
     // Many pages from one machine, for a benchmark on loopback; from the
     // next start on.
@@ -85,6 +93,7 @@ public:
     // Paths of the pages on this service; the remote's carries the secret.
     static QString viewPath();
     static QString programmePath();
+    static QString overviewPath();
     QString remotePath() const;
 
     int connectedPages() const;
@@ -120,6 +129,7 @@ private:
     void onSession(const SessionFace &face);
     void onProgramme();
     void onSpeakerMessage(const QString &text, quint64 serial);
+    void onOverview();
     void beat();
 
     ClockSource *m_source;
@@ -150,4 +160,9 @@ private:
     // The face from which the current talk has been the present one.
     quint64 m_talkSince = 0;
     TalkSummary m_talk;
+
+    QPointer<OverviewFeed> m_overview;
+    // The pages that show the grid of rooms; they get nothing of the clock.
+    QList<QWebSocket *> m_overviews;
+    QByteArray m_lastOverview;
 };

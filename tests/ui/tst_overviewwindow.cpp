@@ -1,0 +1,401 @@
+#include "broker.h"
+#include "loopwatch.h"
+#include "mqttlink.h"
+#include "overviewgrid.h"
+#include "overviewmodel.h"
+#include "overviewwindow.h"
+#include "roomstate.h"
+
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+const QString Conference = QStringLiteral("jsai2027");
+const QString OfficeUser = QStringLiteral("office");
+const QString OfficePassword = QStringLiteral("office-pw");
+const QString RoomUser = QStringLiteral("room");
+const QString RoomPassword = QStringLiteral("room-pw");
+
+ConferenceSettings settingsFor(const TestBroker &broker)
+{
+    ConferenceSettings s;
+    s.host = QStringLiteral("127.0.0.1");
+    s.port = broker.port();
+    s.tls = false;
+    s.plainAllowed = true;
+    s.user = OfficeUser;
+    s.conference = Conference;
+    return s;
+}
+
+LinkOptions linkTo(const TestBroker &broker, const QString &id)
+{
+    LinkOptions o;
+    o.host = QStringLiteral("127.0.0.1");
+    o.port = broker.port();
+    o.tls = false;
+    o.user = RoomUser;
+    o.password = RoomPassword.toUtf8();
+    o.clientId = id;
+    o.keepaliveSeconds = 5;
+    return o;
+}
+
+RoomState stateOf(const QString &room, const QString &clock, BgrColour colour, std::optional<int> behind = 0)
+{
+    RoomState s;
+    s.room = room;
+    s.clock = clock;
+    s.colour = colour;
+    s.run = RunState::Running;
+    s.current = {QStringLiteral("A-1-02"), QStringLiteral("山田 太郎"), QStringLiteral("題目")};
+    s.behindMinutes = behind;
+    return s;
+}
+
+// A room as the overview meets it: a link of its own that publishes its
+// retained state, with the room's last will.
+class Room
+{
+public:
+    Room(const TestBroker &broker, const QString &name)
+        : m_name(name)
+    {
+        LinkOptions o = linkTo(broker, QStringLiteral("room-") + QString::number(qHash(name), 16));
+        o.willTopic = stateTopic(Conference, name);
+        o.willPayload = roomWillMessage(name);
+        link = std::make_unique<MqttLink>(o);
+        link->start();
+    }
+    void publish(RoomState s)
+    {
+        s.seq = ++m_seq;
+        link->publish(stateTopic(Conference, m_name), roomStateMessage(s), true);
+    }
+
+    std::unique_ptr<MqttLink> link;
+
+private:
+    QString m_name;
+    quint64 m_seq = 0;
+};
+
+OverviewTile *tileOf(OverviewWindow &w, const QString &room)
+{
+    const QList<OverviewTile *> tiles = w.findChildren<OverviewTile *>(QStringLiteral("OverviewTile"));
+    for (OverviewTile *t : tiles)
+        if (t->property("room").toString() == room)
+            return t;
+    return nullptr;
+}
+
+QString labelOf(OverviewWindow &w, const QString &room, const char *name)
+{
+    OverviewTile *t = tileOf(w, room);
+    return t ? t->findChild<QLabel *>(QLatin1String(name))->text() : QString();
+}
+
+QColor clockColourOf(OverviewWindow &w, const QString &room)
+{
+    OverviewTile *t = tileOf(w, room);
+    return t ? t->findChild<QLabel *>(QStringLiteral("TileClock"))->palette().color(QPalette::WindowText) : QColor();
+}
+
+QStringList shownRooms(OverviewWindow &w)
+{
+    QStringList rooms;
+    for (int i = 0; i < w.grid()->count(); ++i)
+        rooms << w.grid()->tile(i)->property("room").toString();
+    return rooms;
+}
+
+qint64 residentKiB()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong();
+    return -1;
+}
+
+} // namespace
+
+class TestOverviewWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_broker = std::make_unique<TestBroker>(
+            QList<TestBroker::User>{{OfficeUser, OfficePassword}, {RoomUser, RoomPassword}});
+        QVERIFY2(m_broker->ok(), qPrintable(m_broker->log()));
+        QVERIFY2(m_broker->start(), qPrintable(m_broker->log()));
+    }
+    void cleanup() { m_broker.reset(); }
+
+    // Three rooms through the three colours of the clock: each tile shows
+    // the room's text and colour within a second, in the order of the
+    // rooms' names whatever order they came in.
+    void tilesFollowTheRooms()
+    {
+        OverviewWindow w(settingsFor(*m_broker), OfficePassword.toUtf8());
+        w.resize(1280, 800);
+        w.show();
+        QCOMPARE(w.windowTitle(), QStringLiteral("会議全体の一覧 — jsai2027"));
+        QTRY_VERIFY_WITH_TIMEOUT(w.link()->status().state == LinkState::Connected, 5000);
+        Room c(*m_broker, QStringLiteral("C会場")), a(*m_broker, QStringLiteral("A会場")),
+            b(*m_broker, QStringLiteral("B会場"));
+        c.publish(stateOf(QStringLiteral("C会場"), QStringLiteral("00:01"), Green));
+        a.publish(stateOf(QStringLiteral("A会場"), QStringLiteral("00:01"), Green));
+        b.publish(stateOf(QStringLiteral("B会場"), QStringLiteral("00:01"), Green, 4));
+        QTRY_COMPARE_WITH_TIMEOUT(shownRooms(w), (QStringList{"A会場", "B会場", "C会場"}), 5000);
+        QCOMPARE(labelOf(w, QStringLiteral("B会場"), "TileDelay"), QStringLiteral("予定より 4 分遅れ"));
+        QCOMPARE(labelOf(w, QStringLiteral("B会場"), "TileTalk"), QStringLiteral("A-1-02 山田 太郎"));
+        QCOMPARE(labelOf(w, QStringLiteral("B会場"), "TileConnection"), QStringLiteral("接続中"));
+        const struct {
+            const char *clock;
+            BgrColour colour;
+            QColor shown;
+        } phases[] = {{"12:00", Green, QColor(0, 255, 0)}, {"15:00", Yellow, QColor(255, 255, 0)},
+                      {"15:01", Red, QColor(255, 0, 0)}};
+        for (const auto &p : phases) {
+            QElapsedTimer took;
+            took.start();
+            a.publish(stateOf(QStringLiteral("A会場"), QLatin1String(p.clock), p.colour));
+            b.publish(stateOf(QStringLiteral("B会場"), QLatin1String(p.clock), p.colour));
+            c.publish(stateOf(QStringLiteral("C会場"), QLatin1String(p.clock), p.colour));
+            for (const char *room : {"A会場", "B会場", "C会場"}) {
+                QTRY_COMPARE_WITH_TIMEOUT(labelOf(w, QString::fromUtf8(room), "TileClock"), QLatin1String(p.clock), 1000);
+                QCOMPARE(clockColourOf(w, QString::fromUtf8(room)), p.shown);
+            }
+            QVERIFY2(took.elapsed() < 1000, qPrintable(QString::number(took.elapsed())));
+        }
+        QCOMPARE(tileOf(w, QStringLiteral("A会場"))->face().attention, TileFace::Attention::Over);
+    }
+
+    // A room whose connection dies without a word: the broker sends its
+    // last will, and the tile says offline. A room that says nothing for
+    // longer than the model allows is silent.
+    void offlineByWillAndSilent()
+    {
+        OverviewWindow w(settingsFor(*m_broker), OfficePassword.toUtf8());
+        w.show();
+        QTRY_VERIFY_WITH_TIMEOUT(w.link()->status().state == LinkState::Connected, 5000);
+        Room quiet(*m_broker, QStringLiteral("Q会場"));
+        quiet.publish(stateOf(QStringLiteral("Q会場"), QStringLiteral("03:00"), Green));
+        // A client that dies at once: the broker's own command-line client,
+        // killed, leaves its will.
+        QProcess dying;
+        dying.start(QStringLiteral("mosquitto_sub"),
+                    {"-h", "127.0.0.1", "-p", QString::number(m_broker->port()), "-u", RoomUser, "-P", RoomPassword,
+                     "-i", "dying-room", "-t", "tavrin/jsai2027/none", "--will-topic",
+                     stateTopic(Conference, QStringLiteral("D会場")), "--will-payload",
+                     QString::fromUtf8(roomWillMessage(QStringLiteral("D会場"))), "--will-retain", "--will-qos", "1"});
+        QVERIFY(dying.waitForStarted(3000));
+        // Its state first, from another link, then the death.
+        Room d(*m_broker, QStringLiteral("D会場"));
+        d.publish(stateOf(QStringLiteral("D会場"), QStringLiteral("05:00"), Green));
+        QTRY_COMPARE_WITH_TIMEOUT(labelOf(w, QStringLiteral("D会場"), "TileClock"), QStringLiteral("05:00"), 3000);
+        QTest::qWait(300);
+        dying.kill();
+        QVERIFY(dying.waitForFinished(3000));
+        QTRY_COMPARE_WITH_TIMEOUT(labelOf(w, QStringLiteral("D会場"), "TileConnection"), QStringLiteral("オフライン"), 3000);
+        QCOMPARE(tileOf(w, QStringLiteral("D会場"))->face().attention, TileFace::Attention::Offline);
+        QVERIFY(clockColourOf(w, QStringLiteral("D会場")) != QColor(0, 255, 0));
+
+        QTRY_COMPARE_WITH_TIMEOUT(labelOf(w, QStringLiteral("Q会場"), "TileClock"), QStringLiteral("03:00"), 3000);
+        const RoomTile &q = *std::find_if(w.model()->tiles().cbegin(), w.model()->tiles().cend(),
+                                          [](const RoomTile &t) { return t.room == QStringLiteral("Q会場"); });
+        w.model()->age(q.lastHeardMs + OverviewModel::SilentAfterMs + 4000);
+        QCOMPARE(labelOf(w, QStringLiteral("Q会場"), "TileConnection").left(5), QStringLiteral("応答なし "));
+        QCOMPARE(tileOf(w, QStringLiteral("Q会場"))->face().attention, TileFace::Attention::Silent);
+    }
+
+    // What a hostile client writes on the room topics changes nothing of
+    // the real rooms' tiles and is counted; ten thousand invented rooms
+    // leave the window's memory bounded and the real rooms shown.
+    void hostilePayloads()
+    {
+        OverviewWindow w(settingsFor(*m_broker), OfficePassword.toUtf8());
+        w.resize(1920, 1080);
+        w.show();
+        QTRY_VERIFY_WITH_TIMEOUT(w.link()->status().state == LinkState::Connected, 5000);
+        Room a(*m_broker, QStringLiteral("A会場"));
+        Room markup(*m_broker, QStringLiteral("<b>X</b>&amp;"));
+        a.publish(stateOf(QStringLiteral("A会場"), QStringLiteral("07:00"), Yellow));
+        markup.publish(stateOf(QStringLiteral("<b>X</b>&amp;"), QStringLiteral("01:00"), Green));
+        QTRY_COMPARE_WITH_TIMEOUT(w.grid()->count(), 2, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(labelOf(w, QStringLiteral("A会場"), "TileClock"), QStringLiteral("07:00"), 3000);
+        QCOMPARE(labelOf(w, QStringLiteral("<b>X</b>&amp;"), "TileRoom"), QStringLiteral("<b>X</b>&amp;"));
+        const qint64 before = residentKiB();
+
+        MqttLink hostile(linkTo(*m_broker, QStringLiteral("hostile")));
+        hostile.start();
+        QTRY_VERIFY_WITH_TIMEOUT(hostile.status().state == LinkState::Connected, 5000);
+        const QString aTopic = stateTopic(Conference, QStringLiteral("A会場"));
+        QByteArray deep(3000, '[');
+        const QByteArray bad[] = {
+            QByteArray(60 * 1024, 'x'),
+            "{\"v\":1,\"room\":\"A会場\",\"clock\":",
+            deep,
+            "{\"v\":1,\"room\":\"Z会場\",\"clock\":\"99:99\",\"colour\":255}",
+            QByteArray("\x01\x02\x1b[2J\x7f", 6),
+            "[1,2,3]",
+        };
+        for (const QByteArray &p : bad) {
+            hostile.publish(aTopic, p, false);
+            QTest::qWait(30);
+        }
+        for (int i = 0; i < 10000; ++i) {
+            RoomState s = stateOf(QStringLiteral("偽%1").arg(i, 5, 10, QLatin1Char('0')), QStringLiteral("00:00"), Red);
+            hostile.publish(stateTopic(Conference, s.room), roomStateMessage(s), false);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(w.model()->roomsNotShown() > 0 || w.link()->droppedMessages() > 0, 20000);
+        QTest::qWait(500);
+        QVERIFY(w.model()->rejectedPayloads() >= 3);
+        QVERIFY(w.grid()->count() <= OverviewModel::MaxRooms);
+        QCOMPARE(labelOf(w, QStringLiteral("A会場"), "TileClock"), QStringLiteral("07:00"));
+        QCOMPARE(clockColourOf(w, QStringLiteral("A会場")), QColor(255, 255, 0));
+        QCOMPARE(labelOf(w, QStringLiteral("<b>X</b>&amp;"), "TileClock"), QStringLiteral("01:00"));
+        const QString status = w.findChild<QLabel *>(QStringLiteral("OverviewStatus"))->text();
+        QVERIFY2(status.contains(QStringLiteral("受け付けなかったデータ")), qPrintable(status));
+        const qint64 grew = residentKiB() - before;
+        QVERIFY2(grew < 80 * 1024, qPrintable(QStringLiteral("%1 KiB more").arg(grew)));
+        // The real room goes on being followed.
+        a.publish(stateOf(QStringLiteral("A会場"), QStringLiteral("07:01"), Yellow));
+        QTRY_COMPARE_WITH_TIMEOUT(labelOf(w, QStringLiteral("A会場"), "TileClock"), QStringLiteral("07:01"), 3000);
+    }
+
+    // A notice to the selected room, then to every room; at most one per
+    // room in ten seconds, the refusal said in the window.
+    void noticesReachTheRooms()
+    {
+        OverviewWindow w(settingsFor(*m_broker), OfficePassword.toUtf8());
+        w.show();
+        QTRY_VERIFY_WITH_TIMEOUT(w.link()->status().state == LinkState::Connected, 5000);
+        Room a(*m_broker, QStringLiteral("A会場")), b(*m_broker, QStringLiteral("B会場"));
+        a.publish(stateOf(QStringLiteral("A会場"), QStringLiteral("01:00"), Green));
+        b.publish(stateOf(QStringLiteral("B会場"), QStringLiteral("01:00"), Green));
+        QTRY_COMPARE_WITH_TIMEOUT(w.grid()->count(), 2, 3000);
+
+        LinkOptions o = linkTo(*m_broker, QStringLiteral("chairs"));
+        o.subscriptions = {QStringLiteral("tavrin/jsai2027/+/notice")};
+        MqttLink chairs(o);
+        QList<std::pair<QString, RoomNotice>> heard;
+        connect(&chairs, &MqttLink::received, this, [&](const QString &topic, const QByteArray &payload) {
+            if (const auto n = parseRoomNotice(payload))
+                heard.append({topic, *n});
+        });
+        chairs.start();
+        QTRY_VERIFY_WITH_TIMEOUT(chairs.status().state == LinkState::Connected, 5000);
+        QTest::qWait(200);
+
+        auto *text = w.findChild<QLineEdit *>(QStringLiteral("OverviewNoticeText"));
+        auto *send = w.findChild<QPushButton *>(QStringLiteral("OverviewSend"));
+        auto *result = w.findChild<QLabel *>(QStringLiteral("OverviewNoticeResult"));
+        QTest::mouseClick(tileOf(w, QStringLiteral("B会場")), Qt::LeftButton);
+        QTest::keyClicks(text, QStringLiteral("休憩を5分短くしてください"));
+        QTest::mouseClick(send, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(heard.size(), 1, 3000);
+        QCOMPARE(heard[0].first, noticeTopic(Conference, QStringLiteral("B会場")));
+        QCOMPARE(heard[0].second.text, QStringLiteral("休憩を5分短くしてください"));
+        QCOMPARE(heard[0].second.from, QStringLiteral("本部"));
+        QCOMPARE(text->text(), QString());
+
+        // Again at once: held back, and said so.
+        QTest::keyClicks(text, QStringLiteral("もう一度"));
+        QTest::mouseClick(send, Qt::LeftButton);
+        QVERIFY2(result->text().contains(QStringLiteral("B会場 へは 10 秒に 1 回")), qPrintable(result->text()));
+        QCOMPARE(text->text(), QStringLiteral("もう一度"));
+
+        // To every room: A hears it, B is still held back.
+        QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("OverviewAllRooms")), Qt::LeftButton);
+        QTest::mouseClick(send, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(heard.size(), 2, 3000);
+        QCOMPARE(heard[1].first, noticeTopic(Conference, QStringLiteral("A会場")));
+        QVERIFY(heard[1].second.serial > heard[0].second.serial);
+        QVERIFY(result->text().contains(QStringLiteral("B会場")));
+        QTest::qWait(300);
+        QCOMPARE(heard.size(), 2);
+
+        // Too long, counted as typed: refused, nothing sent.
+        text->setText(QString(MaxNoticeLength + 1, QChar(0x3042)));
+        QTest::mouseClick(tileOf(w, QStringLiteral("A会場")), Qt::LeftButton);
+        QTest::mouseClick(send, Qt::LeftButton);
+        QVERIFY(result->text().contains(QStringLiteral("%1 文字まで").arg(MaxNoticeLength)));
+        QTest::qWait(300);
+        QCOMPARE(heard.size(), 2);
+    }
+
+    // At 1920x1080 with twenty rooms and at 1280x800 with eight, in the
+    // whole window with its notice line and status line, nothing is cut.
+    void nothingCutInTheWindow_data()
+    {
+        QTest::addColumn<int>("rooms");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("20 rooms, 1920x1080") << 20 << QSize(1920, 1080);
+        QTest::newRow("8 rooms, 1280x800") << 8 << QSize(1280, 800);
+    }
+    void nothingCutInTheWindow()
+    {
+        QFETCH(int, rooms);
+        QFETCH(QSize, size);
+        OverviewWindow w(settingsFor(*m_broker), OfficePassword.toUtf8());
+        w.resize(size);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        for (int i = 0; i < rooms; ++i) {
+            const QString room = QStringLiteral("第%1会場（国際会議場）").arg(i + 1);
+            RoomState s = stateOf(room, i % 2 ? QStringLiteral("100:00") : QStringLiteral("12:34"), Red, -12);
+            s.current.presenter = QStringLiteral("長谷川 みどり子");
+            w.model()->take(stateTopic(Conference, room), roomStateMessage(s), 0);
+        }
+        QTRY_COMPARE(w.grid()->count(), rooms);
+        QVERIFY(w.grid()->geometry().bottom() < w.findChild<QLabel *>(QStringLiteral("OverviewStatus"))->geometry().top());
+        for (int i = 0; i < rooms; ++i) {
+            OverviewTile *t = w.grid()->tile(i);
+            QVERIFY(w.grid()->rect().contains(t->geometry()));
+            for (QLabel *l : t->findChildren<QLabel *>()) {
+                const QFontMetrics m(l->font());
+                QVERIFY2(!l->text().isEmpty(), qPrintable(l->objectName()));
+                QVERIFY2(m.horizontalAdvance(l->text()) <= l->width() && m.height() <= l->height(),
+                         qPrintable(l->objectName() + QLatin1Char(' ') + l->text()));
+            }
+        }
+    }
+
+    // A broker that accepts nothing and answers nothing, and a port where
+    // nothing listens: the window's thread never stands still.
+    void deadBrokerNeverStallsTheWindow()
+    {
+        m_broker->pause();
+        OverviewWindow stopped(settingsFor(*m_broker), OfficePassword.toUtf8());
+        ConferenceSettings nowhere = settingsFor(*m_broker);
+        nowhere.port = TestBroker::freePort();
+        OverviewWindow dead(nowhere, OfficePassword.toUtf8());
+        stopped.show();
+        dead.show();
+        const qint64 gap = longestGapWhileRunning(2500);
+        m_broker->resume();
+        QVERIFY2(gap < 100, qPrintable(QString::number(gap)));
+        QVERIFY(stopped.link()->status().state != LinkState::Connected);
+        const QString status = dead.findChild<QLabel *>(QStringLiteral("OverviewStatus"))->text();
+        QVERIFY2(status.startsWith(QStringLiteral("ブローカーに")), qPrintable(status));
+    }
+
+private:
+    std::unique_ptr<TestBroker> m_broker;
+};
+
+QTEST_MAIN(TestOverviewWindow)
+#include "tst_overviewwindow.moc"

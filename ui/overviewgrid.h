@@ -1,0 +1,84 @@
+#pragma once
+
+#include "overviewface.h"
+
+#include <QFrame>
+#include <QList>
+#include <QWidget>
+
+class QLabel;
+
+// One room on the organisers' screen: its name, its clock in the colour the
+// room shows it in, its current talk, its delay and whether it is heard. A
+// room running over has a red frame, a silent one a grey frame, an offline
+// one a grey frame and dimmed texts. Every text is set as plain text, and
+// every font is fitted to the tile, measured, so that nothing is cut.
+class OverviewTile : public QFrame
+{
+    Q_OBJECT
+
+public:
+    explicit OverviewTile(QWidget *parent = nullptr);
+
+    // Changes only what differs from the face shown.
+    void show(const TileFace &face);
+    const TileFace &face() const { return m_face; }
+    void setSelected(bool selected);
+    bool isSelected() const { return m_selected; }
+
+signals:
+    void clicked();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+
+private:
+    void applyColours();
+    void layOut();
+    void fit(QLabel *label) const;
+
+    QLabel *m_room = nullptr;
+    QLabel *m_clock = nullptr;
+    QLabel *m_talk = nullptr;
+    QLabel *m_delay = nullptr;
+    QLabel *m_connection = nullptr;
+    TileFace m_face;
+    bool m_shown = false;
+    bool m_selected = false;
+};
+
+// The tiles in a grid that fills the widget: as many columns as give each
+// tile the most room, in the order of the faces.
+class OverviewGrid : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit OverviewGrid(QWidget *parent = nullptr);
+
+    // All tiles anew; tiles already there are kept and only changed.
+    void setFaces(const QList<TileFace> &faces);
+    void setFace(int index, const TileFace &face);
+    int count() const { return int(m_tiles.size()); }
+    OverviewTile *tile(int index) const { return m_tiles.value(index); }
+    int columns() const { return m_columns; }
+
+    // The room whose tile was clicked last; empty: none.
+    QString selectedRoom() const { return m_selected; }
+    void selectRoom(const QString &room);
+
+signals:
+    void selectionChanged(const QString &room);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void layOut();
+
+    QList<OverviewTile *> m_tiles;
+    QString m_selected;
+    int m_columns = 1;
+};

@@ -1,0 +1,128 @@
+'use strict';
+
+// The organisers' grid of rooms, pushed by the program over a WebSocket
+// whenever it changed. The page decides nothing: it shows the rooms it is
+// sent, in their order, and greys them out while it is not sure the program
+// is there. Every text is set as text, never as markup.
+(() => {
+  const StaleMs = 3500;  // the program sends at least once a second
+  const RetryMs = 1000;
+  const Fields = ['room', 'clock', 'talk', 'delay', 'connection'];
+
+  const grid = document.getElementById('grid');
+  const status = document.getElementById('status');
+  let ws = null;
+  let heard = 0;
+  let rooms = [];
+  let serverStatus = '';
+
+  function liveUrl() {
+    return (location.protocol === 'https:' ? 'wss://' : 'ws://') + location.host + '/overview/live';
+  }
+
+  function newTile() {
+    const tile = document.createElement('div');
+    tile.className = 'tile';
+    for (const f of Fields) {
+      const span = document.createElement('span');
+      span.className = f;
+      tile.appendChild(span);
+    }
+    return tile;
+  }
+
+  // Columns that give each tile the most room, a little wider than high.
+  function columnsFor(count, width, height) {
+    let best = 1;
+    let bestSide = -1;
+    for (let c = 1; c <= Math.max(1, count); ++c) {
+      const r = Math.ceil(count / c);
+      const side = Math.min(width / c, (height / r) * 1.6);
+      if (side > bestSide + 1e-9) {
+        bestSide = side;
+        best = c;
+      }
+    }
+    return best;
+  }
+
+  function layOut() {
+    const n = rooms.length;
+    const w = grid.clientWidth;
+    const h = grid.clientHeight;
+    const c = columnsFor(n, w, h);
+    const r = Math.max(1, Math.ceil(n / c));
+    grid.style.gridTemplateColumns = `repeat(${c}, minmax(0, 1fr))`;
+    grid.style.gridTemplateRows = `repeat(${r}, minmax(0, 1fr))`;
+    const tileH = (h - 8 * (r + 1)) / r;
+    const tileW = (w - 8 * (c + 1)) / c;
+    for (const tile of grid.children) {
+      const spans = tile.children;
+      spans[0].style.fontSize = `${Math.max(8, Math.min(tileH * 0.13, tileW / 8))}px`;
+      spans[1].style.fontSize = `${Math.max(10, Math.min(tileH * 0.34, tileW / 3.2))}px`;
+      for (let i = 2; i < spans.length; ++i)
+        spans[i].style.fontSize = `${Math.max(8, Math.min(tileH * 0.11, tileW / 14))}px`;
+    }
+  }
+
+  function show(message) {
+    rooms = Array.isArray(message.rooms) ? message.rooms : [];
+    serverStatus = typeof message.status === 'string' ? message.status : '';
+    if (typeof message.conference === 'string' && message.conference)
+      document.title = `会議全体の一覧 — ${message.conference}`;
+    while (grid.children.length > rooms.length)
+      grid.removeChild(grid.lastChild);
+    while (grid.children.length < rooms.length)
+      grid.appendChild(newTile());
+    rooms.forEach((room, i) => {
+      const tile = grid.children[i];
+      const attention = ['over', 'silent', 'offline'].includes(room.attention) ? room.attention : '';
+      const cls = attention ? `tile ${attention}` : 'tile';
+      if (tile.className !== cls)
+        tile.className = cls;
+      tile.dataset.room = String(room.room ?? '');
+      Fields.forEach((f, k) => {
+        const text = String(room[f] ?? '');
+        if (tile.children[k].textContent !== text)
+          tile.children[k].textContent = text;
+      });
+      const colour = /^#[0-9a-fA-F]{6}$/.test(room.colour) ? room.colour : '#ffffff';
+      tile.children[1].style.color = colour;
+    });
+    layOut();
+    status.textContent = serverStatus;
+  }
+
+  function connect() {
+    ws = new WebSocket(liveUrl());
+    ws.onmessage = (e) => {
+      heard = Date.now();
+      grid.classList.remove('stale');
+      let message;
+      try {
+        message = JSON.parse(e.data);
+      } catch (err) {
+        return;
+      }
+      if (message && message.type === 'overview')
+        show(message);
+      else if (status.textContent !== serverStatus)
+        status.textContent = serverStatus;
+    };
+    ws.onclose = () => {
+      ws = null;
+      grid.classList.add('stale');
+      status.textContent = 'プログラムとの接続が切れました。つなぎ直しています…';
+      setTimeout(connect, RetryMs);
+    };
+  }
+
+  setInterval(() => {
+    if (ws && heard && Date.now() - heard > StaleMs) {
+      grid.classList.add('stale');
+      status.textContent = 'プログラムから応答がありません。';
+    }
+  }, 500);
+  window.addEventListener('resize', layOut);
+  connect();
+})();
