@@ -78,18 +78,24 @@ int gridColumns(int count, const QSize &area)
 {
     if (count <= 1 || area.isEmpty())
         return 1;
-    // A tile is best a little wider than high: its clock is five wide digits.
-    constexpr double Aspect = 1.6;
+    // A tile a little wider than high: its clock's five digits at the
+    // height of the clock's band are about as wide as the tile is high, and
+    // the talk's line wants some more.
+    constexpr double Aspect = 1.2;
     int best = 1;
     double bestSide = -1;
+    int bestEmpty = 0;
     for (int columns = 1; columns <= count; ++columns) {
         const int rows = (count + columns - 1) / columns;
         const double w = double(area.width()) / columns;
         const double h = double(area.height()) / rows;
         const double side = std::min(w, h * Aspect);
-        if (side > bestSide + 1e-9) {
+        const int empty = rows * columns - count;
+        // Of two as large, the one with fewer empty places.
+        if (side > bestSide + 1e-6 || (side > bestSide - 1e-6 && empty < bestEmpty)) {
             bestSide = side;
             best = columns;
+            bestEmpty = empty;
         }
     }
     return best;

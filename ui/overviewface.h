@@ -37,7 +37,7 @@ QString connectionText(RoomTile::Connection connection, int silentSeconds);
 QString talkText(const RoomTalk &talk);
 
 // How many columns a grid of `count` tiles takes in `area`: the one that
-// gives each tile the most room at the shape of a tile (wider than high).
+// gives each tile the most room at the shape that suits its clock.
 int gridColumns(int count, const QSize &area);
 
 // The grid for the browser page, one JSON text, with the overview's own

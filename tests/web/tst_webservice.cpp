@@ -1,6 +1,7 @@
 #include "bindaddress.h"
 #include "faceformat.h"
 #include "origin.h"
+#include "overviewfeed.h"
 #include "secret.h"
 #include "session.h"
 #include "sessionformat.h"
@@ -231,6 +232,32 @@ QByteArray clientFrame(int opcode, const QByteArray &payload)
     return f + payload;
 }
 
+// The organisers' grid as a page of it gets it: whatever text the test
+// sets, told as the overview window tells it.
+class GridFeed : public OverviewFeed
+{
+public:
+    QByteArray message() const override { return text; }
+    void set(const QByteArray &t)
+    {
+        text = t;
+        emit changed();
+    }
+    QByteArray text = R"({"type":"overview","rooms":[{"room":"A"}]})";
+};
+
+QByteArray get(const QString &url, int *status)
+{
+    QNetworkAccessManager net;
+    std::unique_ptr<QNetworkReply> reply(net.get(QNetworkRequest(QUrl(url))));
+    QElapsedTimer t;
+    t.start();
+    while (!reply->isFinished() && t.elapsed() < 5000)
+        QTest::qWait(10);
+    *status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    return reply->readAll();
+}
+
 } // namespace
 
 class TestWebService : public QObject
@@ -293,6 +320,11 @@ private slots:
     void remoteMessage();
     void onlyTheRemoteChangesTheSession_data();
     void onlyTheRemoteChangesTheSession();
+
+    void gridAloneServesNoClock_data();
+    void gridAloneServesNoClock();
+    void gridPushedOnlyWhenChanged();
+    void gridAndClockPagesApart();
 
 private:
     QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_service->port()); }
@@ -1450,6 +1482,89 @@ void TestWebService::onlyTheRemoteChangesTheSession()
     QCOMPARE(messageChanged.count(), 0);
     QVERIFY(bystander->connected());
     QCOMPARE(m_service->connectedPages(), 1);
+}
+
+// Without a clock, the service of the organisers' grid serves the grid at
+// / and at /overview, and nothing of a clock.
+void TestWebService::gridAloneServesNoClock_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("holds");
+    QTest::newRow("the grid at /") << "/" << 200 << QByteArray("/overview.js");
+    QTest::newRow("the grid at /overview") << "/overview" << 200 << QByteArray("/overview.js");
+    QTest::newRow("its script") << "/overview.js" << 200 << QByteArray("textContent");
+    QTest::newRow("its style") << "/overview.css" << 200 << QByteArray(".tile");
+    QTest::newRow("no clock's script") << "/tavrin.js" << 404 << QByteArray();
+    QTest::newRow("no programme") << "/programme" << 404 << QByteArray();
+    QTest::newRow("no remote") << "/remote/AAAAAAAAAAAAAAAAAAAAAA" << 404 << QByteArray();
+}
+void TestWebService::gridAloneServesNoClock()
+{
+    QFETCH(QString, path);
+    QFETCH(QByteArray, holds);
+    GridFeed feed;
+    WebService grid(nullptr);
+    grid.attachOverview(&feed);
+    QVERIFY(grid.start(Loopback, 0).ok);
+    int status = 0;
+    const QByteArray body = get(QStringLiteral("http://127.0.0.1:%1%2").arg(grid.port()).arg(path), &status);
+    QTEST(status, "status");
+    QVERIFY(body.contains(holds));
+}
+
+// A grid page gets the grid when it connects and again only when it
+// changed, hears the beat, and what it sends closes it; a clock's socket
+// on a service without a clock is refused.
+void TestWebService::gridPushedOnlyWhenChanged()
+{
+    GridFeed feed;
+    WebService grid(nullptr);
+    grid.attachOverview(&feed);
+    QVERIFY(grid.start(Loopback, 0).ok);
+    const QString base = QStringLiteral("http://127.0.0.1:%1").arg(grid.port());
+    Peer page(base);
+    page.open(QStringLiteral("ws://127.0.0.1:%1/overview/live").arg(grid.port()));
+    QTRY_COMPARE(page.of("rooms").size(), 1);
+    feed.set(feed.text);
+    feed.set(R"({"type":"overview","rooms":[{"room":"B"}]})");
+    QTRY_COMPARE(page.of("rooms").size(), 2);
+    QCOMPARE(page.of("rooms").last()[QLatin1String("rooms")][0][QLatin1String("room")].toString(), QStringLiteral("B"));
+    QTRY_VERIFY_WITH_TIMEOUT(page.messages.size() > page.of("rooms").size(), 3 * WebService::BeatMs);
+    QCOMPARE(page.of("rooms").size(), 2);
+
+    Peer clock(base);
+    clock.open(QStringLiteral("ws://127.0.0.1:%1/live").arg(grid.port()));
+    QTRY_VERIFY(clock.ended);
+    QVERIFY(clock.of("face").isEmpty());
+
+    page.socket.sendTextMessage(QStringLiteral("{}"));
+    QTRY_VERIFY(page.ended);
+    QCOMPARE(page.closeCode, int(QWebSocketProtocol::CloseCodePolicyViolated));
+    QTRY_COMPARE(grid.connectedPages(), 0);
+}
+
+// Beside a clock, the grid's pages get nothing of the clock and the
+// clock's pages nothing of the grid.
+void TestWebService::gridAndClockPagesApart()
+{
+    GridFeed feed;
+    m_service->attachOverview(&feed);
+    Peer page(base());
+    page.open(ws(QStringLiteral("/overview/live")));
+    auto v = viewer();
+    QTRY_COMPARE(page.of("rooms").size(), 1);
+    QTRY_COMPARE(v->lastText(), QStringLiteral("00:00"));
+    m_source->publish(faceAt(QStringLiteral("00:01")));
+    feed.set(R"({"type":"overview","rooms":[]})");
+    QTRY_COMPARE(v->lastText(), QStringLiteral("00:01"));
+    QTRY_COMPARE(page.of("rooms").size(), 2);
+    QTest::qWait(100);
+    QVERIFY(page.of("face").isEmpty());
+    QVERIFY(v->of("rooms").isEmpty());
+    int status = 0;
+    QVERIFY(get(base() + QStringLiteral("/"), &status).contains("/tavrin.js"));
+    QVERIFY(get(base() + QStringLiteral("/overview"), &status).contains("/overview.js"));
 }
 
 QTEST_GUILESS_MAIN(TestWebService)

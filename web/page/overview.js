@@ -31,16 +31,20 @@
     return tile;
   }
 
-  // Columns that give each tile the most room, a little wider than high.
+  // Columns that give each tile the most room, a little wider than high;
+  // of two as large, the one with fewer empty places (as the window does).
   function columnsFor(count, width, height) {
     let best = 1;
     let bestSide = -1;
+    let bestEmpty = 0;
     for (let c = 1; c <= Math.max(1, count); ++c) {
       const r = Math.ceil(count / c);
-      const side = Math.min(width / c, (height / r) * 1.6);
-      if (side > bestSide + 1e-9) {
+      const side = Math.min(width / c, (height / r) * 1.2);
+      const empty = r * c - count;
+      if (side > bestSide + 1e-6 || (side > bestSide - 1e-6 && empty < bestEmpty)) {
         bestSide = side;
         best = c;
+        bestEmpty = empty;
       }
     }
     return best;
