@@ -50,23 +50,32 @@
     return best;
   }
 
+  // Bands of the tile's height from the top, as in the window: the room,
+  // the clock, the talk, the delay and the connection.
+  const Shares = [0.17, 0.40, 0.15, 0.14, 0.14];
+  let tileHeight = 0;
+
+  // The largest size at which the text stands whole in its band, measured.
+  function fit(span, k) {
+    let px = Math.max(6, Math.floor(tileHeight * Shares[k] * 0.78));
+    span.style.fontSize = `${px}px`;
+    for (let tries = 0; tries < 8 && px > 6 && span.scrollWidth > span.clientWidth; ++tries) {
+      px = Math.max(6, Math.min(px - 1, Math.floor((px * span.clientWidth) / span.scrollWidth)));
+      span.style.fontSize = `${px}px`;
+    }
+  }
+
   function layOut() {
     const n = rooms.length;
-    const w = grid.clientWidth;
-    const h = grid.clientHeight;
+    const w = grid.clientWidth - 16;
+    const h = grid.clientHeight - 16;
     const c = columnsFor(n, w, h);
     const r = Math.max(1, Math.ceil(n / c));
     grid.style.gridTemplateColumns = `repeat(${c}, minmax(0, 1fr))`;
     grid.style.gridTemplateRows = `repeat(${r}, minmax(0, 1fr))`;
-    const tileH = (h - 8 * (r + 1)) / r;
-    const tileW = (w - 8 * (c + 1)) / c;
-    for (const tile of grid.children) {
-      const spans = tile.children;
-      spans[0].style.fontSize = `${Math.max(8, Math.min(tileH * 0.13, tileW / 8))}px`;
-      spans[1].style.fontSize = `${Math.max(10, Math.min(tileH * 0.34, tileW / 3.2))}px`;
-      for (let i = 2; i < spans.length; ++i)
-        spans[i].style.fontSize = `${Math.max(8, Math.min(tileH * 0.11, tileW / 14))}px`;
-    }
+    tileHeight = Math.max(0, (h - 8 * (r - 1)) / r - 12);
+    for (const tile of grid.children)
+      [...tile.children].forEach(fit);
   }
 
   function show(message) {
@@ -74,10 +83,13 @@
     serverStatus = typeof message.status === 'string' ? message.status : '';
     if (typeof message.conference === 'string' && message.conference)
       document.title = `会議全体の一覧 — ${message.conference}`;
+    const count = grid.children.length;
     while (grid.children.length > rooms.length)
       grid.removeChild(grid.lastChild);
     while (grid.children.length < rooms.length)
       grid.appendChild(newTile());
+    if (count !== rooms.length)
+      layOut();
     rooms.forEach((room, i) => {
       const tile = grid.children[i];
       const attention = ['over', 'silent', 'offline'].includes(room.attention) ? room.attention : '';
@@ -87,13 +99,14 @@
       tile.dataset.room = String(room.room ?? '');
       Fields.forEach((f, k) => {
         const text = String(room[f] ?? '');
-        if (tile.children[k].textContent !== text)
+        if (tile.children[k].textContent !== text) {
           tile.children[k].textContent = text;
+          fit(tile.children[k], k);
+        }
       });
       const colour = /^#[0-9a-fA-F]{6}$/.test(room.colour) ? room.colour : '#ffffff';
       tile.children[1].style.color = colour;
     });
-    layOut();
     status.textContent = serverStatus;
   }
 
