@@ -231,12 +231,12 @@ private slots:
         w.show();
         QTRY_VERIFY_WITH_TIMEOUT(w.link()->status().state == LinkState::Connected, 5000);
         Room a(*m_broker, QStringLiteral("A会場"));
-        Room markup(*m_broker, QStringLiteral("<b>X</b>&amp;"));
+        Room markup(*m_broker, QStringLiteral("<img src=x onerror=alert(1)><b>X&amp;"));
         a.publish(stateOf(QStringLiteral("A会場"), QStringLiteral("07:00"), Yellow));
-        markup.publish(stateOf(QStringLiteral("<b>X</b>&amp;"), QStringLiteral("01:00"), Green));
+        markup.publish(stateOf(QStringLiteral("<img src=x onerror=alert(1)><b>X&amp;"), QStringLiteral("01:00"), Green));
         QTRY_COMPARE_WITH_TIMEOUT(w.grid()->count(), 2, 3000);
         QTRY_COMPARE_WITH_TIMEOUT(labelOf(w, QStringLiteral("A会場"), "TileClock"), QStringLiteral("07:00"), 3000);
-        QCOMPARE(labelOf(w, QStringLiteral("<b>X</b>&amp;"), "TileRoom"), QStringLiteral("<b>X</b>&amp;"));
+        QCOMPARE(labelOf(w, QStringLiteral("<img src=x onerror=alert(1)><b>X&amp;"), "TileRoom"), QStringLiteral("<img src=x onerror=alert(1)><b>X&amp;"));
         const qint64 before = residentKiB();
 
         MqttLink hostile(linkTo(*m_broker, QStringLiteral("hostile")));
@@ -266,7 +266,7 @@ private slots:
         QVERIFY(w.grid()->count() <= OverviewModel::MaxRooms);
         QCOMPARE(labelOf(w, QStringLiteral("A会場"), "TileClock"), QStringLiteral("07:00"));
         QCOMPARE(clockColourOf(w, QStringLiteral("A会場")), QColor(255, 255, 0));
-        QCOMPARE(labelOf(w, QStringLiteral("<b>X</b>&amp;"), "TileClock"), QStringLiteral("01:00"));
+        QCOMPARE(labelOf(w, QStringLiteral("<img src=x onerror=alert(1)><b>X&amp;"), "TileClock"), QStringLiteral("01:00"));
         const QString status = w.findChild<QLabel *>(QStringLiteral("OverviewStatus"))->text();
         QVERIFY2(status.contains(QStringLiteral("受け付けなかったデータ")), qPrintable(status));
         const qint64 grew = residentKiB() - before;
@@ -304,7 +304,7 @@ private slots:
         auto *send = w.findChild<QPushButton *>(QStringLiteral("OverviewSend"));
         auto *result = w.findChild<QLabel *>(QStringLiteral("OverviewNoticeResult"));
         QTest::mouseClick(tileOf(w, QStringLiteral("B会場")), Qt::LeftButton);
-        QTest::keyClicks(text, QStringLiteral("休憩を5分短くしてください"));
+        text->insert(QStringLiteral("休憩を5分短くしてください"));
         QTest::mouseClick(send, Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(heard.size(), 1, 3000);
         QCOMPARE(heard[0].first, noticeTopic(Conference, QStringLiteral("B会場")));
@@ -313,7 +313,7 @@ private slots:
         QCOMPARE(text->text(), QString());
 
         // Again at once: held back, and said so.
-        QTest::keyClicks(text, QStringLiteral("もう一度"));
+        text->insert(QStringLiteral("もう一度"));
         QTest::mouseClick(send, Qt::LeftButton);
         QVERIFY2(result->text().contains(QStringLiteral("B会場 へは 10 秒に 1 回")), qPrintable(result->text()));
         QCOMPARE(text->text(), QStringLiteral("もう一度"));
