@@ -1,12 +1,12 @@
 #include "overviewwindow.h"
 
+#include "bindaddress.h"
 #include "mqttlink.h"
 #include "overviewfeed.h"
 #include "overviewgrid.h"
 #include "overviewmodel.h"
 #include "roomstate.h"
 #include "webservice.h"
-#include "websharing.h"
 
 #include <QDateTime>
 #include <QHBoxLayout>

@@ -54,11 +54,5 @@ private:
     int m_lookupTicket = 0;
 };
 
-// An address as it stands in a page's address: IPv6 in brackets.
-QString hostText(const QHostAddress &address);
-// The addresses another device can reach this computer at: the IPv4
-// addresses of the network interfaces that are up, the likeliest first.
-QList<QHostAddress> reachableAddresses();
-
 // A new view for the host: what the plug-in's entry gives (an OpenWebPart).
 WebPart *openWebSharing(const WebHost &host);

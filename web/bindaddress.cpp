@@ -2,7 +2,10 @@
 
 #include "origin.h"
 
+#include <QNetworkInterface>
+
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -37,4 +40,48 @@ QHostAddress ownAddressAmong(const QList<QHostAddress> &found, const QList<QHost
     std::stable_partition(mine.begin(), mine.end(),
                           [](const QHostAddress &a) { return a.protocol() == QAbstractSocket::IPv4Protocol; });
     return mine.isEmpty() ? QHostAddress() : mine.first();
+}
+
+QString hostText(const QHostAddress &a)
+{
+    return a.protocol() == QAbstractSocket::IPv6Protocol ? QStringLiteral("[%1]").arg(a.toString()) : a.toString();
+}
+
+namespace {
+
+// How likely a phone in the room reaches this computer through an interface:
+// Wi-Fi first, then cable, then anything else (bridges of virtual machines
+// and containers among them).
+int reachRank(QNetworkInterface::InterfaceType type)
+{
+    switch (type) {
+    case QNetworkInterface::Wifi:
+        return 0;
+    case QNetworkInterface::Ethernet:
+        return 1;
+    default:
+        return 2;
+    }
+}
+
+} // namespace
+
+QList<QHostAddress> reachableAddresses()
+{
+    QList<std::pair<int, QHostAddress>> found;
+    for (const QNetworkInterface &i : QNetworkInterface::allInterfaces()) {
+        const auto flags = i.flags();
+        if (!(flags & QNetworkInterface::IsUp) || !(flags & QNetworkInterface::IsRunning)
+            || (flags & QNetworkInterface::IsLoopBack))
+            continue;
+        for (const QNetworkAddressEntry &e : i.addressEntries()) {
+            if (e.ip().protocol() == QAbstractSocket::IPv4Protocol)
+                found.append({reachRank(i.type()), e.ip()});
+        }
+    }
+    std::stable_sort(found.begin(), found.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    QList<QHostAddress> addresses;
+    for (const auto &f : found)
+        addresses.append(f.second);
+    return addresses;
 }

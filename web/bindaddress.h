@@ -23,3 +23,9 @@ BindRequest bindRequest(const WebSettings &settings);
 // on: IPv4 first, which phones in a room reach; null when none is this
 // computer's, for listening elsewhere would widen what the user narrowed.
 QHostAddress ownAddressAmong(const QList<QHostAddress> &found, const QList<QHostAddress> &own);
+
+// An address as it stands in a page's address: IPv6 in brackets.
+QString hostText(const QHostAddress &address);
+// The addresses another device can reach this computer at: the IPv4
+// addresses of the network interfaces that are up, the likeliest first.
+QList<QHostAddress> reachableAddresses();
