@@ -5,13 +5,18 @@
 #include "overviewmodel.h"
 #include "overviewwindow.h"
 #include "roomstate.h"
+#include "webservice.h"
 
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTest>
+#include <QWebSocket>
 
 #include <memory>
 
@@ -372,6 +377,49 @@ private slots:
                          qPrintable(l->objectName() + QLatin1Char(' ') + l->text()));
             }
         }
+    }
+
+    // The window's grid in the browser view: the same rooms and texts,
+    // pushed when a room changes and at most a few times a second.
+    void browserViewFollowsTheWindow()
+    {
+        OverviewWindow w(settingsFor(*m_broker), OfficePassword.toUtf8());
+        w.show();
+        QTRY_VERIFY_WITH_TIMEOUT(w.link()->status().state == LinkState::Connected, 5000);
+        Room a(*m_broker, QStringLiteral("A会場"));
+        a.publish(stateOf(QStringLiteral("A会場"), QStringLiteral("02:00"), Green, 3));
+        QTRY_COMPARE_WITH_TIMEOUT(w.grid()->count(), 1, 3000);
+        QVERIFY(w.setWebOn(true, 0));
+        const quint16 port = w.webService()->port();
+        QVERIFY(w.webAddresses().contains(QStringLiteral("http://127.0.0.1:%1/").arg(port)));
+        QVERIFY(w.findChild<QPushButton *>(QStringLiteral("OverviewWebButton"))->isChecked());
+
+        QWebSocket page(QStringLiteral("http://127.0.0.1:%1").arg(port));
+        QList<QJsonObject> grids;
+        connect(&page, &QWebSocket::textMessageReceived, this, [&](const QString &m) {
+            const QJsonObject o = QJsonDocument::fromJson(m.toUtf8()).object();
+            if (o.value(QLatin1String("type")) == QLatin1String("overview"))
+                grids.append(o);
+        });
+        page.open(QUrl(QStringLiteral("ws://127.0.0.1:%1/overview/live").arg(port)));
+        QTRY_COMPARE_WITH_TIMEOUT(grids.size(), 1, 3000);
+        const auto firstRoom = [&] { return grids.last()[QLatin1String("rooms")][0].toObject(); };
+        QCOMPARE(firstRoom()[QLatin1String("room")].toString(), QStringLiteral("A会場"));
+        QCOMPARE(firstRoom()[QLatin1String("delay")].toString(), QStringLiteral("予定より 3 分遅れ"));
+        QVERIFY(grids.last()[QLatin1String("status")].toString().startsWith(QStringLiteral("ブローカーに接続中")));
+
+        QElapsedTimer took;
+        took.start();
+        for (int s = 1; s <= 20; ++s)
+            a.publish(stateOf(QStringLiteral("A会場"), QStringLiteral("02:%1").arg(s, 2, 10, QLatin1Char('0')), Green, 3));
+        QTRY_COMPARE_WITH_TIMEOUT(firstRoom()[QLatin1String("clock")].toString(), QStringLiteral("02:20"), 1000);
+        QVERIFY(took.elapsed() < 1000);
+        QTest::qWait(300);
+        QVERIFY2(grids.size() <= 4, qPrintable(QString::number(grids.size())));
+
+        QVERIFY(w.setWebOn(false));
+        QTRY_VERIFY(page.state() == QAbstractSocket::UnconnectedState);
+        QVERIFY(!w.webService());
     }
 
     // A broker that accepts nothing and answers nothing, and a port where
