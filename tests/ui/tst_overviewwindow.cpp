@@ -410,8 +410,12 @@ private slots:
 
         QElapsedTimer took;
         took.start();
-        for (int s = 1; s <= 20; ++s)
-            a.publish(stateOf(QStringLiteral("A会場"), QStringLiteral("02:%1").arg(s, 2, 10, QLatin1Char('0')), Green, 3));
+        // Twenty changes at once, as from twenty rooms in the same tick.
+        for (int s = 1; s <= 20; ++s) {
+            RoomState state = stateOf(QStringLiteral("A会場"), QStringLiteral("02:%1").arg(s, 2, 10, QLatin1Char('0')), Green, 3);
+            state.seq = 1000 + s;
+            w.model()->take(stateTopic(Conference, QStringLiteral("A会場")), roomStateMessage(state), 0);
+        }
         QTRY_COMPARE_WITH_TIMEOUT(firstRoom()[QLatin1String("clock")].toString(), QStringLiteral("02:20"), 1000);
         QVERIFY(took.elapsed() < 1000);
         QTest::qWait(300);
