@@ -7,6 +7,7 @@
 #include "roomstate.h"
 #include "webservice.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -424,6 +425,18 @@ private slots:
         QVERIFY(w.setWebOn(false));
         QTRY_VERIFY(page.state() == QAbstractSocket::UnconnectedState);
         QVERIFY(!w.webService());
+    }
+
+    // A password the broker refuses stands in the window's status line,
+    // which the window goes on showing; no box asks anything.
+    void refusedPasswordInTheStatusLine()
+    {
+        OverviewWindow w(settingsFor(*m_broker), QByteArray("wrong"));
+        w.show();
+        auto *status = w.findChild<QLabel *>(QStringLiteral("OverviewStatus"));
+        QTRY_VERIFY_WITH_TIMEOUT(status->text().startsWith(QStringLiteral("ブローカーに接続できません")), 5000);
+        QVERIFY2(!status->text().contains(QStringLiteral("wrong")), qPrintable(status->text()));
+        QVERIFY(!QApplication::activeModalWidget());
     }
 
     // A broker that accepts nothing and answers nothing, and a port where
