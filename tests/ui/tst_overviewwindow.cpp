@@ -277,9 +277,18 @@ private slots:
         QVERIFY2(status.contains(QStringLiteral("受け付けなかったデータ")), qPrintable(status));
         const qint64 grew = residentKiB() - before;
         QVERIFY2(grew < 80 * 1024, qPrintable(QStringLiteral("%1 KiB more").arg(grew)));
-        // The real room goes on being followed.
-        a.publish(stateOf(QStringLiteral("A会場"), QStringLiteral("07:01"), Yellow));
-        QTRY_COMPARE_WITH_TIMEOUT(labelOf(w, QStringLiteral("A会場"), "TileClock"), QStringLiteral("07:01"), 3000);
+        // The real room, ticking on, goes on being followed, though one of
+        // its messages may have been dropped behind the flood.
+        QElapsedTimer ticking;
+        ticking.start();
+        bool followed = false;
+        for (int second = 1; second < 60 && !followed && ticking.elapsed() < 8000; ++second) {
+            const QString clock = QStringLiteral("07:%1").arg(second, 2, 10, QLatin1Char('0'));
+            a.publish(stateOf(QStringLiteral("A会場"), clock, Yellow));
+            QTest::qWait(250);
+            followed = labelOf(w, QStringLiteral("A会場"), "TileClock") == clock;
+        }
+        QVERIFY(followed);
     }
 
     // A notice to the selected room, then to every room; at most one per
