@@ -47,7 +47,7 @@ QString linkText(const LinkStatus &status, bool plain)
     case LinkState::Connecting:
         return QStringLiteral("ブローカーに接続しています…");
     case LinkState::Connected:
-        return plain ? QStringLiteral("ブローカーに接続中（暗号化なしで接続中）") : QStringLiteral("ブローカーに接続中");
+        return plain ? QStringLiteral("ブローカーに暗号化なしで接続中") : QStringLiteral("ブローカーに接続中");
     case LinkState::Waiting:
         return QStringLiteral("ブローカーに未接続（%1 秒後に再接続）").arg((status.nextTryInMs + 999) / 1000)
             + (status.detail.isEmpty() ? QString() : QStringLiteral("：") + status.detail);
@@ -244,7 +244,7 @@ void OverviewWindow::age()
 void OverviewWindow::showStatus()
 {
     QString text = m_linkText;
-    text += QStringLiteral("　会場 %1").arg(m_model->tiles().size());
+    text += QStringLiteral("　表示中の会場 %1").arg(m_model->tiles().size());
     if (m_model->rejectedPayloads() > 0)
         text += QStringLiteral("　受け付けなかったデータ %1 件").arg(m_model->rejectedPayloads());
     if (m_model->roomsNotShown() > 0)

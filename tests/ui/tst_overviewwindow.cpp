@@ -140,6 +140,12 @@ class TestOverviewWindow : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase()
+    {
+        // The faces the program maps the design's onto.
+        QFont::insertSubstitution(QStringLiteral("ＭＳ ゴシック"), QStringLiteral("IPAGothic"));
+        QFont::insertSubstitution(QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("IPAPGothic"));
+    }
     void init()
     {
         m_broker = std::make_unique<TestBroker>(
@@ -416,7 +422,7 @@ private slots:
         const auto firstRoom = [&] { return grids.last()[QLatin1String("rooms")][0].toObject(); };
         QCOMPARE(firstRoom()[QLatin1String("room")].toString(), QStringLiteral("A会場"));
         QCOMPARE(firstRoom()[QLatin1String("delay")].toString(), QStringLiteral("予定より 3 分遅れ"));
-        QVERIFY(grids.last()[QLatin1String("status")].toString().startsWith(QStringLiteral("ブローカーに接続中")));
+        QVERIFY(grids.last()[QLatin1String("status")].toString().startsWith(QStringLiteral("ブローカーに暗号化なしで接続中")));
 
         QElapsedTimer took;
         took.start();
