@@ -147,6 +147,10 @@ bool NoticeLimiter::take(const QString &room, qint64 nowMs, qint64 *waitMs)
             *waitMs = IntervalMs - (nowMs - *it);
         return false;
     }
+    // Rooms come and go (a hostile client can invent thousands): a room
+    // sent to longer ago than the interval needs remembering no more.
+    if (m_last.size() >= PruneAbove)
+        m_last.removeIf([nowMs](const auto &entry) { return nowMs - entry.value() >= IntervalMs; });
     m_last.insert(room, nowMs);
     return true;
 }

@@ -53,8 +53,13 @@ public:
     // Takes a notice for `room` at `nowMs` (a monotonic clock) when one
     // may go; else says in how many milliseconds it may.
     bool take(const QString &room, qint64 nowMs, qint64 *waitMs = nullptr);
+    // Rooms still remembered: those sent to within the interval, and at
+    // most a few more.
+    int remembered() const { return int(m_last.size()); }
 
 private:
+    static constexpr int PruneAbove = 512;
+
     QHash<QString, qint64> m_last;
 };
 

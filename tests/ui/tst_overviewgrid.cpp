@@ -321,6 +321,20 @@ private slots:
         QVERIFY(limit.take(QStringLiteral("B"), 16000, &wait));
     }
 
+    // Notices to every room, again and again, while invented rooms come and
+    // go: what the limit remembers stays bounded, and holds the rooms of
+    // the last ten seconds.
+    void noticeLimitForgetsOldRooms()
+    {
+        NoticeLimiter limit;
+        for (int round = 0; round < 40; ++round) {
+            for (int r = 0; r < 256; ++r)
+                QVERIFY(limit.take(QStringLiteral("偽%1-%2").arg(round).arg(r), round * 11000));
+        }
+        QVERIFY2(limit.remembered() <= 1024, qPrintable(QString::number(limit.remembered())));
+        QVERIFY(!limit.take(QStringLiteral("偽39-0"), 39 * 11000 + 5000));
+    }
+
     void noticeCountsCharacters()
     {
         QCOMPARE(noticeLength(QStringLiteral("休憩を5分短く")), 7);
