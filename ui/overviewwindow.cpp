@@ -302,6 +302,11 @@ void OverviewWindow::sendNotice()
         m_noticeResult->setText(QStringLiteral("連絡を送れる会場がまだありません。"));
         return;
     }
+    const LinkState link = m_link->status().state;
+    if (link == LinkState::Refused || link == LinkState::TlsFailed) {
+        m_noticeResult->setText(QStringLiteral("ブローカーに接続できないため、連絡を送れません。下の行の理由を確かめてください。"));
+        return;
+    }
     RoomNotice notice;
     notice.text = text;
     notice.from = QStringLiteral("本部");
@@ -325,7 +330,7 @@ void OverviewWindow::sendNotice()
     if (!sent.isEmpty()) {
         result = sent.size() == 1 ? QStringLiteral("%1 に連絡を送りました。").arg(sent.first())
                                   : QStringLiteral("%1 会場に連絡を送りました。").arg(sent.size());
-        if (m_link->status().state != LinkState::Connected)
+        if (link != LinkState::Connected)
             result += QStringLiteral("ブローカーに未接続のため、接続しだい送ります。");
         m_noticeText->clear();
     }

@@ -452,6 +452,15 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(status->text().startsWith(QStringLiteral("ブローカーに接続できません")), 5000);
         QVERIFY2(!status->text().contains(QStringLiteral("wrong")), qPrintable(status->text()));
         QVERIFY(!QApplication::activeModalWidget());
+        // A notice then is not promised for later: the link tries no more.
+        w.model()->take(stateTopic(Conference, QStringLiteral("A会場")),
+                        roomStateMessage(stateOf(QStringLiteral("A会場"), QStringLiteral("01:00"), Green)), 0);
+        QTRY_COMPARE(w.grid()->count(), 1);
+        w.findChild<QLineEdit *>(QStringLiteral("OverviewNoticeText"))->setText(QStringLiteral("休憩です"));
+        w.sendNotice();
+        const QString result = w.findChild<QLabel *>(QStringLiteral("OverviewNoticeResult"))->text();
+        QVERIFY2(result.contains(QStringLiteral("送れません")), qPrintable(result));
+        QCOMPARE(w.findChild<QLineEdit *>(QStringLiteral("OverviewNoticeText"))->text(), QStringLiteral("休憩です"));
     }
 
     // A broker that accepts nothing and answers nothing, and a port where
