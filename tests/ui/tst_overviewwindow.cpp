@@ -468,16 +468,26 @@ private slots:
     void deadBrokerNeverStallsTheWindow()
     {
         m_broker->pause();
-        OverviewWindow stopped(settingsFor(*m_broker), OfficePassword.toUtf8());
+        auto stopped = std::make_unique<OverviewWindow>(settingsFor(*m_broker), OfficePassword.toUtf8());
         ConferenceSettings nowhere = settingsFor(*m_broker);
         nowhere.port = TestBroker::freePort();
         OverviewWindow dead(nowhere, OfficePassword.toUtf8());
-        stopped.show();
+        stopped->show();
         dead.show();
-        const qint64 gap = longestGapWhileRunning(2500);
+        // Closed too, in the middle of its tries, as from a timer's menu.
+        qint64 closing = -1;
+        const qint64 gap = longestGapWhileRunning(2500, [&](qint64 at) {
+            if (at >= 2000 && stopped) {
+                QElapsedTimer t;
+                t.start();
+                QVERIFY(stopped->link()->status().state != LinkState::Connected);
+                stopped.reset();
+                closing = t.elapsed();
+            }
+        });
         m_broker->resume();
+        QVERIFY2(closing >= 0 && closing < 150, qPrintable(QString::number(closing)));
         QVERIFY2(gap < 100, qPrintable(QString::number(gap)));
-        QVERIFY(stopped.link()->status().state != LinkState::Connected);
         const QString status = dead.findChild<QLabel *>(QStringLiteral("OverviewStatus"))->text();
         QVERIFY2(status.startsWith(QStringLiteral("ブローカーに")), qPrintable(status));
     }
