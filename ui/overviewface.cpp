@@ -159,3 +159,8 @@ int noticeLength(const QString &text)
 {
     return int(text.toUcs4().size());
 }
+
+bool noticeFits(const QString &text)
+{
+    return noticeLength(text) <= MaxNoticeLength && text.size() <= MaxNoticeLength;
+}

@@ -66,3 +66,7 @@ private:
 // What a typed notice counts: characters as the user sees them, so a
 // character outside the basic plane counts as one.
 int noticeLength(const QString &text);
+// Whether a notice goes out whole: at most MaxNoticeLength characters as
+// typed, and as many UTF-16 units, which is what the message carries (a
+// character outside the basic plane takes two).
+bool noticeFits(const QString &text);

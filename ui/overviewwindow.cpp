@@ -274,7 +274,7 @@ void OverviewWindow::onNoticeEdited()
     const int n = noticeLength(m_noticeText->text());
     m_noticeCount->setText(QStringLiteral("%1/%2").arg(n).arg(MaxNoticeLength));
     QPalette p = m_noticeCount->palette();
-    p.setColor(QPalette::WindowText, n > MaxNoticeLength ? QColor(0xFF, 0x40, 0x40) : QColor(0xE0, 0xE0, 0xE0));
+    p.setColor(QPalette::WindowText, noticeFits(m_noticeText->text()) ? QColor(0xE0, 0xE0, 0xE0) : QColor(0xFF, 0x40, 0x40));
     m_noticeCount->setPalette(p);
 }
 
@@ -288,6 +288,11 @@ void OverviewWindow::sendNotice()
     if (noticeLength(text) > MaxNoticeLength) {
         m_noticeResult->setText(
             QStringLiteral("連絡は %1 文字までです（いま %2 文字）。短くしてください。").arg(MaxNoticeLength).arg(noticeLength(text)));
+        return;
+    }
+    if (!noticeFits(text)) {
+        m_noticeResult->setText(QStringLiteral("絵文字などは 1 字で 2 文字分になるため、連絡が %1 文字分を超えます。短くしてください。")
+                                    .arg(MaxNoticeLength));
         return;
     }
     QStringList rooms;

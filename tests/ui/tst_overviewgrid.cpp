@@ -1,5 +1,6 @@
 #include "overviewface.h"
 #include "overviewgrid.h"
+#include "roomstate.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -339,6 +340,34 @@ private slots:
     {
         QCOMPARE(noticeLength(QStringLiteral("休憩を5分短く")), 7);
         QCOMPARE(noticeLength(QString::fromUcs4(U"\U0001F600は一字")), 4);
+    }
+
+    // What would be cut on the way does not go: the message carries at most
+    // MaxNoticeLength UTF-16 units.
+    void noticeFitsWhole_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("fits");
+        const QString emoji = QString::fromUcs4(U"\U0001F600");
+        QTest::newRow("at the limit") << QString(MaxNoticeLength, QChar(0x3042)) << true;
+        QTest::newRow("one past it") << QString(MaxNoticeLength + 1, QChar(0x3042)) << false;
+        QTest::newRow("half the limit in emoji") << emoji.repeated(MaxNoticeLength / 2) << true;
+        QTest::newRow("emoji past the units though not the characters")
+            << emoji.repeated(MaxNoticeLength / 2 + 1) << false;
+    }
+    void noticeFitsWhole()
+    {
+        QFETCH(QString, text);
+        QTEST(noticeFits(text), "fits");
+        if (noticeFits(text)) {
+            RoomNotice n;
+            n.text = text;
+            n.from = QStringLiteral("本部");
+            n.serial = 1;
+            const auto back = parseRoomNotice(roomNoticeMessage(n));
+            QVERIFY(back);
+            QCOMPARE(back->text, text);
+        }
     }
 };
 
