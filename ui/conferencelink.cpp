@@ -6,9 +6,7 @@
 #include "notice.h"
 #include "roompublisher.h"
 
-#ifdef TAVRIN_HAS_OVERVIEW_WINDOW
 #include "overviewwindow.h"
-#endif
 
 #include <QMessageBox>
 
@@ -244,16 +242,11 @@ void ConferenceLink::openOverview(const QString &settingsFile)
         password = readPasswordFile(load.settings.passwordFile);
         problem = password.problem;
     }
-#ifndef TAVRIN_HAS_OVERVIEW_WINDOW
-    if (problem.isEmpty())
-        problem = QStringLiteral("この版には会議全体の一覧がありません。");
-#endif
     if (!problem.isEmpty()) {
         tell(QStringLiteral("会議全体の一覧を開けませんでした。\n%1").arg(problem)
              + (m_host.window ? QStringLiteral("\n\n時計はこのまま動きます。") : QString()));
         return;
     }
-#ifdef TAVRIN_HAS_OVERVIEW_WINDOW
     if (m_overview)
         m_overview->close();
     auto *overview = new OverviewWindow(load.settings, password.password);
@@ -264,7 +257,6 @@ void ConferenceLink::openOverview(const QString &settingsFile)
         showBesideClock(overview, m_host.window);
     else
         overview->showMaximized();
-#endif
 }
 
 // Also on the standard error, for a room or an office started from a

@@ -48,9 +48,7 @@ private slots:
     void leavingAHungBrokerKeepsTheClockLive_data();
     void leavingAHungBrokerKeepsTheClockLive();
     void overviewAloneThatCannotOpenFails();
-#ifdef TAVRIN_HAS_OVERVIEW_WINDOW
     void overviewFromTheMenu();
-#endif
 };
 
 namespace {
@@ -620,7 +618,6 @@ void TestConferenceSwitch::overviewAloneThatCannotOpenFails()
     QVERIFY(!told.contains(QStringLiteral("時計"))); // there is no timer to run on
 }
 
-#ifdef TAVRIN_HAS_OVERVIEW_WINDOW
 // The overview opens beside the timer, which runs on; without settings for
 // it, a notice says why and nothing opens.
 void TestConferenceSwitch::overviewFromTheMenu()
@@ -651,7 +648,6 @@ void TestConferenceSwitch::overviewFromTheMenu()
     QVERIFY(!j.conference.isJoined()); // the office's screen is no room
     clockRuns(f);
 }
-#endif
 
 QTEST_MAIN(TestConferenceSwitch)
 #include "tst_conferenceswitch.moc"
