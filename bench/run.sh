@@ -29,7 +29,7 @@ build=${BENCH_BUILD_DIR:-$root/build-bench}
 if [ -z "$bin" ]; then
     cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DTAVRIN_BUILD_TESTS=OFF >/dev/null
     cmake --build "$build" --parallel "$(nproc)" \
-        --target bench_clock bench_paint bench_startup firstpaint_form firstpaint_label bench_bells bench_web bench_programme bench_schedule bench_report tavrin-bells >/dev/null
+        --target bench_clock bench_paint bench_startup firstpaint_form firstpaint_label bench_bells bench_web bench_programme bench_schedule bench_conference bench_report tavrin-bells >/dev/null
     bin=$build/bench
 fi
 bin=$(cd "$bin" && pwd)
@@ -48,8 +48,10 @@ values=$data/values.txt
 
 if [ $short = 1 ]; then
     seconds=20 ticks=30 runs=3 memory_ticks=3600 rings=5 stall_after=5 stall_ticks=12 cost_s=10 programme_runs=3
+    conference_s=4 conference_settle_s=1
 else
     seconds=600 ticks=120 runs=10 memory_ticks=86400 rings=20 stall_after=30 stall_ticks=60 cost_s=60 programme_runs=20
+    conference_s=20 conference_settle_s=3
 fi
 export QT_QPA_PLATFORM=offscreen
 
@@ -137,6 +139,8 @@ echo "browser view"
 echo "programme files"
 "$bin/bench_programme" --runs "$programme_runs" 2>"$data/programme.log" >>"$values"
 "$bin/bench_schedule" --runs "$programme_runs" 2>"$data/schedule.log" >>"$values"
+echo "conference link: 50, 200 and 1000 rooms"
+"$bin/bench_conference" --seconds "$conference_s" --settle "$conference_settle_s" 2>"$data/conference.log" >>"$values"
 echo "value run.elapsed_s $(( $(date +%s) - started ))" >>"$values"
 
 mode=full
