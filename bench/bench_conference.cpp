@@ -172,7 +172,9 @@ int runPublisher(const QString &settingsPath, int rooms)
 
     bool measuring = false;
     std::int64_t sliceStart = 0;
+    std::int64_t sliceCpuStart = 0;
     QVector<double> slotUs;
+    QVector<double> slotCpuUs;
     QVector<double> emptyUs;
     int connected = 0;
     long ticks = 0;
@@ -201,11 +203,17 @@ int runPublisher(const QString &settingsPath, int rooms)
         });
         // Direct connections are called in the order they were made: the
         // publisher's own slot runs between these two.
-        QObject::connect(&r->source, &ClockSource::changed, [&] { sliceStart = steadyNs(); });
+        QObject::connect(&r->source, &ClockSource::changed, [&] {
+            sliceCpuStart = bench::threadCpuNs();
+            sliceStart = steadyNs();
+        });
         r->publisher = std::make_unique<RoomPublisher>(s, &r->source, &r->session, r->link.get());
         QObject::connect(&r->source, &ClockSource::changed, [&] {
-            if (measuring)
-                slotUs << (steadyNs() - sliceStart) / 1000.0;
+            const std::int64_t end = steadyNs();
+            if (measuring) {
+                slotUs << (end - sliceStart) / 1000.0;
+                slotCpuUs << (bench::threadCpuNs() - sliceCpuStart) / 1000.0;
+            }
         });
         r->link->start();
 
@@ -242,6 +250,8 @@ int runPublisher(const QString &settingsPath, int rooms)
                 bench::report(QStringLiteral("room_slot_us"), bench::median(slotUs));
                 bench::report(QStringLiteral("room_slot_p99_us"), bench::percentile(slotUs, 99));
                 bench::report(QStringLiteral("empty_slot_us"), bench::median(emptyUs));
+                bench::report(QStringLiteral("room_slot_cpu_us"), bench::median(slotCpuUs));
+                bench::report(QStringLiteral("room_slot_cpu_p99_us"), bench::percentile(slotCpuUs, 99));
                 bench::report(QStringLiteral("room_thread_us"),
                               (bench::threadCpuNs() - threadCpu0) / 1000.0 / double(ticks));
                 bench::report(QStringLiteral("room_process_us"), (processCpuS() - processCpu0) * 1e6 / double(ticks));
@@ -370,9 +380,12 @@ struct Child
 template<typename F>
 bool serveUntil(F done, int timeoutMs)
 {
+    // The driver sleeps between events; a look every 50 ms sees the deadline.
+    QTimer look;
+    look.start(50);
     QDeadlineTimer deadline(timeoutMs);
     while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     return done();
 }
 
