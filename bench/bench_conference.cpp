@@ -11,8 +11,10 @@
 //   ClockSource::changed, on a steady clock (the slots connected just before
 //   and just after it take the times), against the same pair of slots with
 //   nothing between them;
-// - the overview: an OverviewModel fed by an MqttLink subscribed to every
-//   room's state, aged once a second, as the overview window uses it. Its
+// - the overview: the organisers' OverviewWindow, shown on the platform
+//   of the run (offscreen), with its own OverviewModel and MqttLink
+//   subscribed to every room's state; in a build without the window, the
+//   model and a link alone, aged once a second as the window ages it. Its
 //   CPU (utime + stime of /proc/self/stat over the window, all threads),
 //   its memory (VmRSS, VmHWM), and the delay from a room's tick (the state's
 //   sentAtMs, the same machine's wall clock) to its tile's change.
@@ -29,6 +31,12 @@
 #include "programmefile.h"
 #include "roompublisher.h"
 #include "session.h"
+
+#ifdef TAVRIN_BENCH_OVERVIEW_WINDOW
+#include "overviewwindow.h"
+
+#include <QApplication>
+#endif
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -272,6 +280,13 @@ int runOverview(const QString &settingsPath, int rooms, int settleS, int windowS
     if (!joined)
         return 1;
     const ConferenceSettings &s = joined->settings;
+#ifdef TAVRIN_BENCH_OVERVIEW_WINDOW
+    OverviewWindow window(s, joined->password);
+    window.resize(1920, 1080);
+    window.show();
+    OverviewModel &model = *window.model();
+    MqttLink &link = *window.link();
+#else
     LinkOptions options;
     options.host = s.host;
     options.port = s.port;
@@ -291,6 +306,7 @@ int runOverview(const QString &settingsPath, int rooms, int settleS, int windowS
     QTimer age;
     QObject::connect(&age, &QTimer::timeout, &model, [&] { model.age(monotonic.elapsed()); });
     age.start(1000);
+#endif
 
     bool measuring = false;
     QVector<double> delays;
@@ -347,7 +363,9 @@ int runOverview(const QString &settingsPath, int rooms, int settleS, int windowS
             QCoreApplication::quit();
         }
     });
+#ifndef TAVRIN_BENCH_OVERVIEW_WINDOW
     link.start();
+#endif
     return QCoreApplication::exec();
 }
 
@@ -449,18 +467,31 @@ void measure(int rooms, int settleS, int windowS)
     broker.kill();
 }
 
+std::unique_ptr<QCoreApplication> makeApplication(int &argc, char **argv)
+{
+#ifdef TAVRIN_BENCH_OVERVIEW_WINDOW
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (qstrcmp(argv[i], "--role") == 0 && qstrcmp(argv[i + 1], "overview") == 0)
+            return std::make_unique<QApplication>(argc, argv);
+    }
+#endif
+    return std::make_unique<QCoreApplication>(argc, argv);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    const std::unique_ptr<QCoreApplication> app = makeApplication(argc, argv);
     QCommandLineParser args;
     args.addOptions({{"role", "publisher or overview; none: the whole run", "role"},
                      {"settings", "the conference's settings file", "file"},
                      {"rooms", "rooms, or a list of room counts for the whole run", "n", "50,200,1000"},
                      {"settle", "seconds before the overview measures", "s", "3"},
                      {"seconds", "seconds the overview measures", "s", "20"}});
-    args.process(app);
+    args.process(*app);
     const int settleS = std::max(1, args.value("settle").toInt());
     const int windowS = std::max(2, args.value("seconds").toInt());
     const QString role = args.value("role");
@@ -476,6 +507,11 @@ int main(int argc, char *argv[])
     bench::report(QStringLiteral("conference.seconds"), windowS);
     bench::report(QStringLiteral("conference.settle_s"), settleS);
     bench::report(QStringLiteral("conference.max_rooms"), OverviewModel::MaxRooms);
+#ifdef TAVRIN_BENCH_OVERVIEW_WINDOW
+    bench::report(QStringLiteral("conference.window"), 1);
+#else
+    bench::report(QStringLiteral("conference.window"), 0);
+#endif
     for (int rooms : sizes)
         measure(rooms, settleS, windowS);
     return 0;

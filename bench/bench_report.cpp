@@ -150,6 +150,8 @@ QVector<Row> rows()
              "µs", "< 50 µs", below(50)},
             {"Room's cost per tick in its publisher's slot (p99)" + at, k + "room_slot_p99_us", k + "empty_slot_us",
              "µs", "", {}},
+            {"Room's thread CPU per tick in its publisher's slot (median)" + at, k + "room_slot_cpu_us", "", "µs", "",
+             {}},
             {"Rooms' process CPU per room and tick, every thread" + at, k + "room_process_us", "", "µs", "", {}},
         };
     }
@@ -279,7 +281,8 @@ QString conditions(const Values &v)
               "machine clock, over every new state. The room's cost per tick is the time between two slots "
               "connected to ClockSource::changed just before and just after the RoomPublisher, on the steady "
               "clock, over every tick of every room in the window; the baseline is that pair of slots with "
-              "nothing between them. The rooms' process CPU is that process's utime + stime (the rooms' link "
+              "nothing between them; the thread CPU time (CLOCK_THREAD_CPUTIME_ID) between the same slots is given "
+              "beside it. The rooms' process CPU is that process's utime + stime (the rooms' link "
               "threads included) per room and tick.\n")
               .arg(v.value(QStringLiteral("conference.max_rooms")))
               .arg(v.value(QStringLiteral("conference.settle_s")))
