@@ -163,11 +163,13 @@ QString number(double v)
     return std::abs(v) >= 100 ? QString::number(v, 'f', 0) : QString::number(v, 'f', 2);
 }
 
-QString table(const Values &v, bool judge, QStringList &missing)
+QString table(const Values &v, bool judge, const QString &only, QStringList &missing)
 {
     QString md = QStringLiteral("| Figure | Measured | Target | Baseline | Ratio | Verdict |\n"
                                 "|---|---:|---|---:|---:|---|\n");
     for (const Row &row : rows()) {
+        if (!row.key.startsWith(only))
+            continue;
         for (const QString &key : {row.key, row.baselineKey}) {
             if (!key.isEmpty() && (!v.contains(key) || !std::isfinite(v.value(key))))
                 missing.append(key);
@@ -195,6 +197,8 @@ QString machine(const Values &v, const QString &mode)
              QStringLiteral(QT_VERSION_STR), mode)
         .arg(v.value(QStringLiteral("run.elapsed_s")));
 }
+
+QString conferenceConditions(const Values &v);
 
 QString conditions(const Values &v)
 {
@@ -267,12 +271,17 @@ QString conditions(const Values &v)
               .arg(v.value(QStringLiteral("schedule.events")))
               .arg(v.value(QStringLiteral("schedule.file_kb")), 0, 'f', 0)
               .arg(v.value(QStringLiteral("programme.runs")))
-        + QStringLiteral(
+        + conferenceConditions(v);
+}
+
+QString conferenceConditions(const Values &v)
+{
+    return QStringLiteral(
               "Conference link: one mosquitto on 127.0.0.1 started by the bench (a user and password, no TLS), "
               "one process of N rooms and one overview process, for 50, 200 and 1000 rooms. Each room is a "
               "RoomPublisher with its own ClockSource, its own Session holding the sample programme and its own "
               "MqttLink (client id and thread), fed a running clock's face once a second on a precise timer, the "
-              "rooms' seconds spread evenly over the second. The overview is an OverviewModel fed by one MqttLink "
+              "rooms' seconds spread evenly over the second. The overview is %4, fed by one MqttLink "
               "subscribed to every room's state and aged once a second; it shows at most %1 rooms, so at 1000 "
               "rooms it receives every room and updates the tiles of the first %1. After all rooms have "
               "connected and %2 s more, for %3 s: the overview's CPU is utime + stime of /proc/self/stat (every "
@@ -286,7 +295,11 @@ QString conditions(const Values &v)
               "threads included) per room and tick.\n")
               .arg(v.value(QStringLiteral("conference.max_rooms")))
               .arg(v.value(QStringLiteral("conference.settle_s")))
-              .arg(v.value(QStringLiteral("conference.seconds")));
+              .arg(v.value(QStringLiteral("conference.seconds")))
+              .arg(v.value(QStringLiteral("conference.window")) > 0
+                       ? QStringLiteral("the organisers' OverviewWindow at 1920×1080 on the offscreen platform, "
+                                        "its tiles painted as they change")
+                       : QStringLiteral("an OverviewModel alone (this build has no overview window)"));
 }
 
 struct Series
@@ -380,7 +393,8 @@ int main(int argc, char *argv[])
     args.addOptions({{"mode", "full or short", "mode", "full"},
                      {"data", "folder of values.txt and the tick files", "dir"},
                      {"md", "report to write", "file"},
-                     {"png", "plot to write", "file"}});
+                     {"png", "plot to write", "file"},
+                     {"only", "only the figures whose keys begin so (\"conference\"), without the plot", "prefix"}});
     args.process(app);
     const bool full = args.value("mode") == QLatin1String("full");
     const Values v = readValues(QDir(args.value("data")).filePath(QStringLiteral("values.txt")));
@@ -389,12 +403,14 @@ int main(int argc, char *argv[])
     QString md = QStringLiteral("# Benchmark results\n\n") + machine(v, args.value("mode")) + QStringLiteral("\n");
     if (!full)
         md += QStringLiteral("Short run: figures are reported, not judged.\n\n");
-    md += table(v, full, missing) + QStringLiteral("\n") + conditions(v);
+    const QString only = args.value("only");
+    md += table(v, full, only, missing) + QStringLiteral("\n")
+        + (only.startsWith(QLatin1String("conference")) ? conferenceConditions(v) : conditions(v));
     QFile out(args.value("md"));
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(md.toUtf8()) < 0)
         return 1;
     out.close();
-    if (!drawPlot(args.value("data"), args.value("png")))
+    if (only.isEmpty() && !drawPlot(args.value("data"), args.value("png")))
         return 1;
     std::fputs(qPrintable(md), stdout);
     if (!missing.isEmpty()) {
