@@ -132,6 +132,29 @@ QVector<Row> rows()
         {"Reading a 5 MB schedule XML (median; baseline: Qt's XML reader alone)", "schedule.read_ms", "schedule.tokens_only_ms", "ms", "", {}},
         {"Peak memory added by reading it (baseline: the file's size)", "schedule.peak_rise_kb", "schedule.file_kb", "kB", "", {}},
     };
+    // The conference link, at each size of the scale bench; the goals are
+    // set at 200 rooms.
+    for (int n : {50, 200, 1000}) {
+        const QString k = QStringLiteral("conference.%1.").arg(n);
+        const QString at = QStringLiteral(", %1 rooms").arg(n);
+        const bool goal = n == 200;
+        r += {
+            {"Conference overview CPU" + at, k + "overview_cpu_pct", "", "% of a core", goal ? "< 5 %" : "",
+             goal ? below(5) : std::function<bool(double, double)>()},
+            {"Conference overview resident memory" + at, k + "overview_rss_kb", "", "kB", "", {}},
+            {"Conference overview peak resident memory" + at, k + "overview_hwm_kb", "", "kB", "", {}},
+            {"Room's tick to its tile on the overview (median)" + at, k + "delay_ms", "", "ms", goal ? "< 100 ms" : "",
+             goal ? below(100) : std::function<bool(double, double)>()},
+            {"Room's tick to its tile on the overview (p99)" + at, k + "delay_p99_ms", "", "ms", "", {}},
+            {"Room's cost per tick in its publisher's slot (median)" + at, k + "room_slot_us", k + "empty_slot_us",
+             "µs", "< 50 µs", below(50)},
+            {"Room's cost per tick in its publisher's slot (p99)" + at, k + "room_slot_p99_us", k + "empty_slot_us",
+             "µs", "", {}},
+            {"Room's thread CPU per tick in its publisher's slot (median)" + at, k + "room_slot_cpu_us", "", "µs", "",
+             {}},
+            {"Rooms' process CPU per room and tick, every thread" + at, k + "room_process_us", "", "µs", "", {}},
+        };
+    }
     return r;
 }
 
@@ -140,13 +163,15 @@ QString number(double v)
     return std::abs(v) >= 100 ? QString::number(v, 'f', 0) : QString::number(v, 'f', 2);
 }
 
-QString table(const Values &v, bool judge, QStringList &missing)
+QString table(const Values &v, bool judge, const QString &only, QStringList &missing)
 {
     QString md = QStringLiteral("| Figure | Measured | Target | Baseline | Ratio | Verdict |\n"
                                 "|---|---:|---|---:|---:|---|\n");
     for (const Row &row : rows()) {
+        if (!row.key.startsWith(only))
+            continue;
         for (const QString &key : {row.key, row.baselineKey}) {
-            if (!v.contains(key) || !std::isfinite(v.value(key)))
+            if (!key.isEmpty() && (!v.contains(key) || !std::isfinite(v.value(key))))
                 missing.append(key);
         }
         const double m = v.value(row.key, NAN);
@@ -154,9 +179,10 @@ QString table(const Values &v, bool judge, QStringList &missing)
         const QString ratio = std::isfinite(m / b) && b != 0 ? QString::number(m / b, 'f', 2) : QStringLiteral("–");
         const QString verdict = !row.met ? QString() : !judge ? QStringLiteral("(not judged)")
             : row.met(m, b) ? QStringLiteral("met") : QStringLiteral("**missed**");
-        md += QStringLiteral("| %1 | %2 %3 | %4 | %5 %3 | %6 | %7 |\n")
+        const QString baseline = row.baselineKey.isEmpty() ? QStringLiteral("–") : number(b) + u' ' + row.unit;
+        md += QStringLiteral("| %1 | %2 %3 | %4 | %5 | %6 | %7 |\n")
                   .arg(row.figure, number(m), row.unit, row.target.isEmpty() ? QStringLiteral("–") : row.target,
-                       number(b), ratio, verdict);
+                       baseline, ratio, verdict);
     }
     return md;
 }
@@ -171,6 +197,8 @@ QString machine(const Values &v, const QString &mode)
              QStringLiteral(QT_VERSION_STR), mode)
         .arg(v.value(QStringLiteral("run.elapsed_s")));
 }
+
+QString conferenceConditions(const Values &v);
 
 QString conditions(const Values &v)
 {
@@ -242,7 +270,36 @@ QString conditions(const Values &v)
               "reads less VmHWM before them.\n")
               .arg(v.value(QStringLiteral("schedule.events")))
               .arg(v.value(QStringLiteral("schedule.file_kb")), 0, 'f', 0)
-              .arg(v.value(QStringLiteral("programme.runs")));
+              .arg(v.value(QStringLiteral("programme.runs")))
+        + conferenceConditions(v);
+}
+
+QString conferenceConditions(const Values &v)
+{
+    return QStringLiteral(
+              "Conference link: one mosquitto on 127.0.0.1 started by the bench (a user and password, no TLS), "
+              "one process of N rooms and one overview process, for 50, 200 and 1000 rooms. Each room is a "
+              "RoomPublisher with its own ClockSource, its own Session holding the sample programme and its own "
+              "MqttLink (client id and thread), fed a running clock's face once a second on a precise timer, the "
+              "rooms' seconds spread evenly over the second. The overview is %4, fed by one MqttLink "
+              "subscribed to every room's state and aged once a second; it shows at most %1 rooms, so at 1000 "
+              "rooms it receives every room and updates the tiles of the first %1. After all rooms have "
+              "connected and %2 s more, for %3 s: the overview's CPU is utime + stime of /proc/self/stat (every "
+              "thread) over wall time; its memory is VmRSS and VmHWM at the end; the delay is from the state's "
+              "sentAtMs (the room's wall clock when it published) to the tile's change in the overview, same "
+              "machine clock, over every new state. The room's cost per tick is the time between two slots "
+              "connected to ClockSource::changed just before and just after the RoomPublisher, on the steady "
+              "clock, over every tick of every room in the window; the baseline is that pair of slots with "
+              "nothing between them; the thread CPU time (CLOCK_THREAD_CPUTIME_ID) between the same slots is given "
+              "beside it. The rooms' process CPU is that process's utime + stime (the rooms' link "
+              "threads included) per room and tick.\n")
+              .arg(v.value(QStringLiteral("conference.max_rooms")))
+              .arg(v.value(QStringLiteral("conference.settle_s")))
+              .arg(v.value(QStringLiteral("conference.seconds")))
+              .arg(v.value(QStringLiteral("conference.window")) > 0
+                       ? QStringLiteral("the organisers' OverviewWindow at 1920×1080 on the offscreen platform, "
+                                        "its tiles painted as they change")
+                       : QStringLiteral("an OverviewModel alone (this build has no overview window)"));
 }
 
 struct Series
@@ -336,7 +393,8 @@ int main(int argc, char *argv[])
     args.addOptions({{"mode", "full or short", "mode", "full"},
                      {"data", "folder of values.txt and the tick files", "dir"},
                      {"md", "report to write", "file"},
-                     {"png", "plot to write", "file"}});
+                     {"png", "plot to write", "file"},
+                     {"only", "only the figures whose keys begin so (\"conference\"), without the plot", "prefix"}});
     args.process(app);
     const bool full = args.value("mode") == QLatin1String("full");
     const Values v = readValues(QDir(args.value("data")).filePath(QStringLiteral("values.txt")));
@@ -345,12 +403,14 @@ int main(int argc, char *argv[])
     QString md = QStringLiteral("# Benchmark results\n\n") + machine(v, args.value("mode")) + QStringLiteral("\n");
     if (!full)
         md += QStringLiteral("Short run: figures are reported, not judged.\n\n");
-    md += table(v, full, missing) + QStringLiteral("\n") + conditions(v);
+    const QString only = args.value("only");
+    md += table(v, full, only, missing) + QStringLiteral("\n")
+        + (only.startsWith(QLatin1String("conference")) ? conferenceConditions(v) : conditions(v));
     QFile out(args.value("md"));
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(md.toUtf8()) < 0)
         return 1;
     out.close();
-    if (!drawPlot(args.value("data"), args.value("png")))
+    if (only.isEmpty() && !drawPlot(args.value("data"), args.value("png")))
         return 1;
     std::fputs(qPrintable(md), stdout);
     if (!missing.isEmpty()) {

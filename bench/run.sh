@@ -7,6 +7,8 @@
 #   --bin DIR               use the bench programs already built in DIR
 #   --out DIR               write the report and raw data to DIR (default: the
 #                           full run's report in bench/, raw data in build-bench/)
+#   --only conference       the conference link's bench alone, its report in
+#                           build-bench/conference/ unless --out says otherwise
 #
 # The short run only reports: it fails when a measurement did not run or gave
 # no number, never because a figure misses its target.
@@ -15,12 +17,14 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 short=0
 bin=
 out=
+only=
 while [ $# -gt 0 ]; do
     case $1 in
         --short) short=1 ;;
         --bin) bin=$2; shift ;;
         --out) out=$2; shift ;;
-        *) echo "usage: $0 [--short] [--bin DIR] [--out DIR]" >&2; exit 2 ;;
+        --only) only=$2; shift ;;
+        *) echo "usage: $0 [--short] [--bin DIR] [--out DIR] [--only conference]" >&2; exit 2 ;;
     esac
     shift
 done
@@ -29,7 +33,7 @@ build=${BENCH_BUILD_DIR:-$root/build-bench}
 if [ -z "$bin" ]; then
     cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DTAVRIN_BUILD_TESTS=OFF >/dev/null
     cmake --build "$build" --parallel "$(nproc)" \
-        --target bench_clock bench_paint bench_startup firstpaint_form firstpaint_label bench_bells bench_web bench_programme bench_schedule bench_report tavrin-bells >/dev/null
+        --target bench_clock bench_paint bench_startup firstpaint_form firstpaint_label bench_bells bench_web bench_programme bench_schedule bench_conference bench_report tavrin-bells >/dev/null
     bin=$build/bench
 fi
 bin=$(cd "$bin" && pwd)
@@ -37,6 +41,8 @@ bin=$(cd "$bin" && pwd)
 # does not.
 if [ -n "$out" ]; then
     data=$out/data
+elif [ -n "$only" ]; then
+    out=$build/$only data=$build/$only/data
 elif [ $short = 1 ]; then
     out=$build/short data=$build/short/data
 else
@@ -48,10 +54,30 @@ values=$data/values.txt
 
 if [ $short = 1 ]; then
     seconds=20 ticks=30 runs=3 memory_ticks=3600 rings=5 stall_after=5 stall_ticks=12 cost_s=10 programme_runs=3
+    conference_s=4 conference_settle_s=1
 else
     seconds=600 ticks=120 runs=10 memory_ticks=86400 rings=20 stall_after=30 stall_ticks=60 cost_s=60 programme_runs=20
+    conference_s=20 conference_settle_s=3
 fi
 export QT_QPA_PLATFORM=offscreen
+
+conference() {
+    echo "conference link: 50, 200 and 1000 rooms"
+    "$bin/bench_conference" --seconds "$conference_s" --settle "$conference_settle_s" 2>"$data/conference.log" >>"$values"
+}
+mode=full
+[ $short = 1 ] && mode=short
+if [ "$only" = conference ]; then
+    started=$(date +%s)
+    conference
+    echo "value run.elapsed_s $(( $(date +%s) - started ))" >>"$values"
+    "$bin/bench_report" --mode "$mode" --only conference --data "$data" --md "$out/RESULTS.md"
+    echo "wrote $out/RESULTS.md"
+    exit 0
+elif [ -n "$only" ]; then
+    echo "--only: no bench called $only" >&2
+    exit 2
+fi
 
 load_pids=()
 source "$root/scripts/sound-server.sh"
@@ -137,9 +163,8 @@ echo "browser view"
 echo "programme files"
 "$bin/bench_programme" --runs "$programme_runs" 2>"$data/programme.log" >>"$values"
 "$bin/bench_schedule" --runs "$programme_runs" 2>"$data/schedule.log" >>"$values"
+conference
 echo "value run.elapsed_s $(( $(date +%s) - started ))" >>"$values"
 
-mode=full
-[ $short = 1 ] && mode=short
 "$bin/bench_report" --mode "$mode" --data "$data" --md "$out/RESULTS.md" --png "$out/tick-error.png"
 echo "wrote $out/RESULTS.md and $out/tick-error.png"

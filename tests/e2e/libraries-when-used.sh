@@ -7,7 +7,9 @@
 #      are there after Start, Qt Multimedia never, and the bell is recorded at the
 #      sound server's sink;
 #   3. --serve: the web plug-in and Qt's HTTP server are there, and the page
-#      answers on 127.0.0.1.
+#      answers on 127.0.0.1;
+#   4. --conference=FILE: the conference plug-in and libmosquitto are there,
+#      and the room's state is on its topic at a broker on 127.0.0.1.
 #   libraries-when-used.sh PATH-TO-TAVRIN SOURCE-DIR
 set -euo pipefail
 tavrin=$(readlink -f "$1")
@@ -15,10 +17,11 @@ source_dir=$(readlink -f "$2")
 x11=$source_dir/tests/e2e/x11.sh
 work=$(mktemp -d)
 source "$source_dir/scripts/sound-server.sh"
-trap 'stop_sound_server; rm -rf "$work"' EXIT
+broker=
+trap '[[ -n $broker ]] && kill "$broker" 2>/dev/null; stop_sound_server; rm -rf "$work"' EXIT
 start_sound_server
 
-deferred='libQt6Multimedia|libpulse|libQt6Network|libQt6HttpServer|libQt6WebSockets|libqrencode|libtavrin-'
+deferred='libQt6Multimedia|libpulse|libQt6Network|libQt6HttpServer|libQt6WebSockets|libqrencode|libmosquitto|libtavrin-'
 # The default messages, in Shift-JIS, after the times, the count-down flag
 # and the three bell files.
 messages=$'\x8c\xfb\x89\x89\x8e\x9e\x8a\xd4\r\n\x93\xa2\x98\x5f\x8e\x9e\x8a\xd4\r\n\x8e\x9e\x8a\xd4\x92\xb4\x89\xdf\r\n\x95\xaa\x92\xb4\x89\xdf\r\n'
@@ -92,4 +95,43 @@ run "$work/web" "--serve=$port" '
     done
 '
 echo "ok - --serve loads the browser view"
-echo "3 passed, 0 failed"
+
+# A broker of our own on loopback, with a user for the room and one that
+# reads its state.
+port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+mkdir "$work/conference"
+c=$work/conference
+: >"$c/passwd"
+mosquitto_passwd -b "$c/passwd" room-a room-secret-1
+mosquitto_passwd -b "$c/passwd" watch watch-secret-2
+{
+    echo "listener $port 127.0.0.1"
+    echo "allow_anonymous false"
+    echo "password_file $c/passwd"
+    echo "persistence false"
+    [[ $(id -u) -eq 0 ]] && echo "user root"
+} >"$c/mosquitto.conf"
+mosquitto -c "$c/mosquitto.conf" >"$c/broker.log" 2>&1 &
+broker=$!
+for _ in $(seq 50); do
+    (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && break
+    sleep 0.1
+done
+printf 'room-secret-1\n' >"$c/room-a.pw"
+chmod 600 "$c/room-a.pw"
+printf '[conference]\nhost=127.0.0.1\nport=%s\ntls=false\nplain=true\nuser=room-a\npasswordfile=%s\nid=libs\nroom=A会場\n' \
+    "$port" "$c/room-a.pw" >"$c/room.ini"
+run "$c" "--conference=$c/room.ini" '
+    for _ in $(seq 100); do
+        grep -q libmosquitto "/proc/$app/maps" && break
+        sleep 0.1
+    done
+    for lib in libtavrin-conference libmosquitto; do
+        grep -q "$lib" "/proc/$app/maps" || fail "$lib is not loaded with --conference"
+    done
+    mosquitto_sub -h 127.0.0.1 -p '"$port"' -u watch -P watch-secret-2 -t "tavrin/libs/+/state" -v -C 1 -W 10 \
+        >state.txt || fail "no state of the room at the broker: $(cat '"$c"'/broker.log)"
+    grep -q "^tavrin/libs/A会場/state {" state.txt || fail "not the room'"'"'s state: $(cat state.txt)"
+'
+echo "ok - --conference loads the conference plug-in and libmosquitto, and the room publishes"
+echo "4 passed, 0 failed"

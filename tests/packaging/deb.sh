@@ -31,7 +31,8 @@ build_deb "$build" "$work/out"
 [[ $(dpkg-deb -f "$deb" Package) == tavrin ]] || fail "the package is not called tavrin"
 [[ $(dpkg-deb -f "$deb" Version) == 1.3.0-1 ]] || fail "the package version is not 1.3.0-1"
 depends=$(dpkg-deb -f "$deb" Depends)
-for needed in libqt6widgets6 libpulse0 fonts-ipafont-gothic fonts-liberation qt6-qpa-plugins qt6-translations-l10n; do
+# libmosquitto1 comes from the conference plug-in, which links it.
+for needed in libqt6widgets6 libpulse0 libmosquitto1 fonts-ipafont-gothic fonts-liberation qt6-qpa-plugins qt6-translations-l10n; do
     [[ ",$depends," =~ [,\ ]$needed[\ ,] ]] || fail "Depends lacks $needed: $depends"
 done
 # The bells play through libpulse itself.

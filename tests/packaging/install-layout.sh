@@ -14,6 +14,15 @@ DESTDIR="$work/root" cmake --install "$build" --prefix /usr >"$work/install.log"
 # The plug-ins, in the folder the build chose for them.
 plugins=usr/$(sed -n 's/^TAVRIN_PLUGIN_INSTALL_DIR:INTERNAL=//p' "$build/CMakeCache.txt")
 [[ $plugins != usr/ ]] || fail "no TAVRIN_PLUGIN_INSTALL_DIR in the build's cache"
+# The organisers' example broker set-up, file for file as in the sources,
+# its scripts runnable.
+examples=$source/packaging/conference
+[[ -f $examples/mosquitto.conf ]] || fail "no example broker set-up in $examples"
+conference_examples=$(cd "$examples" && find . -type f -printf '%P\n' | while IFS= read -r name; do
+    mode=644
+    [[ $name == *.sh ]] && mode=755
+    echo "$mode usr/share/doc/tavrin/examples/conference/$name"
+done)
 expected="755 usr/bin/tavrin
 644 $plugins/libtavrin-bells.so
 644 $plugins/libtavrin-conference.so
@@ -26,9 +35,6 @@ expected="755 usr/bin/tavrin
 644 usr/share/doc/tavrin/changelog.Debian.gz
 644 usr/share/doc/tavrin/copyright
 644 usr/share/doc/tavrin/examples/Tavrin-programme-sample.csv
-644 usr/share/doc/tavrin/examples/conference/aclfile
-755 usr/share/doc/tavrin/examples/conference/make-conference.sh
-644 usr/share/doc/tavrin/examples/conference/mosquitto.conf
 644 usr/share/icons/hicolor/32x32/apps/tavrin.png
 644 usr/share/icons/hicolor/scalable/apps/tavrin.svg
 644 usr/share/lintian/overrides/tavrin
@@ -38,7 +44,9 @@ expected="755 usr/bin/tavrin
 644 usr/share/tavrin/Tavrin-bell1.wav
 644 usr/share/tavrin/Tavrin-bell2.wav
 644 usr/share/tavrin/Tavrin-bell3.wav
-644 usr/share/tavrin/Tavrin.HLP"
+644 usr/share/tavrin/Tavrin.HLP
+$conference_examples"
+expected=$(sort -k2 <<<"$expected")
 actual=$(cd "$work/root" && find . ! -type d -printf '%m %P\n' | sort -k2)
 if [[ $actual != "$expected" ]]; then
     diff <(echo "$expected") <(echo "$actual") >&2 || true
@@ -48,6 +56,11 @@ fi
 for name in Tavrin-bell1.wav Tavrin-bell2.wav Tavrin-bell3.wav Tavrin.HLP; do
     cmp -s "$source/assets/$name" "$work/root/usr/share/tavrin/$name" || fail "share/tavrin/$name differs"
 done
+while IFS= read -r -d '' file; do
+    name=${file#"$examples/"}
+    cmp -s "$file" "$work/root/usr/share/doc/tavrin/examples/conference/$name" \
+        || fail "examples/conference/$name differs from packaging/conference/$name"
+done < <(find "$examples" -type f -print0)
 
 # PNG signature, then the IHDR chunk: width and height, 4 bytes each, big-endian.
 header=$(od -An -tx1 -N24 "$work/root/usr/share/icons/hicolor/32x32/apps/tavrin.png" | tr -d ' \n')
