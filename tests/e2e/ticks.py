@@ -35,18 +35,25 @@ def main():
                 pids[sender] = 0
         return pids[sender]
 
-    def changed(kind, detail1, detail2, value, *rest, sender=None):
+    def changed(kind, detail1, detail2, value, *rest, sender=None, path=None):
         now = time.time_ns()
         if kind != "accessible-name":
             return
-        text = str(value)
+        # Qt sends the object, not its new name: the name is asked for.
+        try:
+            props = dbus.Interface(bus.get_object(sender, path), "org.freedesktop.DBus.Properties")
+            text = str(props.Get("org.a11y.atspi.Accessible", "Name"))
+        except dbus.DBusException:
+            return
         if pattern.search(text):
             print(f"{now}\t{pid_of(sender)}\t{text}", flush=True)
 
     bus.add_signal_receiver(changed, signal_name="PropertyChange",
-                            dbus_interface="org.a11y.atspi.Event.Object", sender_keyword="sender")
+                            dbus_interface="org.a11y.atspi.Event.Object", sender_keyword="sender",
+                            path_keyword="path")
     registry = bus.get_object("org.a11y.atspi.Registry", "/org/a11y/atspi/registry")
-    registry.RegisterEvent("object:property-change:accessible-name", dbus_interface="org.a11y.atspi.Registry")
+    registry.RegisterEvent("object:property-change:accessible-name", dbus.Array([], signature="s"), "",
+                           dbus_interface="org.a11y.atspi.Registry")
     print("listening", flush=True)
     loop = GLib.MainLoop()
     GLib.timeout_add(int(seconds * 1000), loop.quit)
