@@ -207,18 +207,21 @@ scenario_stalled() {
     broker_start b
     room rA A b 1 1
     # D会場's broker is a port on 127.0.0.1 that nobody listens on.
-    room rD D b 1 1 none room-d "port=$(free_port)"
-    sed -i '0,/^port=/{/^port=/d}' "$work/rD/room.ini"
+    room_files rD D b 1 1 none room-d
+    sed -i "s/^port=.*/port=$(free_port)/" "$work/rD/room.ini"
+    room_start rD
     start_clock rA
     start_clock rD
     wait_for 20 label_shows rA 本部に接続中 || fail "A会場 does not say it is connected"
-    wait_for 20 label_shows rD 未接続 || fail "D会場 does not say it is not connected"
+    wait_for 20 label_matches rD '本部に未接続|本部に接続できません' || fail "D会場 does not say it is not connected"
     local from to
     from=$(now_ns)
     broker_signal b STOP
-    sleep 12 # past the link's keep-alive of 10 s
+    # The link notices a broker that answers nothing within its keep-alive
+    # (10 s) and a half.
+    wait_for 25 not_connected rA || fail "A会場 still says connected 25 s after the broker stopped answering"
+    echo "# A会場 says it is not connected $(( ($(now_ns) - from) / 1000000 )) ms after SIGSTOP"
     to=$(now_ns)
-    label_shows rA 本部に接続中 && fail "A会場 still says connected 12 s after the broker stopped answering"
     broker_signal b CONT
     ticks_on_time "$(pid_of rA)" "$from" "$to" || fail "A会場's clock was late while the broker answered nothing"
     ticks_on_time "$(pid_of rD)" "$from" "$to" || fail "D会場's clock was late while its broker could not be reached"
@@ -226,11 +229,14 @@ scenario_stalled() {
     wait_for 40 label_shows rA 本部に接続中 || fail "A会場 did not connect again after SIGCONT"
     ok "the room connected again once the broker answered"
 }
+not_connected() { ! label_shows "$1" 本部に接続中 && label_matches "$1" 本部に; }
 
-# notices NAME: the texts of the program's refusal notice windows.
-notices() { widgets "$1" | awk -F'\t' '$2 == "label" && /パスワード|証明書|許可|拒否|権限/ { print $3 }' | sort -u; }
-
-notice_of() { widgets "$1" | grep -E -q "$2"; }
+# notices NAME: every label of the program, in any of its windows, that
+# tells of a refusal, with its window.
+notices() {
+    widgets "$1" | awk -F'\t' '$2 == "label" && $3 ~ /パスワード|証明書|許可|拒否|権限/ { print $1 "\t" $3 }' | sort -u
+}
+notice_of() { notices "$1" | grep -E -q "$2"; }
 scenario_refused() {
     broker_make b tls acl
     broker_start b
@@ -245,12 +251,13 @@ scenario_refused() {
     wait_for 30 notice_of rP パスワード || fail "no notice of the refused password: $(widgets rP | grep label)"
     wait_for 30 notice_of rT 証明書 || fail "no notice of the refused certificate: $(widgets rT | grep label)"
     wait_for 30 notice_of rL '許可|拒否|権限' || fail "no notice of the topic the broker forbids: $(widgets rL | grep label)"
-    sleep 4 # time for a second notice, which must not come
+    for r in rP rT rL; do notices "$r" >"$work/$r.notices"; done
+    sleep 5 # past the link's first tries again: no second notice comes
     for r in rP rT rL; do
-        echo "# $r: $(notices "$r" | tr '\n' ' ')"
-        [[ $(widgets "$r" | awk -F'\t' '$2 == "label" && /パスワード|証明書|許可|拒否|権限/' | wc -l) -ge 1 ]] \
-            || fail "$r shows no notice"
-        grep -q pw-room "$work/$r/tavrin.log" && fail "$r logged its password"
+        echo "# $r: $(cut -f2 "$work/$r.notices" | tr '\n' ' ')"
+        notices "$r" | diff -q - "$work/$r.notices" >/dev/null || fail "$r's notices changed: $(notices "$r")"
+        # The mark in the window and one notice at most.
+        (( $(wc -l <"$work/$r.notices") <= 2 )) || fail "$r shows more than one notice: $(cat "$work/$r.notices")"
     done
     local a b
     a=$(clock_of rP)
@@ -297,4 +304,12 @@ scenario_hostile() {
 }
 
 "scenario_$scenario"
+# No password reached a program's output.
+for pw in "$work"/*.pw "$work"/*/*.pw; do
+    [[ -f "$pw" ]] || continue
+    for log in "$work"/tavrin.log "$work"/*/tavrin.log; do
+        [[ -f "$log" ]] && grep -qF "$(cat "$pw")" "$log" && fail "a password stands in ${log#"$work"/}"
+    done
+done
+ok "no password in the programs' output"
 echo "$passed passed, 0 failed"

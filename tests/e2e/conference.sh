@@ -206,6 +206,9 @@ widgets() { /usr/bin/python3 "$here/widgets.py" "$(pid_of "$1")"; }
 label_shows() {
     widgets "$1" | awk -F'\t' -v t="$2" '$2 == "label" && index($3, t) { found = 1 } END { exit !found }'
 }
+label_matches() { # label_matches NAME REGEX
+    widgets "$1" | awk -F'\t' -v t="$2" '$2 == "label" && $3 ~ t { found = 1 } END { exit !found }'
+}
 # clock_of NAME: the text of the timer's clock (the first label of mm:ss).
 clock_of() {
     widgets "$1" | awk -F'\t' '$2 == "label" && $3 ~ /^[0-9][0-9]:[0-9][0-9]$/ { print $3; exit }'
