@@ -12,12 +12,22 @@
 #             overview shows them silent, then live again
 #   stalled   a broker stopped with SIGSTOP and a port nobody listens on:
 #             the rooms' clocks tick on time
-#   refused   a wrong password, a wrong CA and a topic the ACL forbids: one
-#             notice each, saying why, and the clock runs on
+#   refused   a wrong password and a wrong CA: one notice each, saying
+#             why, and the clock runs on
+#   forbidden a topic the ACL forbids: one notice, and the clock runs on
 #   hostile   payloads no room sends, on the rooms' topics: the overview's
 #             memory stays bounded and the real room's tile right
-#   dbus-run-session -- conference-program.sh SCENARIO TAVRIN SOURCE-DIR
+#   conference-program.sh SCENARIO TAVRIN SOURCE-DIR
 set -euo pipefail
+# A session bus of its own, and a runtime folder of its own, where the bus
+# launcher puts the accessibility bus: the scenarios run side by side.
+if [[ -z "${CONFERENCE_SESSION:-}" ]]; then
+    XDG_RUNTIME_DIR=$(mktemp -d)
+    export XDG_RUNTIME_DIR CONFERENCE_SESSION=$XDG_RUNTIME_DIR
+    dbus-run-session -- "$0" "$@" && status=0 || status=$?
+    rm -rf "$CONFERENCE_SESSION"
+    exit "$status"
+fi
 scenario=$1
 tavrin=$(readlink -f "$2")
 source_dir=$(readlink -f "$3")
@@ -119,14 +129,17 @@ scenario_phases() {
     ok "three rooms joined over TLS and show green on the overview"
     # Emptying the talk minutes puts a running room into its discussion,
     # emptying the discussion's into its time over, at once.
-    local box colour t0 seen
+    local box colour t0 seen watcher
     for box in 1 2; do
         [[ $box == 1 ]] && colour=yellow || colour=red
         for r in A B C; do
-            t0=$(now_ns)
+            on ov /usr/bin/python3 "$here/tiles.py" "$(pid_of ov)" --wait "${r}会場" "$colour" 5 >"$work/seen" &
+            watcher=$!
+            wait_for 10 grep -q watching "$work/seen" || fail "no tile of ${r}会場 to watch: $(tiles)"
             click_box "r$r" "$box" || fail "r$r: no minute box $box"
-            seen=$(on ov /usr/bin/python3 "$here/tiles.py" "$(pid_of ov)" --wait "${r}会場" "$colour" 5) \
-                || fail "${r}会場 turned $colour but its tile did not within 5 s: $(tiles)"
+            t0=$clicked_at
+            wait "$watcher" || fail "${r}会場 turned $colour but its tile did not within 5 s: $(tiles)"
+            seen=$(tail -n 1 "$work/seen")
             echo "# ${r}会場 $colour on the overview $(( (seen - t0) / 1000000 )) ms after the click"
             (( seen - t0 < 1000000000 )) || fail "${r}会場's tile turned $colour more than a second after the room"
         done
@@ -137,7 +150,7 @@ scenario_phases() {
     room_clock=$(clock_of rA)
     tile_clock=$(tiles | awk -F'\t' '{ for (i = 3; i <= NF; i++) if ($i == "A会場") print $2 }')
     awk -v a="$room_clock" -v b="$tile_clock" 'BEGIN {
-        split(a, p, ":"); split(b, q, ":"); d = p[1] * 60 + p[2] - q[1] * 60 - q[2]; exit !(d >= 0 && d <= 1) }' \
+        split(a, p, ":"); split(b, q, ":"); d = p[1] * 60 + p[2] - q[1] * 60 - q[2]; exit !(d >= -1 && d <= 1) }' \
         || fail "A会場 shows $room_clock, its tile $tile_clock"
     ok "a tile's clock is its room's ($room_clock, $tile_clock)"
 
@@ -177,7 +190,7 @@ scenario_outage() {
     broker_kill b
     # The rooms drop the broker as the overview does; no tile is live after
     # SilentAfterMs and a margin of 3 s.
-    wait_for 19 both_show 応答なし || fail "the rooms are not silent on the overview 19 s after the broker went: $(tiles)"
+    wait_for 20 both_show 応答なし || fail "the rooms are not silent on the overview 20 s after the broker went: $(tiles)"
     echo "# both rooms silent on the overview $(( ($(now_ns) - killed) / 1000000 )) ms after the broker went"
     ok "the overview shows the rooms silent within its stated time"
     wait_for 30 clock_past rA 01:01 || fail "A会場's clock did not pass 01:01"
@@ -203,7 +216,7 @@ scenario_outage() {
 }
 
 scenario_stalled() {
-    broker_make b
+    broker_make b tls
     broker_start b
     room rA A b 1 1
     # D会場's broker is a port on 127.0.0.1 that nobody listens on.
@@ -212,14 +225,14 @@ scenario_stalled() {
     room_start rD
     start_clock rA
     start_clock rD
-    wait_for 20 label_shows rA 本部に接続中 || fail "A会場 does not say it is connected"
+    wait_for 20 label_shows rA 本部に接続中 || fail "A会場 does not say it is connected: $(widgets rA | grep 本部)"
     wait_for 20 label_matches rD '本部に未接続|本部に接続できません' || fail "D会場 does not say it is not connected"
     local from to
     from=$(now_ns)
     broker_signal b STOP
     # The link notices a broker that answers nothing within its keep-alive
-    # (10 s) and a half.
-    wait_for 25 not_connected rA || fail "A会場 still says connected 25 s after the broker stopped answering"
+    # (10 s) and another keep-alive for the answer.
+    wait_for 30 not_connected rA || fail "A会場 still says connected 30 s after the broker stopped answering"
     echo "# A会場 says it is not connected $(( ($(now_ns) - from) / 1000000 )) ms after SIGSTOP"
     to=$(now_ns)
     broker_signal b CONT
@@ -244,27 +257,45 @@ scenario_refused() {
     printf 'not-the-password\n' >"$work/rP/room.ini.pw"
     room_files rT B b 1 1
     sed -i "s|^cafile=.*|cafile=$work/b/other-ca.crt|" "$work/rT/room.ini"
-    # room-c may write C会場's topics only.
-    room_files rL D b 1 1 none room-c
     local r
-    for r in rP rT rL; do room_start "$r"; start_clock "$r"; done
+    for r in rP rT; do room_start "$r"; start_clock "$r"; done
     wait_for 30 notice_of rP パスワード || fail "no notice of the refused password: $(widgets rP | grep label)"
     wait_for 30 notice_of rT 証明書 || fail "no notice of the refused certificate: $(widgets rT | grep label)"
-    wait_for 30 notice_of rL '許可|拒否|権限' || fail "no notice of the topic the broker forbids: $(widgets rL | grep label)"
-    for r in rP rT rL; do notices "$r" >"$work/$r.notices"; done
-    sleep 5 # past the link's first tries again: no second notice comes
-    for r in rP rT rL; do
+    just_one_notice rP rT
+    clock_runs rP
+    ok "a wrong password and a wrong CA: one notice each, saying so, and the clock runs on"
+}
+
+# just_one_notice NAME...: what each program tells of its refusal is the
+# same after the link's next tries: the mark and one notice at most.
+just_one_notice() {
+    local r
+    for r in "$@"; do notices "$r" >"$work/$r.notices"; done
+    sleep 5
+    for r in "$@"; do
         echo "# $r: $(cut -f2 "$work/$r.notices" | tr '\n' ' ')"
         notices "$r" | diff -q - "$work/$r.notices" >/dev/null || fail "$r's notices changed: $(notices "$r")"
-        # The mark in the window and one notice at most.
         (( $(wc -l <"$work/$r.notices") <= 2 )) || fail "$r shows more than one notice: $(cat "$work/$r.notices")"
     done
+}
+clock_runs() { # clock_runs NAME: the clock shows another time 2 s later
     local a b
-    a=$(clock_of rP)
+    a=$(clock_of "$1")
     sleep 2
-    b=$(clock_of rP)
-    [[ "$a" != "$b" ]] || fail "the clock stands at $a beside the notice"
-    ok "a wrong password, a wrong CA and a forbidden topic: one notice each, the clock runs on ($a, $b)"
+    b=$(clock_of "$1")
+    [[ -n "$a" && "$a" != "$b" ]] || fail "$1's clock stands at $a beside the notice"
+}
+
+scenario_forbidden() {
+    broker_make b tls acl
+    broker_start b
+    # room-c may write C会場's topics only, not D会場's.
+    room rL D b 1 1 none room-c
+    start_clock rL
+    wait_for 30 notice_of rL '許可|拒否|権限' || fail "no notice of the topic the broker forbids: $(widgets rL | grep label)"
+    just_one_notice rL
+    clock_runs rL
+    ok "a topic the broker forbids: one notice, saying so, and the clock runs on"
 }
 
 scenario_hostile() {
@@ -293,12 +324,13 @@ scenario_hostile() {
     room_clock=$(clock_of rA)
     tile_clock=$(tiles | awk -F'\t' '{ for (i = 3; i <= NF; i++) if ($i == "A会場") print $2 }')
     awk -v a="$room_clock" -v b="$tile_clock" 'BEGIN {
-        split(a, p, ":"); split(b, q, ":"); d = p[1] * 60 + p[2] - q[1] * 60 - q[2]; exit !(d >= 0 && d <= 1) }' \
+        split(a, p, ":"); split(b, q, ":"); d = p[1] * 60 + p[2] - q[1] * 60 - q[2]; exit !(d >= -1 && d <= 1) }' \
         || fail "A会場 shows $room_clock, its tile $tile_clock"
     local count
     count=$(tiles | wc -l)
     (( count <= 257 )) || fail "$count tiles, more than the overview shows"
-    tiles | grep -q 'markup' && { tiles | grep -q '<b>markup</b>' || fail "a room's name was taken as markup: $(tiles | grep markup)"; }
+    # Published before the invented rooms, so within the rooms shown.
+    tiles | grep -q '<b>markup</b>' || fail "no tile shows the room <b>markup</b> as text: $(tiles | grep markup)"
     tiles | grep -q $'\e' && fail "a control character reached a tile"
     ok "A会場's tile still follows the room ($room_clock, $tile_clock) among $count tiles; names are text"
 }

@@ -9,10 +9,13 @@
 
 free_port() { /usr/bin/python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
 
-wait_for() { # wait_for SECONDS COMMAND...: until the command succeeds
-    local tries=$(( $1 * 10 )); shift
-    for _ in $(seq "$tries"); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done
-    return 1
+wait_for() { # wait_for SECONDS COMMAND...: until the command succeeds, tried at least once
+    local end=$(( $(date +%s%N) + $1 * 1000000000 )); shift
+    while :; do
+        "$@" >/dev/null 2>&1 && return 0
+        (( $(date +%s%N) < end )) || return 1
+        sleep 0.1
+    done
 }
 
 pids=()
@@ -26,7 +29,7 @@ conference_cleanup() {
 # build); without it there is nothing to test, and the test says so.
 need_conference_plugin() {
     local dir
-    dir=$(dirname "$tavrin")
+    dir=$(dirname "$(dirname "$tavrin")")
     if ! find "$dir" -maxdepth 3 -name 'libtavrin-conference*.so' 2>/dev/null | grep -q .; then
         echo "************************************************************************" >&2
         echo "SKIPPED: the conference plug-in (libtavrin-conference) is not built" >&2
@@ -214,11 +217,13 @@ clock_of() {
     widgets "$1" | awk -F'\t' '$2 == "label" && $3 ~ /^[0-9][0-9]:[0-9][0-9]$/ { print $3; exit }'
 }
 # click_box NAME N: a mouse click in the timer's Nth text box (1: talk
-# minutes, 2: discussion minutes), which empties it and recalculates.
+# minutes, 2: discussion minutes), which empties it and recalculates; the
+# wall clock ns just before the click in $clicked_at.
 click_box() {
     local box
     box=$(widgets "$1" | awk -F'\t' -v n="$2" '$2 == "text" && ++i == n { print $5; exit }')
     [[ -n "$box" ]] || return 1
     set -- "$1" $box
+    clicked_at=$(date +%s%N)
     on "$1" xdotool mousemove $(( $2 + $4 / 2 )) $(( $3 + $5 / 2 )) click 1
 }

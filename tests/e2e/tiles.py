@@ -11,7 +11,8 @@
 #   tiles.py PID        (DISPLAY names the program's display)
 # With --wait, the tile whose labels include ROOM is found once and its clock
 # watched in pictures of the display until it shows COLOUR, at most SECONDS;
-# prints the wall clock ns of the first picture that shows it:
+# prints "watching" once it watches, then the wall clock ns of the first
+# picture that shows it:
 #   tiles.py PID --wait ROOM COLOUR SECONDS
 import os
 import subprocess
@@ -83,6 +84,7 @@ def wait(groups, room, wanted, seconds):
     if box is None:
         print(f"no tile of {room}", file=sys.stderr)
         return 1
+    print("watching", flush=True)
     end = time.monotonic() + seconds
     seen = None
     while time.monotonic() < end:
