@@ -84,14 +84,14 @@ overview() { # overview BROKER: the overview alone, on the display "ov"
     display_start ov
     start_program ov "$work" "--overview=$work/ov.ini"
 }
-tiles() { on ov /usr/bin/python3 "$here/tiles.py" "$(pid_of ov)"; }
+tiles() { on ov /usr/bin/python3 "$here/tiles.py" "$(pid_of ov)" "$@"; } # tiles [ROOM]
 # tile_shows ROOM TEXT: the room's tile has a label with TEXT in it.
 tile_shows() {
-    tiles | awk -F'\t' -v r="$1" -v t="$2" '
+    tiles "$1" | awk -F'\t' -v r="$1" -v t="$2" '
         { room = 0; has = 0; for (i = 3; i <= NF; i++) { if ($i == r) room = 1; if (index($i, t)) has = 1 } }
         room && has { found = 1 } END { exit !found }'
 }
-tile_colour() { tiles | awk -F'\t' -v r="$1" '{ for (i = 3; i <= NF; i++) if ($i == r) print $1 }'; }
+tile_colour() { tiles "$1" | awk -F'\t' -v r="$1" '{ for (i = 3; i <= NF; i++) if ($i == r) print $1 }'; }
 # ticks_on_time PID FROM-NS TO-NS: each second the program drew between the
 # two times came within 0.25 s of the time its first one there sets.
 ticks_on_time() {
@@ -148,7 +148,7 @@ scenario_phases() {
     # The tile's clock is the room's clock.
     local room_clock tile_clock
     room_clock=$(clock_of rA)
-    tile_clock=$(tiles | awk -F'\t' '{ for (i = 3; i <= NF; i++) if ($i == "A会場") print $2 }')
+    tile_clock=$(tiles A会場 | cut -f2)
     awk -v a="$room_clock" -v b="$tile_clock" 'BEGIN {
         split(a, p, ":"); split(b, q, ":"); d = p[1] * 60 + p[2] - q[1] * 60 - q[2]; exit !(d >= -1 && d <= 1) }' \
         || fail "A会場 shows $room_clock, its tile $tile_clock"
@@ -322,16 +322,18 @@ scenario_hostile() {
     [[ $(tile_colour A会場) == green ]] || fail "A会場's tile is not green: $(tiles)"
     local room_clock tile_clock
     room_clock=$(clock_of rA)
-    tile_clock=$(tiles | awk -F'\t' '{ for (i = 3; i <= NF; i++) if ($i == "A会場") print $2 }')
+    tile_clock=$(tiles A会場 | cut -f2)
     awk -v a="$room_clock" -v b="$tile_clock" 'BEGIN {
         split(a, p, ":"); split(b, q, ":"); d = p[1] * 60 + p[2] - q[1] * 60 - q[2]; exit !(d >= -1 && d <= 1) }' \
         || fail "A会場 shows $room_clock, its tile $tile_clock"
     local count
-    count=$(tiles | wc -l)
+    tiles >"$work/tiles.txt"
+    count=$(wc -l <"$work/tiles.txt")
     (( count <= 257 )) || fail "$count tiles, more than the overview shows"
     # Published before the invented rooms, so within the rooms shown.
-    tiles | grep -q '<b>markup</b>' || fail "no tile shows the room <b>markup</b> as text: $(tiles | grep markup)"
-    tiles | grep -q $'\e' && fail "a control character reached a tile"
+    tiles '<img src=x onerror=alert(1)>' | grep -q -F '<b>x</b>' \
+        || fail "no tile shows the room <img src=x onerror=alert(1)> and its talk as text: $(tiles | grep -F '<')"
+    grep -q $'\e' "$work/tiles.txt" && fail "a control character reached a tile"
     ok "A会場's tile still follows the room ($room_clock, $tile_clock) among $count tiles; names are text"
 }
 

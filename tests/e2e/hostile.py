@@ -55,7 +55,9 @@ def main():
     publish("deep", "[" * 200000 + "]" * 200000)
     publish("deeper", '{"a":' * 50000 + "1" + "}" * 50000)
     publish("ctrl", like("ctrl\u0007\u001b[2J", clock="\u001b[31m00:01\u0000"))
-    publish("<b>markup</b>", like("<b>markup</b>", current={"code": "<i>x</i>", "presenter": "<img src=x onerror=alert(1)>"}))
+    # A topic level holds no "/": markup without one.
+    markup = "<img src=x onerror=alert(1)>"
+    publish(markup, like(markup, current={"code": "<i>1</i>", "presenter": "<b>x</b>", "title": "&amp;"}))
     publish("wrong-room", like(real_room))
     for i in range(int(count)):
         publish("invented-%05d" % i, like("invented-%05d" % i))

@@ -8,7 +8,8 @@
 # that most of the clock's pixels have. A tile is a widget whose labels
 # include one of mm:ss (or "--:--"); its other labels follow in the order of
 # the tree (the room's name, the talk, the delay, the connection).
-#   tiles.py PID        (DISPLAY names the program's display)
+#   tiles.py PID [ROOM]   (DISPLAY names the program's display)
+# With ROOM, only the tile whose labels include ROOM.
 # With --wait, the tile whose labels include ROOM is found once and its clock
 # watched in pictures of the display until it shows COLOUR, at most SECONDS;
 # prints "watching" once it watches, then the wall clock ns of the first
@@ -110,10 +111,11 @@ def main():
             walk(bus, str(name), str(path), 0, "", groups)
     if len(sys.argv) > 2 and sys.argv[2] == "--wait":
         return wait(groups, sys.argv[3], sys.argv[4], float(sys.argv[5]))
+    only = sys.argv[2] if len(sys.argv) > 2 else None
     width, pixels = picture()
     for labels in groups.values():
         clocks = [l for l in labels if is_clock(l[0])]
-        if not clocks:
+        if not clocks or (only is not None and not any(t == only for t, _ in labels)):
             continue
         clock = clocks[0]
         rest = [t for i, (t, _) in enumerate(labels) if i != labels.index(clock)]
