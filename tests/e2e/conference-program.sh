@@ -52,6 +52,7 @@ trap cleanup EXIT
 passed=0
 ok() { echo "ok - $*"; passed=$((passed + 1)); }
 now_ns() { date +%s%N; }
+secs() { echo $(( 10#${1%:*} * 60 + 10#${1#*:} )); } # secs mm:ss
 
 /usr/bin/python3 "$here/widgets.py" 0 >/dev/null # starts the accessibility bus before the programs look for it
 # Every clock text the programs show, with the time it was drawn.
@@ -318,22 +319,25 @@ scenario_hostile() {
     echo "# the overview's VmRSS: $before kB before, $after kB after"
     (( after - before < 80000 )) || fail "the overview grew by $(( (after - before) / 1024 )) MB"
     ok "the overview outlived the payloads and stayed within its memory"
-    wait_for 5 tile_shows "A会場" 接続中 || fail "A会場's tile is no longer live: $(tiles)"
-    [[ $(tile_colour A会場) == green ]] || fail "A会場's tile is not green: $(tiles)"
-    local room_clock tile_clock
-    room_clock=$(clock_of rA)
-    tile_clock=$(tiles A会場 | cut -f2)
-    awk -v a="$room_clock" -v b="$tile_clock" 'BEGIN {
-        split(a, p, ":"); split(b, q, ":"); d = p[1] * 60 + p[2] - q[1] * 60 - q[2]; exit !(d >= -1 && d <= 1) }' \
-        || fail "A会場 shows $room_clock, its tile $tile_clock"
-    local count
+    # One reading of the 256 tiles, which takes seconds: the room's clock
+    # before and after it bounds the tile's.
+    local first last tile count
+    first=$(clock_of rA)
     tiles >"$work/tiles.txt"
+    last=$(clock_of rA)
+    tile=$(awk -F'\t' '{ for (i = 3; i <= NF; i++) if ($i == "A会場") print }' "$work/tiles.txt")
+    [[ "$tile" == *接続中* ]] || fail "A会場's tile is no longer live: $tile"
+    [[ $(cut -f1 <<<"$tile") == green ]] || fail "A会場's tile is not green: $tile"
+    tile_clock=$(cut -f2 <<<"$tile")
+    (( $(secs "$first") - 1 <= $(secs "$tile_clock") && $(secs "$tile_clock") <= $(secs "$last") )) \
+        || fail "A会場's tile shows $tile_clock while the room went from $first to $last"
     count=$(wc -l <"$work/tiles.txt")
     (( count <= 257 )) || fail "$count tiles, more than the overview shows"
     # Published before the invented rooms, so within the rooms shown.
-    tiles '<img src=x onerror=alert(1)>' | grep -q -F '<b>x</b>' \
-        || fail "no tile shows the room <img src=x onerror=alert(1)> and its talk as text: $(tiles | grep -F '<')"
+    grep -F '<img src=x onerror=alert(1)>' "$work/tiles.txt" | grep -q -F '<b>x</b>' \
+        || fail "no tile shows the room <img src=x onerror=alert(1)> and its talk as text: $(grep -F '<' "$work/tiles.txt")"
     grep -q $'\e' "$work/tiles.txt" && fail "a control character reached a tile"
+    room_clock="$first-$last"
     ok "A会場's tile still follows the room ($room_clock, $tile_clock) among $count tiles; names are text"
 }
 
