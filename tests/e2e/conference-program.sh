@@ -155,6 +155,22 @@ scenario_phases() {
         || fail "A会場 shows $room_clock, its tile $tile_clock"
     ok "a tile's clock is its room's ($room_clock, $tile_clock)"
 
+    # A notice from the office to one room, typed and sent as an organiser
+    # does; the same again at once is held back.
+    local notice='Finish by 10:30 <b>now</b>'
+    click_widget ov label A会場 || fail "no tile of A会場 to click: $(widgets ov | grep label)"
+    wait_for 5 label_shows ov 宛先：A会場 || fail "a click on A会場's tile did not choose it: $(widgets ov | grep 宛先)"
+    click_widget ov text "" || fail "no notice field on the overview"
+    on ov xdotool type --delay 20 "$notice"
+    click_widget ov "push button" 送信 || fail "no 送信 on the overview"
+    wait_for 10 label_shows rA "$notice" || fail "A会場's chair was not shown the notice: $(widgets rA | grep label)"
+    label_shows rB "$notice" && fail "B会場 was shown A会場's notice"
+    click_widget ov text "" || fail "the notice field is gone"
+    on ov xdotool type --delay 20 "again"
+    click_widget ov "push button" 送信
+    wait_for 5 label_shows ov '1 回まで' || fail "a second notice at once was not held back: $(widgets ov | grep label)"
+    ok "a notice from the office reaches the chosen room's chair as text, and a second at once is held back"
+
     kill -KILL "$(pid_of rC)"
     t0=$(now_ns)
     wait_for 10 tile_shows "C会場" オフライン || fail "C会場 was killed and its tile does not say offline: $(tiles)"
@@ -162,6 +178,7 @@ scenario_phases() {
     grep -q 'tavrin/c/C会場/state .*"online":false' "$work/states.txt" || fail "no last will of C会場 was published"
     tile_shows "A会場" 接続中 && tile_shows "B会場" 接続中 || fail "the other rooms are no longer live: $(tiles)"
     ok "a room killed with SIGKILL is offline on the overview through its last will"
+    finished=1
 }
 
 # clock_past NAME mm:ss: the last clock text the room drew comes after it.
@@ -195,9 +212,12 @@ scenario_outage() {
     echo "# both rooms silent on the overview $(( ($(now_ns) - killed) / 1000000 )) ms after the broker went"
     ok "the overview shows the rooms silent within its stated time"
     wait_for 30 clock_past rA 01:01 || fail "A会場's clock did not pass 01:01"
+    # What the sink heard from the kill to here: bell 3 at 01:00 is the only
+    # sound of the run.
+    kill "$recorder"
+    wait "$recorder" 2>/dev/null || true
     broker_start b
     restarted=$(now_ns)
-    kill "$recorder"
     record b overview "$work/states-again.txt"
     wait_for 15 both_published "$work/states-again.txt" || fail "the rooms did not publish again on the restarted broker"
     ok "the rooms reconnected and published their state again"
@@ -209,11 +229,11 @@ scenario_outage() {
         ticks_on_time "$(pid_of $r)" "$killed" "$restarted" || fail "$r's clock was late while the broker was gone"
     done
     ok "both clocks ticked on time while the broker was gone"
-    # Bell 3 at 01:00 is the only sound of the run.
     local peak
     peak=$(od -An -v -td2 -w2 "$work/heard.raw" | awk '{v = $1 < 0 ? -$1 : $1; if (v > m) m = v} END {print m + 0}')
     (( peak >= 1000 )) || fail "no bell was heard while the broker was gone (peak $peak)"
     ok "the bell at 01:00 rang while the broker was gone (peak $peak)"
+    finished=1
 }
 
 scenario_stalled() {
@@ -242,6 +262,7 @@ scenario_stalled() {
     ok "the clocks ticked on time beside a stopped broker and an unreachable port"
     wait_for 40 label_shows rA 本部に接続中 || fail "A会場 did not connect again after SIGCONT"
     ok "the room connected again once the broker answered"
+    finished=1
 }
 not_connected() { ! label_shows "$1" 本部に接続中 && label_matches "$1" 本部に; }
 
@@ -265,6 +286,7 @@ scenario_refused() {
     just_one_notice rP rT
     clock_runs rP
     ok "a wrong password and a wrong CA: one notice each, saying so, and the clock runs on"
+    finished=1
 }
 
 # just_one_notice NAME...: what each program tells of its refusal is the
@@ -297,6 +319,7 @@ scenario_forbidden() {
     just_one_notice rL
     clock_runs rL
     ok "a topic the broker forbids: one notice, saying so, and the clock runs on"
+    finished=1
 }
 
 scenario_hostile() {
@@ -339,9 +362,13 @@ scenario_hostile() {
     grep -q $'\e' "$work/tiles.txt" && fail "a control character reached a tile"
     room_clock="$first-$last"
     ok "A会場's tile still follows the room ($room_clock, $tile_clock) among $count tiles; names are text"
+    finished=1
 }
 
+finished=
 "scenario_$scenario"
+# A shell error in an expansion leaves a function without a word; not here.
+[[ -n "$finished" ]] || fail "the scenario ended before its end"
 # No password reached a program's output.
 for pw in "$work"/*.pw "$work"/*/*.pw; do
     [[ -f "$pw" ]] || continue

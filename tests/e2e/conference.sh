@@ -196,11 +196,12 @@ main_window() {
     local wid pid
     pid=$(pid_of "$1")
     for _ in $(seq 1200); do
-        kill -0 "$pid" 2>/dev/null || return 1
+        kill -0 "$pid" 2>/dev/null || { echo "$1 ended before its window was shown" >&2; return 1; }
         wid=$(on "$1" xdotool search --onlyvisible --name 'Tavrin   ver\. 1\.3$' 2>/dev/null | head -n 1) || true
         [[ -n "$wid" ]] && { on "$1" bash -c "source '$here/x11.sh'; wait_settled $wid" >/dev/null; echo "$wid"; return 0; }
         sleep 0.05
     done
+    echo "$1 showed no window" >&2
     return 1
 }
 
@@ -215,6 +216,15 @@ label_matches() { # label_matches NAME REGEX
 # clock_of NAME: the text of the timer's clock (the first label of mm:ss).
 clock_of() {
     widgets "$1" | awk -F'\t' '$2 == "label" && $3 ~ /^[0-9][0-9]:[0-9][0-9]$/ { print $3; exit }'
+}
+# click_widget NAME ROLE TEXT: a mouse click amid the first widget of that
+# role whose name is TEXT, in the program NAME's windows.
+click_widget() {
+    local box
+    box=$(widgets "$1" | awk -F'\t' -v r="$2" -v t="$3" '$2 == r && $3 == t { print $5; exit }')
+    [[ -n "$box" ]] || return 1
+    set -- "$1" $box
+    on "$1" xdotool mousemove $(( $2 + $4 / 2 )) $(( $3 + $5 / 2 )) click 1
 }
 # click_box NAME N: a mouse click in the timer's Nth text box (1: talk
 # minutes, 2: discussion minutes), which empties it and recalculates; the
