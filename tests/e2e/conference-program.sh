@@ -5,15 +5,15 @@
 # bus whose accessibility bus tells what their windows show (widgets.py,
 # tiles.py) and when each label changed (ticks.py). One scenario a run:
 #   phases    three rooms through green, yellow and red, each tile within a
-#             second of its room; a room killed with SIGKILL, its last will
-#             marks it offline
+#             second of its room; a notice from the office to one room; a
+#             room killed with SIGKILL, its last will marks it offline
 #   outage    the broker killed with SIGKILL and started again on its port:
 #             the rooms tick on time and ring their bell meanwhile, the
 #             overview shows them silent, then live again
 #   stalled   a broker stopped with SIGSTOP and a port nobody listens on:
 #             the rooms' clocks tick on time
-#   refused   a wrong password and a wrong CA: one notice each, saying
-#             why, and the clock runs on
+#   refused   a wrong password, a wrong CA, a CA file without a certificate:
+#             one notice each, saying why, and the clock runs on
 #   forbidden a topic the ACL forbids: one notice, and the clock runs on
 #   hostile   payloads no room sends, on the rooms' topics: the overview's
 #             memory stays bounded and the real room's tile right
@@ -279,13 +279,22 @@ scenario_refused() {
     printf 'not-the-password\n' >"$work/rP/room.ini.pw"
     room_files rT B b 1 1
     sed -i "s|^cafile=.*|cafile=$work/b/other-ca.crt|" "$work/rT/room.ini"
+    # A CA file that holds no certificate at all: told apart from a CA that
+    # does not vouch for the broker.
+    room_files rU C b 1 1
+    echo "not a certificate" >"$work/rU/garbage.crt"
+    sed -i "s|^cafile=.*|cafile=$work/rU/garbage.crt|" "$work/rU/room.ini"
     local r
-    for r in rP rT; do room_start "$r"; start_clock "$r"; done
+    for r in rP rT rU; do room_start "$r"; start_clock "$r"; done
     wait_for 30 notice_of rP パスワード || fail "no notice of the refused password: $(widgets rP | grep label)"
     wait_for 30 notice_of rT 証明書 || fail "no notice of the refused certificate: $(widgets rT | grep label)"
-    just_one_notice rP rT
+    wait_for 30 notice_of rU 証明書 || fail "no notice of the CA file without a certificate: $(widgets rU | grep label)"
+    just_one_notice rP rT rU
+    [[ "$(cut -f2 "$work/rT.notices" | sed "s|$work/[^ ）]*||g")" != "$(cut -f2 "$work/rU.notices" | sed "s|$work/[^ ）]*||g")" ]] \
+        || fail "a CA that does not vouch for the broker is told as a file without a certificate"
     clock_runs rP
-    ok "a wrong password and a wrong CA: one notice each, saying so, and the clock runs on"
+    clock_runs rT
+    ok "a wrong password, a wrong CA and a CA file without a certificate: one notice each, saying so, and the clock runs on"
     finished=1
 }
 
