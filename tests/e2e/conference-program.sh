@@ -116,6 +116,7 @@ ticks_on_time() {
 }
 
 scenario_phases() {
+    need_overview_window
     broker_make b tls acl
     broker_start b
     record b overview "$work/states.txt"
@@ -189,6 +190,7 @@ both_show() { tile_shows A会場 "$1" && tile_shows B会場 "$1"; }
 both_published() { grep -q 'tavrin/c/A会場/state' "$1" && grep -q 'tavrin/c/B会場/state' "$1"; }
 
 scenario_outage() {
+    need_overview_window
     broker_make b
     broker_start b
     record b overview "$work/states.txt"
@@ -332,6 +334,7 @@ scenario_forbidden() {
 }
 
 scenario_hostile() {
+    need_overview_window
     broker_make b
     broker_start b
     record b overview "$work/states.txt"

@@ -39,6 +39,18 @@ need_conference_plugin() {
     fi
 }
 
+# The overview window is built into the plug-in only where its source is in
+# the tree; a scenario that needs it says so and is skipped without it.
+need_overview_window() {
+    if [[ ! -f "$source_dir/ui/overviewwindow.cpp" ]]; then
+        echo "************************************************************************" >&2
+        echo "SKIPPED: the overview window (ui/overviewwindow.cpp) is not in this tree;" >&2
+        echo "this scenario reads the rooms' tiles on it." >&2
+        echo "************************************************************************" >&2
+        exit 77
+    fi
+}
+
 # broker_make NAME [tls] [acl]: a broker's folder $work/NAME with its users
 # (room-a to room-d for the rooms A会場 to D会場, overview, intruder; each
 # password is "pw-" and the name), a free port in $work/NAME/port, and with "acl" the ACL by which each
