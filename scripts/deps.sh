@@ -17,7 +17,7 @@ if [[ "${1:-}" == "--test" ]]; then
         xvfb xauth openbox xdotool x11-utils imagemagick
         xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
         clang libclang-rt-14-dev
-        dbus at-spi2-core python3-dbus desktop-file-utils appstream
+        dbus at-spi2-core python3-dbus python3-gi desktop-file-utils appstream
         dpkg-dev file lintian
         strace util-linux curl man-db python3
         fonts-urw-base35

@@ -101,6 +101,7 @@ QString ConferenceLink::join(const ConferenceSettings &settings)
     m_link = std::make_unique<MqttLink>(RoomPublisher::linkOptionsFor(settings, password.password));
     password.password.fill('\0');
     connect(m_link.get(), &MqttLink::statusChanged, this, &ConferenceLink::followStatus);
+    connect(m_link.get(), &MqttLink::refused, this, &ConferenceLink::followRefusal);
     m_publisher = new RoomPublisher(settings, m_host.source, m_host.session, m_link.get(), this);
     connect(m_publisher, &RoomPublisher::noticeReceived, this, &ConferenceLink::showOrganisersNotice);
     m_link->start();
@@ -162,6 +163,23 @@ void ConferenceLink::followStatus(const LinkStatus &status)
         const QString detail = status.detail.isEmpty() ? QString() : QStringLiteral("\n（%1）").arg(status.detail);
         tell(what + detail + QStringLiteral("\n\n時計はこのまま動きます。"));
     }
+}
+
+// The broker took the room's user and password but not its topic (an ACL
+// that gives this user another room): the link stays up and the mark says
+// connected, yet the office sees nothing of the room. Told once a join, as a
+// refused password is.
+void ConferenceLink::followRefusal(const QString &topic, const QString &why)
+{
+    if (m_refusalTold)
+        return;
+    m_refusalTold = true;
+    const QString detail = why.isEmpty() ? QString() : QStringLiteral("\n（%1）").arg(why);
+    tell(QStringLiteral("本部のブローカーが、この会場のトピック %1 を許可しませんでした。\n"
+                        "本部には、この会場の時計が届いていません。ユーザー名と会場名の組み合わせを本部に確かめて、"
+                        "設定を直してから、もう一度参加してください。")
+             .arg(topic)
+         + detail + QStringLiteral("\n\n時計はこのまま動きます。"));
 }
 
 // In the chair's window only; a later notice takes the place of the one

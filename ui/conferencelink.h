@@ -47,6 +47,7 @@ private:
     QString remember(const ConferenceSettings &settings);
     void disconnectLink();
     void followStatus(const LinkStatus &status);
+    void followRefusal(const QString &topic, const QString &why);
     void showOrganisersNotice(const RoomNotice &notice);
     void tell(const QString &text);
     void followRun(const ClockFace &face);
