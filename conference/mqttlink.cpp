@@ -144,6 +144,11 @@ struct MqttLink::Thread
     QHash<QString, QByteArray> inbox;
     qint64 inBytes = 0;
 
+    // The caller's thread only: taken from the inbox, not yet handed on.
+    std::vector<QString> takenOrder;
+    QHash<QString, QByteArray> taken;
+    size_t takenAt = 0;
+
     std::condition_variable finishedCv;
     bool finished = false;
     std::thread thread;
@@ -844,20 +849,29 @@ void MqttLink::setStatus(const LinkStatus &status)
 
 void MqttLink::takeReceived()
 {
-    std::vector<QString> order;
-    QHash<QString, QByteArray> messages;
-    {
-        std::lock_guard lock(m_thread->mutex);
-        order.swap(m_thread->inOrder);
-        messages.swap(m_thread->inbox);
-        m_thread->inBytes = 0;
+    // A full inbox is handed on a slice per turn of the event loop, so that a
+    // slow handler of a flood never holds the clock's loop for long.
+    constexpr size_t MaxPerTurn = 256;
+    const std::shared_ptr<Thread> from = m_thread;
+    Thread &t = *from;
+    if (t.takenAt >= t.takenOrder.size()) {
+        t.takenOrder.clear();
+        t.taken.clear();
+        t.takenAt = 0;
+        std::lock_guard lock(t.mutex);
+        t.takenOrder.swap(t.inOrder);
+        t.taken.swap(t.inbox);
+        t.inBytes = 0;
     }
+    const size_t end = std::min(t.takenOrder.size(), t.takenAt + MaxPerTurn);
     // A handler may stop the link or delete it: then the rest is not said.
     QPointer<MqttLink> alive(this);
-    const std::shared_ptr<Thread> from = m_thread;
-    for (const QString &topic : order) {
-        emit received(topic, messages.value(topic));
+    while (t.takenAt < end) {
+        const QString &topic = t.takenOrder[t.takenAt++];
+        emit received(topic, t.taken.value(topic));
         if (!alive || m_thread != from)
             return;
     }
+    if (t.takenAt < t.takenOrder.size())
+        QMetaObject::invokeMethod(this, &MqttLink::takeReceived, Qt::QueuedConnection);
 }

@@ -475,8 +475,13 @@ void TestMqttLink::floodIsBoundedAndCounted()
     int received = 0;
     // A burst: what one queued call hands over, before the loop runs again.
     int largestBurst = 0, burst = 0;
+    int handlerMicroseconds = 0; // what the overview's handler may cost
     connect(&office, &MqttLink::received, [&](const QString &, const QByteArray &) {
         ++received;
+        QElapsedTimer cost;
+        cost.start();
+        while (cost.nsecsElapsed() < handlerMicroseconds * 1000)
+            ;
         if (burst++ == 0)
             QTimer::singleShot(0, [&] {
                 largestBurst = std::max(largestBurst, burst);
@@ -509,6 +514,11 @@ void TestMqttLink::floodIsBoundedAndCounted()
     for (int i = 0; i < topics; ++i)
         flooder.publish("flood/b/room" + QString::number(i), "{}", false);
     QThread::msleep(2500);
+    // A slow handler (0.1 ms a message) of what waited: the loop still turns.
+    handlerMicroseconds = 100;
+    const qint64 drainGap = longestGapWhileRunning(1000);
+    QVERIFY2(drainGap < 100, qPrintable(QString::number(drainGap)));
+    handlerMicroseconds = 0;
     QTRY_COMPARE_WITH_TIMEOUT(received + int(office.droppedMessages() - droppedBefore), topics + 1, 15000);
     largestBurst = std::max(largestBurst, burst);
     QVERIFY2(largestBurst <= MqttLink::MaxPendingTopics, qPrintable(QString::number(largestBurst)));
