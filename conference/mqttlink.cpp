@@ -139,6 +139,9 @@ struct MqttLink::Thread
     // order is kept so that the first publication goes out first.
     std::vector<QString> outOrder;
     QHash<QString, Pending> outbox;
+    // Set by publish() when it wakes the thread, cleared when the thread
+    // looks at the outbox: one wake-up for a run of publications.
+    bool outboxWoken = false;
     // Received and not yet taken by the caller.
     std::vector<QString> inOrder;
     QHash<QString, QByteArray> inbox;
@@ -549,6 +552,7 @@ void MqttLink::Thread::Runner::publishWaiting()
     std::vector<std::pair<QString, Pending>> ready;
     {
         std::lock_guard lock(m_shared->mutex);
+        m_shared->outboxWoken = false;
         if (m_shared->outOrder.empty())
             return;
         std::vector<QString> keep;
@@ -816,8 +820,11 @@ void MqttLink::stopThread()
 void MqttLink::publish(const QString &topic, const QByteArray &payload, bool retained)
 {
     Thread &t = *m_thread;
+    bool wake;
     {
         std::lock_guard lock(t.mutex);
+        wake = !t.outboxWoken;
+        t.outboxWoken = true;
         auto it = t.outbox.find(topic);
         if (it == t.outbox.end()) {
             t.outbox.insert(topic, Pending{payload, retained});
@@ -826,7 +833,8 @@ void MqttLink::publish(const QString &topic, const QByteArray &payload, bool ret
             *it = Pending{payload, retained};
         }
     }
-    t.wake();
+    if (wake)
+        t.wake();
 }
 
 quint64 MqttLink::droppedMessages() const

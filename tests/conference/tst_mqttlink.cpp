@@ -495,13 +495,12 @@ void TestMqttLink::floodIsBoundedAndCounted()
     QTest::qWait(200);
 
     const int topics = 10000;
-    // While the caller's loop runs, a flood reaches it in bounded takes.
-    bool sent = false;
-    const qint64 gap = longestGapWhileRunning(3000, [&](qint64) {
-        for (int i = 0; i < topics && !sent; ++i)
-            flooder.publish("flood/a/room" + QString::number(i), "{}", false);
-        sent = true;
-    });
+    // While the caller's loop runs, a flood reaches it in bounded takes
+    // (handed to the flooding link before the watch, so that the watch
+    // measures the receiving side).
+    for (int i = 0; i < topics; ++i)
+        flooder.publish("flood/a/room" + QString::number(i), "{}", false);
+    const qint64 gap = longestGapWhileRunning(3000);
     QVERIFY2(gap < 100, qPrintable(QString::number(gap)));
     // On a loaded machine the broker may still be delivering the tail.
     QTRY_COMPARE_WITH_TIMEOUT(received + int(office.droppedMessages()), topics, 15000);
