@@ -211,7 +211,7 @@ private:
     Outcome failedStart(int rc);
     bool setUp();
     void waitFor(int ms);
-    void publishWaiting();
+    void publishWaiting(bool evenInFlight = false);
     void requeueInFlight();
     void subscribeAll();
     void leave();
@@ -534,7 +534,9 @@ void MqttLink::Thread::Runner::leave()
         return;
     // What was published just before stop() goes out ahead of DISCONNECT:
     // a room's last state says it left, where the broker sends no last will.
-    publishWaiting();
+    // Even on a topic whose previous publication is not acknowledged yet:
+    // there is no later turn for it.
+    publishWaiting(true);
     mosquitto_disconnect_v5(m_mosq, MQTT_RC_NORMAL_DISCONNECTION, nullptr);
     // Both are small: one write normally sends them; a few short tries at
     // most, so that stop() stays within its bound.
@@ -547,7 +549,7 @@ void MqttLink::Thread::Runner::leave()
 
 // Hands what publish() left to the library: the newest payload of each
 // topic, and only when the topic's previous publication was acknowledged.
-void MqttLink::Thread::Runner::publishWaiting()
+void MqttLink::Thread::Runner::publishWaiting(bool evenInFlight)
 {
     std::vector<std::pair<QString, Pending>> ready;
     {
@@ -557,7 +559,7 @@ void MqttLink::Thread::Runner::publishWaiting()
             return;
         std::vector<QString> keep;
         for (QString &topic : m_shared->outOrder) {
-            if (m_inFlightTopics.contains(topic)) {
+            if (!evenInFlight && m_inFlightTopics.contains(topic)) {
                 keep.push_back(std::move(topic));
                 continue;
             }

@@ -463,6 +463,23 @@ void TestMqttLink::lastWill()
     QCOMPARE(room.status().state, LinkState::Off);
     QTest::qWait(1000);
     QVERIFY(watch.payloadsOf("will/stopped").isEmpty());
+
+    // The last word before stop() goes out even while the one before it
+    // waits for its acknowledgement (the broker paused, it never comes).
+    MqttLink leaving(optionsFor(*broker));
+    leaving.start();
+    QTRY_COMPARE_WITH_TIMEOUT(leaving.status().state, LinkState::Connected, 5000);
+    broker->pause();
+    leaving.publish("will/state", "running", true);
+    QTest::qWait(100);
+    leaving.publish("will/state", "left", true);
+    QTest::qWait(100);
+    leaving.stop();
+    broker->resume();
+    // (The two may reach the office at once, and its link hands on the newer.)
+    QTRY_VERIFY_WITH_TIMEOUT(!watch.payloadsOf("will/state").isEmpty(), 3000);
+    QTest::qWait(300);
+    QCOMPARE(watch.payloadsOf("will/state").last(), QByteArray("left"));
     QVERIFY(broker->log().contains("disconnected"));
 }
 
