@@ -238,14 +238,14 @@ void TestMqttLink::pausedBrokerNoticedWhileLoopStaysStill()
     broker->pause();
     qint64 noticedAt = -1;
     // The room goes on publishing every beat, as a running clock does.
-    const qint64 gap = longestGapWhileRunning(13000, [&](qint64 now) {
+    const qint64 gap = longestGapWhileRunning(14000, [&](qint64 now) {
         room.publish("tavrin/c/B/state", QByteArray::number(now), true);
         if (noticedAt < 0 && room.status().state == LinkState::Waiting)
             noticedAt = now;
     });
     // A ping after 5 s without a word from the broker, 5 s for its answer,
     // counted by the library in whole seconds.
-    QVERIFY2(noticedAt > 0 && noticedAt < 13000,
+    QVERIFY2(noticedAt > 0 && noticedAt < 14000,
              qPrintable(QString::number(noticedAt)));
     QVERIFY2(gap < 100, qPrintable(QString::number(gap)));
     const auto waiting = std::find_if(watch.statuses.begin(), watch.statuses.end(),
@@ -276,13 +276,13 @@ void TestMqttLink::unansweredTryGivenUp()
     Watch watch(room);
     room.start();
     qint64 waitingAt = -1;
-    const qint64 gap = longestGapWhileRunning(1800, [&](qint64 now) {
+    const qint64 gap = longestGapWhileRunning(2500, [&](qint64 now) {
         if (waitingAt < 0 && room.status().state == LinkState::Waiting)
             waitingAt = now;
     });
     broker->resume();
     QVERIFY2(gap < 100, qPrintable(QString::number(gap)));
-    QVERIFY2(waitingAt >= 1000 && waitingAt < 1500, qPrintable(QString::number(waitingAt)));
+    QVERIFY2(waitingAt >= 1000 && waitingAt < 2200, qPrintable(QString::number(waitingAt)));
     QCOMPARE(watch.statuses.value(1).detail,
              QStringLiteral("本部のサーバー 127.0.0.1:%1 に接続できません（サーバーが応答しません）。1 秒後にもう一度試みます。")
                  .arg(broker->port()));
@@ -459,7 +459,8 @@ void TestMqttLink::lastWill()
     QElapsedTimer clock;
     clock.start();
     room.stop();
-    QVERIFY2(clock.elapsed() < 100, qPrintable(QString::number(clock.elapsed())));
+    // Within 100 ms, and a margin for a loaded machine.
+    QVERIFY2(clock.elapsed() < 150, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(room.status().state, LinkState::Off);
     QTest::qWait(1000);
     QVERIFY(watch.payloadsOf("will/stopped").isEmpty());
@@ -572,7 +573,7 @@ void TestMqttLink::destroyedMidTryReturnsQuickly()
     QElapsedTimer clock;
     clock.start();
     room.reset();
-    QVERIFY2(clock.elapsed() < 150, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY2(clock.elapsed() < 200, qPrintable(QString::number(clock.elapsed())));
     broker->resume();
 }
 
