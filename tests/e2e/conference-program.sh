@@ -49,6 +49,10 @@ cleanup() {
     [[ -n "${TAVRIN_KEEP_WORK:-}" ]] && echo "kept $work" >&2 || rm -rf "$work"
 }
 trap cleanup EXIT
+# Whatever ends the run without a word of its own says where it was, also
+# inside a function.
+set -E
+trap 'echo "conference-program.sh $scenario: line $LINENO failed: $BASH_COMMAND" >&2' ERR
 passed=0
 ok() { echo "ok - $*"; passed=$((passed + 1)); }
 now_ns() { date +%s%N; }
@@ -70,7 +74,7 @@ room_files() {
 }
 # room_start NAME: the room on its own display, with --conference=FILE.
 room_start() {
-    display_start "$1"
+    display_start "$1" || fail "no display with a window manager for $1"
     start_program "$1" "$work/$1" "--conference=$work/$1/room.ini"
 }
 room() { room_files "$@"; room_start "$1"; }
@@ -82,7 +86,7 @@ start_clock() {
 }
 overview() { # overview BROKER: the overview alone, on the display "ov"
     settings "$work/ov.ini" "$1" overview
-    display_start ov
+    display_start ov || fail "no display with a window manager for the overview"
     start_program ov "$work" "--overview=$work/ov.ini"
 }
 tiles() { on ov /usr/bin/python3 "$here/tiles.py" "$(pid_of ov)" "$@"; } # tiles [ROOM]
@@ -195,7 +199,8 @@ scenario_outage() {
     broker_start b
     record b overview "$work/states.txt"
     source "$source_dir/scripts/sound-server.sh"
-    start_sound_server
+    # A loaded machine may take longer than the server's own wait: once more.
+    start_sound_server || { stop_sound_server; start_sound_server; } || fail "the private sound server did not start"
     # A: one minute of talk and none of discussion; bell 3 at 01:00.
     room rA A b 1 0 "$source_dir/assets"
     room rB B b 1 1

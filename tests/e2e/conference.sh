@@ -185,9 +185,15 @@ display_start() {
     wait_for 10 test -s "$work/$1.displayfd" || { echo "Xvfb $1 did not start" >&2; return 1; }
     n=$(head -n 1 "$work/$1.displayfd" | tr -d '[:space:]')
     echo ":$n" >"$work/$1.display"
-    DISPLAY=":$n" openbox >/dev/null 2>&1 &
-    pids+=("$!")
-    wait_for 30 bash -c "DISPLAY=:$n xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'"
+    local try
+    for try in 1 2; do
+        DISPLAY=":$n" openbox >>"$work/$1.openbox.log" 2>&1 &
+        pids+=("$!")
+        wait_for 20 bash -c "DISPLAY=:$n xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'" && return 0
+        kill "$!" 2>/dev/null || true
+    done
+    echo "openbox did not take the display of $1: $(tail -n 3 "$work/$1.openbox.log")" >&2
+    return 1
 }
 on() { DISPLAY=$(cat "$work/$1.display") "${@:2}"; } # on NAME COMMAND...: on that display
 
