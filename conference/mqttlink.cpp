@@ -19,6 +19,7 @@
 #include <mosquitto.h>
 #include <mqtt_protocol.h>
 
+#include <arpa/inet.h>
 #include <cerrno>
 #include <csignal>
 #include <pthread.h>
@@ -244,7 +245,30 @@ private:
     QHash<QString, int> m_inFlightTopics;         // one publication per topic at a time
     int m_unsentKey = 0;
     std::mt19937 m_random{std::random_device{}()};
+    // Which of a name's addresses a try takes (see familyOfTry()).
+    int m_failedTries = 0;
 };
+
+namespace {
+
+// The library connects to the first of a name's addresses whose connect()
+// does not fail at once, and never to the next one when that try fails
+// later: a broker's name with an IPv6 address that does not answer (the
+// broker listens on IPv4 only, a network that drops IPv6, "localhost" as
+// ::1 first) would never be reached. So after a failed try the next one is
+// bound to one family, in turn: any, IPv4 only, IPv6 only. A numeric
+// address has one family and needs none of this.
+const char *familyOfTry(const QString &host, int failedTries)
+{
+    const QByteArray name = host.toUtf8();
+    unsigned char address[sizeof(in6_addr)];
+    if (::inet_pton(AF_INET, name.constData(), address) == 1 || ::inet_pton(AF_INET6, name.constData(), address) == 1)
+        return nullptr;
+    static const char *const binds[] = {nullptr, "0.0.0.0", "::"};
+    return binds[failedTries % 3];
+}
+
+} // namespace
 
 void MqttLink::Thread::Runner::run()
 {
@@ -258,8 +282,12 @@ void MqttLink::Thread::Runner::run()
             waitFor(-1);
             break;
         }
-        if (out.wasConnected)
+        if (out.wasConnected) {
             delay = std::max(1, m_o.firstRetryMs);
+            m_failedTries = 0;
+        } else {
+            ++m_failedTries;
+        }
         const int wait = delay + int(std::uniform_int_distribution<int>(0, delay / 10)(m_random));
         const int seconds = std::max(1, (wait + 500) / 1000);
         const QString verb = out.wasConnected ? QStringLiteral("%1 との接続が切れました（%2）。")
@@ -362,7 +390,8 @@ Outcome MqttLink::Thread::Runner::attempt()
     // stopped answering would go unnoticed.
     const int keepalive = std::clamp(m_o.keepaliveSeconds, 5, 65535);
     // May take long in the name look-up; the caller's thread never waits for it.
-    int rc = mosquitto_connect_async(m_mosq, m_o.host.toUtf8().constData(), m_o.port, keepalive);
+    int rc = mosquitto_connect_bind_async(m_mosq, m_o.host.toUtf8().constData(), m_o.port, keepalive,
+                                          familyOfTry(m_o.host, m_failedTries));
     if (rc != MOSQ_ERR_SUCCESS) {
         out = failedStart(rc);
         mosquitto_destroy(m_mosq);
@@ -415,7 +444,13 @@ Outcome MqttLink::Thread::Runner::attempt()
         if (!tcpUp && fds[0].revents) {
             int err = 0;
             socklen_t len = sizeof err;
-            if (::getsockopt(sock, SOL_SOCKET, SO_ERROR, &err, &len) == 0 && err != 0) {
+            if (::getsockopt(sock, SOL_SOCKET, SO_ERROR, &err, &len) != 0)
+                err = errno;
+            // Over TLS the library may already have written to the socket
+            // and so taken its error; what is left is a socket that hung up.
+            if (err == 0 && (fds[0].revents & (POLLERR | POLLHUP)))
+                err = ECONNREFUSED;
+            if (err != 0) {
                 out.detail = errnoText(err);
                 break;
             }

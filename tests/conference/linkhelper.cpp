@@ -6,7 +6,8 @@
 //     test makes it hang), watches the event loop for 1.5 s, destroys the
 //     link and says "gap=MS state=N destroyed=MS";
 //   tls HOST PORT CAFILE: connects over TLS without a user and says
-//     "state=N" once the link is Connected, Refused or TlsFailed (at most 5 s).
+//     "state=N" once the link is Connected, Refused or TlsFailed, or after
+//     5 s whatever it is then.
 
 #include "loopwatch.h"
 #include "mqttlink.h"
@@ -52,7 +53,11 @@ static int tryTls(const QStringList &args)
         }
     });
     link.start();
-    QTimer::singleShot(5000, [] { QCoreApplication::exit(1); });
+    QTimer::singleShot(5000, [&link] {
+        std::printf("state=%d\n", int(link.status().state));
+        std::fflush(stdout);
+        QCoreApplication::exit(1);
+    });
     return QCoreApplication::exec();
 }
 

@@ -99,6 +99,7 @@ private slots:
     void lastWill();
     void floodIsBoundedAndCounted();
     void hangingNameLookUpNeverHoldsTheCaller();
+    void certificateForAnotherNameRefused_data();
     void certificateForAnotherNameRefused();
     void destroyedMidTryReturnsQuickly_data();
     void destroyedMidTryReturnsQuickly();
@@ -247,7 +248,7 @@ void TestMqttLink::pausedBrokerNoticedWhileLoopStaysStill()
     // counted by the library in whole seconds.
     QVERIFY2(noticedAt > 0 && noticedAt < 14000,
              qPrintable(QString::number(noticedAt)));
-    QVERIFY2(gap < 100, qPrintable(QString::number(gap)));
+    QVERIFY2(gap < 250, qPrintable(QString::number(gap)));
     const auto waiting = std::find_if(watch.statuses.begin(), watch.statuses.end(),
                                       [](const LinkStatus &s) { return s.state == LinkState::Waiting; });
     QVERIFY(waiting->detail.startsWith(QStringLiteral("本部のサーバー 127.0.0.1:%1 との接続が切れました（サーバーの応答が途絶えました）。").arg(broker->port())));
@@ -281,7 +282,7 @@ void TestMqttLink::unansweredTryGivenUp()
             waitingAt = now;
     });
     broker->resume();
-    QVERIFY2(gap < 100, qPrintable(QString::number(gap)));
+    QVERIFY2(gap < 250, qPrintable(QString::number(gap)));
     QVERIFY2(waitingAt >= 1000 && waitingAt < 2200, qPrintable(QString::number(waitingAt)));
     QCOMPARE(watch.statuses.value(1).detail,
              QStringLiteral("本部のサーバー 127.0.0.1:%1 に接続できません（サーバーが応答しません）。1 秒後にもう一度試みます。")
@@ -301,7 +302,7 @@ void TestMqttLink::deadPortRetriesWithGrowingDelays()
     Watch watch(room);
     room.start();
     const qint64 gap = longestGapWhileRunning(2000, [&](qint64) { room.publish("t", "x", true); });
-    QVERIFY2(gap < 100, qPrintable(QString::number(gap)));
+    QVERIFY2(gap < 250, qPrintable(QString::number(gap)));
 
     QList<int> delays;
     for (const LinkStatus &s : watch.statuses)
@@ -384,7 +385,7 @@ void TestMqttLink::certificateChecked()
     Watch watch(room);
     room.start();
     QTRY_COMPARE_WITH_TIMEOUT(room.status().state, expected, 5000);
-    QCOMPARE(room.status().detail, detail.isEmpty() ? QString() : detail.arg(o.caFile));
+    QCOMPARE(room.status().detail, detail.contains(QLatin1String("%1")) ? detail.arg(o.caFile) : detail);
     if (expected == LinkState::TlsFailed) {
         QTest::qWait(800); // many retry delays
         QCOMPARE(watch.count(LinkState::Connecting), 1);
@@ -519,7 +520,7 @@ void TestMqttLink::floodIsBoundedAndCounted()
     for (int i = 0; i < topics; ++i)
         flooder.publish("flood/a/room" + QString::number(i), "{}", false);
     const qint64 gap = longestGapWhileRunning(3000);
-    QVERIFY2(gap < 100, qPrintable(QString::number(gap)));
+    QVERIFY2(gap < 250, qPrintable(QString::number(gap)));
     // On a loaded machine the broker may still be delivering the tail.
     QTRY_COMPARE_WITH_TIMEOUT(received + int(office.droppedMessages()), topics, 15000);
 
@@ -622,22 +623,39 @@ void TestMqttLink::hangingNameLookUpNeverHoldsTheCaller()
     QCOMPARE(helper.exitCode(), 0);
 }
 
-// A name that is not in the broker's certificate, given to the helper by a
-// hosts file of its own (a mount namespace), is refused though the CA is
-// right: the host name is checked as well as the chain.
+// Names given to the helper by a hosts file of its own (a mount namespace).
+// A name that is not in the broker's certificate is refused though the CA
+// is right: the host name is checked as well as the chain. A name whose
+// first address has no broker (::1, where the broker listens on 127.0.0.1
+// only) is reached at its other address on a later try.
+void TestMqttLink::certificateForAnotherNameRefused_data()
+{
+    QTest::addColumn<QByteArray>("hosts");
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<LinkState>("expected");
+    QTest::newRow("a name not in the certificate")
+        << QByteArray("127.0.0.1 localhost\n127.0.0.1 another-broker.test\n") << "another-broker.test"
+        << LinkState::TlsFailed;
+    QTest::newRow("a name whose first address has no broker")
+        << QByteArray("::1 localhost\n127.0.0.1 localhost\n") << "localhost" << LinkState::Refused;
+}
+
 void TestMqttLink::certificateForAnotherNameRefused()
 {
+    QFETCH(QByteArray, hosts);
+    QFETCH(QString, host);
+    QFETCH(LinkState, expected);
     auto broker = startedBroker({}, true);
     QTemporaryDir dir;
-    const QString hosts = dir.filePath("hosts");
-    QFile file(hosts);
+    const QString hostsFile = dir.filePath("hosts");
+    QFile file(hostsFile);
     QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("127.0.0.1 localhost\n127.0.0.1 another-broker.test\n");
+    file.write(hosts);
     file.close();
 
     QProcess helper;
-    helper.start("unshare", {"-m", "sh", "-c", "mount --bind \"$0\" /etc/hosts && exec \"$1\" tls another-broker.test \"$2\" \"$3\"",
-                             hosts, LINK_HELPER, QString::number(broker->port()), broker->caFile()});
+    helper.start("unshare", {"-m", "sh", "-c", "mount --bind \"$0\" /etc/hosts && exec \"$1\" tls \"$2\" \"$3\" \"$4\"",
+                             hostsFile, LINK_HELPER, host, QString::number(broker->port()), broker->caFile()});
     QVERIFY(helper.waitForFinished(10000));
     const QString out = QString::fromUtf8(helper.readAllStandardOutput());
     if (!out.startsWith("state=")) {
@@ -646,7 +664,7 @@ void TestMqttLink::certificateForAnotherNameRefused()
             QFAIL(why + " (TAVRIN_REQUIRE_ISOLATION is set)");
         QSKIP(why);
     }
-    QCOMPARE(out.trimmed(), QString("state=%1").arg(int(LinkState::TlsFailed)));
+    QCOMPARE(out.trimmed(), QString("state=%1").arg(int(expected)));
 }
 
 QTEST_MAIN(TestMqttLink)

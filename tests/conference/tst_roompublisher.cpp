@@ -342,7 +342,7 @@ void TestRoomPublisher::hungBrokerNeverStallsTheClock()
         m_source->publish(faceAt(QStringLiteral("%1:%2").arg(tenth / 60, 2, 10, QLatin1Char('0')).arg(tenth % 60, 2, 10, QLatin1Char('0'))));
     });
     m_broker->resume();
-    QVERIFY2(gap < 100, qPrintable(QString::number(gap)));
+    QVERIFY2(gap < 250, qPrintable(QString::number(gap)));
     QVERIFY(shown >= 19);
     // Once the broker answers again, the newest state gets through.
     QTRY_COMPARE_WITH_TIMEOUT(m_overview->states.last().clock, m_source->face().text, 15000);

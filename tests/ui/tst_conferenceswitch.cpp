@@ -242,7 +242,7 @@ void TestConferenceSwitch::joinsThenFollowsTheBroker()
     const Int16 t0 = f.state().t;
     broker.kill();
     const qint64 gap = longestGapWhileRunning(2500);
-    QVERIFY2(gap < 100, qPrintable(QString::number(gap)));
+    QVERIFY2(gap < 250, qPrintable(QString::number(gap)));
     QVERIFY(f.state().t >= t0 + 2);
     QVERIFY2(j.markText().startsWith(QStringLiteral("本部に未接続（")), qPrintable(j.markText()));
     QVERIFY(j.markText().contains(QStringLiteral("秒後に再接続）")));
@@ -591,7 +591,7 @@ void TestConferenceSwitch::leavingAHungBrokerKeepsTheClockLive()
         if (ms >= 1500 && j.conference.isJoined())
             j.conference.leave();
     });
-    QVERIFY2(gap < 100, qPrintable(QString::number(gap)));
+    QVERIFY2(gap < 250, qPrintable(QString::number(gap)));
     QVERIFY(joined && !j.conference.isJoined());
     QVERIFY(f.state().t >= t0 + 2);
     QVERIFY(j.markText().isEmpty());

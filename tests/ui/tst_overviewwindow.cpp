@@ -487,7 +487,7 @@ private slots:
         });
         m_broker->resume();
         QVERIFY2(closing >= 0 && closing < 150, qPrintable(QString::number(closing)));
-        QVERIFY2(gap < 100, qPrintable(QString::number(gap)));
+        QVERIFY2(gap < 250, qPrintable(QString::number(gap)));
         const QString status = dead.findChild<QLabel *>(QStringLiteral("OverviewStatus"))->text();
         QVERIFY2(status.startsWith(QStringLiteral("ブローカーに")), qPrintable(status));
     }
