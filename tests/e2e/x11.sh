@@ -3,15 +3,30 @@
 # waits for the thing itself rather than for a time that an idle machine
 # happens to need.
 
-# start_wm: starts openbox and waits until it has taken the screen (up to
-# 30 s), so that the windows mapped after it are managed from the start.
+# start_wm: starts openbox and waits until it has taken the screen, so that
+# the windows mapped after it are managed from the start. On a loaded fresh
+# machine an openbox started beside several others has been seen never to
+# take its screen: one that has not in 20 s is stopped and started again,
+# three times at most, and what it said is shown when none did.
 start_wm() {
-    openbox >/dev/null 2>&1 &
-    for _ in $(seq 300); do
-        [[ $(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null) == *"window id"* ]] && return 0
-        sleep 0.1
+    local log try pid
+    log=$(mktemp)
+    for try in 1 2 3; do
+        openbox >>"$log" 2>&1 &
+        pid=$!
+        for _ in $(seq 200); do
+            if [[ $(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null) == *"window id"* ]]; then
+                rm -f "$log"
+                return 0
+            fi
+            kill -0 "$pid" 2>/dev/null || break
+            sleep 0.1
+        done
+        kill "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
     done
-    echo "the window manager did not start" >&2
+    echo "the window manager did not start: $(tail -n 3 "$log")" >&2
+    rm -f "$log"
     return 1
 }
 
