@@ -35,15 +35,30 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
 
 private:
+    // A label and what its font was fitted to: the text as measured (where
+    // the face's digits advance alike every digit stands for '0', so a
+    // running clock keeps its fit) and the label's size. The same again
+    // needs no measuring.
+    struct Band
+    {
+        QLabel *label = nullptr;
+        QString fittedShape;
+        QSize fittedSize;
+        bool digitsAlike = false;
+    };
+    static constexpr int Bands = 5;
+
     void applyColours();
     void layOut();
-    void fit(QLabel *label) const;
+    void setBandText(Band &band, const QString &text);
+    void fit(Band &band);
 
     QLabel *m_room = nullptr;
     QLabel *m_clock = nullptr;
     QLabel *m_talk = nullptr;
     QLabel *m_delay = nullptr;
     QLabel *m_connection = nullptr;
+    Band m_bands[Bands];
     TileFace m_face;
     bool m_shown = false;
     bool m_selected = false;
