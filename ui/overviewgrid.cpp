@@ -251,7 +251,7 @@ void OverviewGrid::setFaces(const QList<TileFace> &faces)
     }
     bool selectedThere = false;
     for (int i = 0; i < faces.size(); ++i) {
-        m_tiles[i]->show(faces[i]);
+        showFace(i, faces[i]);
         const bool selected = !m_selected.isEmpty() && faces[i].room == m_selected;
         m_tiles[i]->setSelected(selected);
         selectedThere |= selected;
@@ -268,7 +268,16 @@ void OverviewGrid::setFace(int index, const TileFace &face)
 {
     if (index < 0 || index >= m_tiles.size())
         return;
-    m_tiles[index]->show(face);
+    showFace(index, face);
+}
+
+void OverviewGrid::showFace(int index, const TileFace &face)
+{
+    OverviewTile *tile = m_tiles[index];
+    if (tile->hasFace() && tile->face() == face)
+        return;
+    tile->show(face);
+    emit faceShown(index);
 }
 
 void OverviewGrid::selectRoom(const QString &room)

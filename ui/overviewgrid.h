@@ -23,6 +23,7 @@ public:
     // Changes only what differs from the face shown.
     void show(const TileFace &face);
     const TileFace &face() const { return m_face; }
+    bool hasFace() const { return m_shown; }
     void setSelected(bool selected);
     bool isSelected() const { return m_selected; }
 
@@ -86,12 +87,15 @@ public:
 
 signals:
     void selectionChanged(const QString &room);
+    // The tile at `index` shows a face other than it showed.
+    void faceShown(int index);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
     void layOut();
+    void showFace(int index, const TileFace &face);
 
     QList<OverviewTile *> m_tiles;
     QString m_selected;
