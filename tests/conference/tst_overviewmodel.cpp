@@ -93,7 +93,7 @@ void TestOverviewModel::updatesFindTheirRoomAfterTilesMoved()
         for (const QString &room : first)
             model.take(topicOf(room), stateOf(room, "00:01"), round);
     }
-    for (const QString &room : {"A会場", "D会場", "B会場", "F会場"})
+    for (const QString &room : QStringList{"A会場", "D会場", "B会場", "F会場"})
         model.take(topicOf(room), stateOf(room, "00:02"), 2);
     QCOMPARE(roomsOf(model), (QStringList{"A会場", "B会場", "C会場", "D会場", "E会場", "F会場", "G会場"}));
     const QStringList all = roomsOf(model);
