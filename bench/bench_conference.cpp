@@ -33,6 +33,7 @@
 #include "session.h"
 
 #ifdef TAVRIN_BENCH_OVERVIEW_WINDOW
+#include "overviewgrid.h"
 #include "overviewwindow.h"
 
 #include <QApplication>
@@ -311,7 +312,7 @@ int runOverview(const QString &settingsPath, int rooms, int settleS, int windowS
     bool measuring = false;
     QVector<double> delays;
     QHash<QString, quint64> lastSeq;
-    QObject::connect(&model, &OverviewModel::tileChanged, [&](int index) {
+    const auto onShown = [&](int index) {
         if (!measuring || index < 0 || index >= model.tiles().size())
             return;
         const RoomTile &tile = model.tiles().at(index);
@@ -319,7 +320,14 @@ int runOverview(const QString &settingsPath, int rooms, int settleS, int windowS
             return; // aged, not a new state
         lastSeq.insert(tile.room, tile.state->seq);
         delays << epochMs() - double(tile.state->sentAtMs);
-    });
+    };
+    // The delay ends where the organisers see it: on the tile when there is
+    // a window (it shows the rooms' changes together), at the model else.
+#ifdef TAVRIN_BENCH_OVERVIEW_WINDOW
+    QObject::connect(window.grid(), &OverviewGrid::faceShown, onShown);
+#else
+    QObject::connect(&model, &OverviewModel::tileChanged, onShown);
+#endif
     QObject::connect(&link, &MqttLink::statusChanged, [](const LinkStatus &st) {
         if (st.state == LinkState::Connected) {
             std::printf("ready\n");

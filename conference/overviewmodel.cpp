@@ -40,7 +40,9 @@ OverviewModel::OverviewModel(const QString &conference, QObject *parent)
 void OverviewModel::take(const QString &topic, const QByteArray &payload, qint64 nowMs)
 {
     const QString room = roomOfStateTopic(m_conference, topic);
-    if (room.isEmpty() || !isShownName(room)) {
+    // A room with a tile had its name checked when the tile was made.
+    const auto [index, found] = room.isEmpty() ? std::pair{0, false} : find(room);
+    if (room.isEmpty() || (!found && !isShownName(room))) {
         ++m_rejected;
         return;
     }
@@ -52,7 +54,6 @@ void OverviewModel::take(const QString &topic, const QByteArray &payload, qint64
     if (!state)
         ++m_rejected;
 
-    const auto [index, found] = find(room);
     if (!found) {
         add(index, room, state, nowMs);
         return;
@@ -103,6 +104,11 @@ bool OverviewModel::before(const QString &a, const QString &b) const
 
 std::pair<int, bool> OverviewModel::find(const QString &room) const
 {
+    // Where the room was found last, if it is still there: each message
+    // needs no collation then, only when tiles came or went.
+    const auto hint = m_foundAt.constFind(room);
+    if (hint != m_foundAt.cend() && *hint < m_tiles.size() && m_tiles[*hint].room == room)
+        return {*hint, true};
     int low = 0, high = int(m_tiles.size());
     while (low < high) {
         const int mid = low + (high - low) / 2;
@@ -111,7 +117,15 @@ std::pair<int, bool> OverviewModel::find(const QString &room) const
         else
             high = mid;
     }
-    return {low, low < m_tiles.size() && m_tiles[low].room == room};
+    const bool found = low < m_tiles.size() && m_tiles[low].room == room;
+    if (found) {
+        // Only rooms that have a tile come here; rooms that lost theirs
+        // are forgotten now and then.
+        if (m_foundAt.size() >= 2 * MaxRooms)
+            m_foundAt.clear();
+        m_foundAt.insert(room, low);
+    }
+    return {low, found};
 }
 
 void OverviewModel::add(int index, const QString &room, const std::optional<RoomState> &state, qint64 nowMs)

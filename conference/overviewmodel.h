@@ -3,6 +3,7 @@
 #include "roomstate.h"
 
 #include <QCollator>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QSet>
@@ -74,6 +75,7 @@ private:
     QString m_conference;
     QCollator m_collator;
     QList<RoomTile> m_tiles;
+    mutable QHash<QString, int> m_foundAt; // a hint, checked at each use
     quint64 m_rejected = 0;
     quint64 m_notShown = 0;
     QSet<QString> m_notShownNames;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 namespace {
 
@@ -51,10 +52,10 @@ RoomPublisher::RoomPublisher(const ConferenceSettings &settings, const ClockSour
         });
     if (m_link)
         connect(m_link, &MqttLink::received, this, &RoomPublisher::onReceived);
-    m_heartbeat.setInterval(HeartbeatMs);
     m_heartbeat.setSingleShot(true);
-    connect(&m_heartbeat, &QTimer::timeout, this, &RoomPublisher::publishNow);
+    connect(&m_heartbeat, &QTimer::timeout, this, &RoomPublisher::onHeartbeat);
     publishNow();
+    m_heartbeat.start(HeartbeatMs);
 }
 
 RoomPublisher::~RoomPublisher()
@@ -117,18 +118,37 @@ void RoomPublisher::publishIfChanged()
 {
     // At each tick: a comparison of shared strings, and the message made
     // only when the room's state differs from the one sent last.
-    if (!(state() == m_last))
-        publishNow();
+    RoomState now = state();
+    if (!(now == m_last))
+        send(std::move(now));
 }
 
 void RoomPublisher::publishNow()
 {
-    m_last = state();
+    send(state());
+}
+
+// The state taken once, kept as the one sent; no timer is touched here, so
+// a tick costs no timer registration in the event dispatcher.
+void RoomPublisher::send(RoomState &&now)
+{
+    m_last = std::move(now);
     m_last.seq = ++m_seq;
     m_last.sentAtMs = QDateTime::currentMSecsSinceEpoch();
+    m_sinceSent.start();
     if (m_link)
         m_link->publish(m_topic, roomStateMessage(m_last), true);
-    m_heartbeat.start();
+}
+
+void RoomPublisher::onHeartbeat()
+{
+    const qint64 rest = HeartbeatMs - m_sinceSent.elapsed();
+    if (rest <= 0) {
+        publishNow();
+        m_heartbeat.start(HeartbeatMs);
+    } else {
+        m_heartbeat.start(int(rest));
+    }
 }
 
 void RoomPublisher::onReceived(const QString &topic, const QByteArray &payload)

@@ -5,6 +5,7 @@
 #include "mqttlink.h"
 #include "roomstate.h"
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -51,6 +52,8 @@ private:
     void takeSession();
     void publishIfChanged();
     void publishNow();
+    void send(RoomState &&now);
+    void onHeartbeat();
     void onReceived(const QString &topic, const QByteArray &payload);
 
     ConferenceSettings m_settings;
@@ -64,7 +67,10 @@ private:
     RoomTalk m_next;
     std::optional<int> m_behind;
     RoomState m_last; // as sent last
+    // Runs all the time and is never restarted by a publish: when it fires
+    // it sends if nothing went for HeartbeatMs, else waits for the rest.
     QTimer m_heartbeat;
+    QElapsedTimer m_sinceSent;
     quint64 m_seq = 0;
     QList<quint64> m_seenNotices;
 };

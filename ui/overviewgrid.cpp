@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -40,12 +41,33 @@ void setTextColour(QLabel *label, const QColor &colour)
     label->setPalette(p);
 }
 
-void setText(QLabel *label, const QString &text, bool *changed)
+// Whether every digit of the label's face advances alike (the clock's
+// fixed-pitch face does; a stand-in face may not).
+bool digitsAdvanceAlike(const QLabel *label)
 {
-    if (label->text() == text)
-        return;
-    label->setText(text);
-    *changed = true;
+    QFont font = label->font();
+    font.setPixelSize(97);
+    const QFontMetrics m(font);
+    const int zero = m.horizontalAdvance(QLatin1Char('0'));
+    for (char d = '1'; d <= '9'; ++d) {
+        if (m.horizontalAdvance(QLatin1Char(d)) != zero)
+            return false;
+    }
+    return true;
+}
+
+// What decides a text's advance in a face without kerning whose digits
+// advance alike: "12:34" and "12:35" need the same font.
+QString shapeOf(const QString &text, bool digitsAlike)
+{
+    if (!digitsAlike)
+        return text;
+    QString shape = text;
+    for (QChar &c : shape) {
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+            c = QLatin1Char('0');
+    }
+    return shape;
 }
 
 } // namespace
@@ -60,6 +82,12 @@ OverviewTile::OverviewTile(QWidget *parent)
     m_talk = newLabel(this, "TileTalk", Face::PGothic);
     m_delay = newLabel(this, "TileDelay", Face::PGothic);
     m_connection = newLabel(this, "TileConnection", Face::PGothic);
+    // Top to bottom, as laid out.
+    QLabel *const labels[Bands] = {m_room, m_clock, m_talk, m_delay, m_connection};
+    for (int i = 0; i < Bands; ++i)
+        m_bands[i].label = labels[i];
+    // The clock is in the fixed-pitch face: a running clock keeps its fit.
+    m_bands[1].digitsAlike = digitsAdvanceAlike(m_clock);
     applyColours();
 }
 
@@ -71,15 +99,12 @@ void OverviewTile::show(const TileFace &face)
     m_face = face;
     m_shown = true;
     setProperty("room", face.room);
-    bool textsChanged = false;
-    setText(m_room, face.room, &textsChanged);
-    setText(m_clock, face.clock, &textsChanged);
-    setText(m_talk, face.talk, &textsChanged);
-    setText(m_delay, face.delay, &textsChanged);
-    setText(m_connection, face.connection, &textsChanged);
+    setBandText(m_bands[0], face.room);
+    setBandText(m_bands[1], face.clock);
+    setBandText(m_bands[2], face.talk);
+    setBandText(m_bands[3], face.delay);
+    setBandText(m_bands[4], face.connection);
     applyColours();
-    if (textsChanged)
-        layOut();
     if (frameChanged)
         update();
 }
@@ -112,6 +137,16 @@ void OverviewTile::resizeEvent(QResizeEvent *event)
     layOut();
 }
 
+// A new text is measured only when its shape differs from the one its
+// label's font was fitted to; the labels are placed only on a resize.
+void OverviewTile::setBandText(Band &band, const QString &text)
+{
+    if (band.label->text() == text)
+        return;
+    band.label->setText(text);
+    fit(band);
+}
+
 // Bands from the top: the room, the clock (the largest), the talk, the
 // delay and the connection, inside the frame.
 void OverviewTile::layOut()
@@ -120,20 +155,25 @@ void OverviewTile::layOut()
     const QRect inner = rect().adjusted(2 * border, border, -2 * border, -border);
     if (inner.width() <= 0 || inner.height() <= 0)
         return;
-    static constexpr double Shares[] = {0.17, 0.40, 0.15, 0.14, 0.14};
-    QLabel *const labels[] = {m_room, m_clock, m_talk, m_delay, m_connection};
+    static constexpr double Shares[Bands] = {0.17, 0.40, 0.15, 0.14, 0.14};
     double top = inner.top();
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < Bands; ++i) {
         const double h = inner.height() * Shares[i];
-        labels[i]->setGeometry(inner.left(), int(std::round(top)), inner.width(), int(std::floor(h)));
+        m_bands[i].label->setGeometry(inner.left(), int(std::round(top)), inner.width(), int(std::floor(h)));
         top += h;
-        fit(labels[i]);
+        fit(m_bands[i]);
     }
 }
 
 // The largest pixel size at which the text stands in the label, whole.
-void OverviewTile::fit(QLabel *label) const
+void OverviewTile::fit(Band &band)
 {
+    QLabel *const label = band.label;
+    QString shape = shapeOf(label->text(), band.digitsAlike);
+    if (label->size() == band.fittedSize && shape == band.fittedShape)
+        return;
+    band.fittedShape = std::move(shape);
+    band.fittedSize = label->size();
     QFont font = label->font();
     int px = std::max(1, int(label->height() * 0.78));
     font.setPixelSize(px);
@@ -211,7 +251,7 @@ void OverviewGrid::setFaces(const QList<TileFace> &faces)
     }
     bool selectedThere = false;
     for (int i = 0; i < faces.size(); ++i) {
-        m_tiles[i]->show(faces[i]);
+        showFace(i, faces[i]);
         const bool selected = !m_selected.isEmpty() && faces[i].room == m_selected;
         m_tiles[i]->setSelected(selected);
         selectedThere |= selected;
@@ -228,7 +268,16 @@ void OverviewGrid::setFace(int index, const TileFace &face)
 {
     if (index < 0 || index >= m_tiles.size())
         return;
-    m_tiles[index]->show(face);
+    showFace(index, face);
+}
+
+void OverviewGrid::showFace(int index, const TileFace &face)
+{
+    OverviewTile *tile = m_tiles[index];
+    if (tile->hasFace() && tile->face() == face)
+        return;
+    tile->show(face);
+    emit faceShown(index);
 }
 
 void OverviewGrid::selectRoom(const QString &room)

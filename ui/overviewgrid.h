@@ -23,6 +23,7 @@ public:
     // Changes only what differs from the face shown.
     void show(const TileFace &face);
     const TileFace &face() const { return m_face; }
+    bool hasFace() const { return m_shown; }
     void setSelected(bool selected);
     bool isSelected() const { return m_selected; }
 
@@ -35,15 +36,30 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
 
 private:
+    // A label and what its font was fitted to: the text as measured (where
+    // the face's digits advance alike every digit stands for '0', so a
+    // running clock keeps its fit) and the label's size. The same again
+    // needs no measuring.
+    struct Band
+    {
+        QLabel *label = nullptr;
+        QString fittedShape;
+        QSize fittedSize;
+        bool digitsAlike = false;
+    };
+    static constexpr int Bands = 5;
+
     void applyColours();
     void layOut();
-    void fit(QLabel *label) const;
+    void setBandText(Band &band, const QString &text);
+    void fit(Band &band);
 
     QLabel *m_room = nullptr;
     QLabel *m_clock = nullptr;
     QLabel *m_talk = nullptr;
     QLabel *m_delay = nullptr;
     QLabel *m_connection = nullptr;
+    Band m_bands[Bands];
     TileFace m_face;
     bool m_shown = false;
     bool m_selected = false;
@@ -71,12 +87,15 @@ public:
 
 signals:
     void selectionChanged(const QString &room);
+    // The tile at `index` shows a face other than it showed.
+    void faceShown(int index);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
     void layOut();
+    void showFace(int index, const TileFace &face);
 
     QList<OverviewTile *> m_tiles;
     QString m_selected;

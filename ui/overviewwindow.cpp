@@ -167,6 +167,9 @@ OverviewWindow::OverviewWindow(const ConferenceSettings &settings, const QByteAr
     m_ageTimer.setInterval(AgeIntervalMs);
     connect(&m_ageTimer, &QTimer::timeout, this, &OverviewWindow::age);
     m_ageTimer.start();
+    m_tileTimer.setSingleShot(true);
+    m_tileTimer.setInterval(TileBatchMs);
+    connect(&m_tileTimer, &QTimer::timeout, this, &OverviewWindow::showChangedTiles);
     m_pageTimer.setSingleShot(true);
     m_pageTimer.setInterval(PagePushMs);
     connect(&m_pageTimer, &QTimer::timeout, this, [this] {
@@ -211,15 +214,31 @@ void OverviewWindow::onLinkStatus(const LinkStatus &status)
 
 void OverviewWindow::onTileChanged(int index)
 {
-    const QList<RoomTile> &tiles = m_model->tiles();
-    if (index < 0 || index >= tiles.size())
+    if (index < 0 || index >= m_model->tiles().size())
         return;
-    m_grid->setFace(index, tileFace(tiles[index]));
+    if (m_changedTiles.size() <= index)
+        m_changedTiles.resize(index + 1, false);
+    m_changedTiles[index] = true;
+    if (!m_tileTimer.isActive())
+        m_tileTimer.start();
     pushPage();
+}
+
+void OverviewWindow::showChangedTiles()
+{
+    const QList<RoomTile> &tiles = m_model->tiles();
+    for (int i = 0; i < m_changedTiles.size() && i < tiles.size(); ++i) {
+        if (m_changedTiles[i])
+            m_grid->setFace(i, tileFace(tiles[i]));
+    }
+    m_changedTiles.fill(false);
 }
 
 void OverviewWindow::onTilesChanged()
 {
+    // Every tile anew: nothing is left to show later.
+    m_tileTimer.stop();
+    m_changedTiles.fill(false);
     m_grid->setFaces(faces());
     showStatus();
     pushPage();

@@ -49,12 +49,16 @@ public:
 
     static constexpr quint16 DefaultWebPort = 8090;
     static constexpr int AgeIntervalMs = 1000;
+    // Rooms' changes within this are shown on their tiles together, in one
+    // paint: 200 rooms ticking across the second cost some 25 paints, not 200.
+    static constexpr int TileBatchMs = 40;
 
 private:
     void onReceived(const QString &topic, const QByteArray &payload);
     void onLinkStatus(const LinkStatus &status);
     void onTileChanged(int index);
     void onTilesChanged();
+    void showChangedTiles();
     void onSelection(const QString &room);
     void onNoticeEdited();
     void age();
@@ -78,6 +82,8 @@ private:
     QLabel *m_webAddress = nullptr;
     QTimer m_ageTimer;
     QTimer m_pageTimer;
+    QTimer m_tileTimer;
+    QList<bool> m_changedTiles; // by index, the model's changes not shown yet
     QString m_linkText;
     NoticeLimiter m_limiter;
     quint64 m_noticeSerial = 0;

@@ -42,6 +42,7 @@ class TestOverviewModel : public QObject
 private slots:
     void orderByName_data();
     void orderByName();
+    void updatesFindTheirRoomAfterTilesMoved();
     void stateWillAndReturn();
     void silentAgeing_data();
     void silentAgeing();
@@ -80,6 +81,42 @@ void TestOverviewModel::orderByName()
     for (auto it = arrival.crbegin(); it != arrival.crend(); ++it)
         reversed.take(topicOf(*it), stateOf(*it), 0);
     QCOMPARE(roomsOf(reversed), order);
+}
+
+// Rooms heard before, then rooms that sort before them and a tile that
+// goes: each room's next state still lands on its own tile.
+void TestOverviewModel::updatesFindTheirRoomAfterTilesMoved()
+{
+    OverviewModel model(Conf);
+    const QStringList first{"C会場", "E会場", "G会場"};
+    for (int round = 0; round < 2; ++round) {
+        for (const QString &room : first)
+            model.take(topicOf(room), stateOf(room, "00:01"), round);
+    }
+    for (const QString &room : QStringList{"A会場", "D会場", "B会場", "F会場"})
+        model.take(topicOf(room), stateOf(room, "00:02"), 2);
+    QCOMPARE(roomsOf(model), (QStringList{"A会場", "B会場", "C会場", "D会場", "E会場", "F会場", "G会場"}));
+    const QStringList all = roomsOf(model);
+    for (int i = 0; i < all.size(); ++i)
+        model.take(topicOf(all[i]), stateOf(all[i], QStringLiteral("%1:00").arg(10 + i)), 3);
+    for (int i = 0; i < all.size(); ++i) {
+        QCOMPARE(model.tiles().at(i).room, all[i]);
+        QCOMPARE(model.tiles().at(i).state->clock, QStringLiteral("%1:00").arg(10 + i));
+    }
+
+    // Full of junk: a real room takes the first junk tile's place, and the
+    // rooms after it move up by one.
+    OverviewModel full(Conf);
+    for (int i = 0; i < OverviewModel::MaxRooms; ++i)
+        full.take(topicOf(QStringLiteral("j%1").arg(i, 3, 10, QLatin1Char('0'))), "not a state", i);
+    for (int round = 0; round < 2; ++round)
+        full.take(topicOf("j200"), "still not a state", 1000 + round);
+    full.take(topicOf("Z会場"), stateOf("Z会場"), 2000);
+    QVERIFY(!roomsOf(full).contains("j000"));
+    full.take(topicOf("j200"), stateOf("j200", "01:23"), 3000);
+    const int j200 = int(roomsOf(full).indexOf("j200"));
+    QCOMPARE(full.tiles().at(j200).state->clock, QStringLiteral("01:23"));
+    QVERIFY(!full.tiles().at(j200 + 1).state);
 }
 
 void TestOverviewModel::stateWillAndReturn()

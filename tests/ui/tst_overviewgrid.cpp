@@ -207,6 +207,59 @@ private slots:
         }
     }
 
+    // A tile whose texts change after it was laid out fits them as a tile
+    // given them from the start does: a longer text shrinks its font, a
+    // shorter one grows it back, a clock at the same width keeps its font.
+    void changedTextsFitAsFresh_data()
+    {
+        QTest::addColumn<QString>("band");
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("clock ticks at the same width") << "TileClock" << "12:34" << "12:35";
+        QTest::newRow("clock to three-digit minutes") << "TileClock" << "99:59" << "100:00";
+        QTest::newRow("clock back to two-digit minutes") << "TileClock" << "100:00" << "00:00";
+        QTest::newRow("clock from not known") << "TileClock" << "--:--" << "-1:05";
+        QTest::newRow("talk grows longer") << "TileTalk" << "B-1" << "B-2-03 長谷川 みどり子 長谷川 みどり子";
+        QTest::newRow("talk grows shorter") << "TileTalk" << "B-2-03 長谷川 みどり子 長谷川 みどり子" << "B-1";
+        QTest::newRow("silent seconds gain a digit") << "TileConnection" << "応答なし 99 秒" << "応答なし 100 秒";
+        QTest::newRow("room renamed") << "TileRoom" << "A" << "第12会場（国際会議場）西館";
+        QTest::newRow("delay emptied") << "TileDelay" << "予定より 12 分早く進行" << "";
+    }
+    void changedTextsFitAsFresh()
+    {
+        QFETCH(QString, band);
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        auto faceWith = [&](const QString &text) {
+            TileFace f = busyFaces(1).first();
+            QString *field = band == QLatin1String("TileClock")  ? &f.clock
+                           : band == QLatin1String("TileTalk")   ? &f.talk
+                           : band == QLatin1String("TileRoom")   ? &f.room
+                           : band == QLatin1String("TileDelay")  ? &f.delay
+                                                                 : &f.connection;
+            *field = text;
+            return f;
+        };
+        OverviewGrid changed;
+        OverviewGrid fresh;
+        for (OverviewGrid *g : {&changed, &fresh})
+            g->resize(260, 400); // narrow: every band is fitted to its width
+        changed.setFaces({faceWith(before)});
+        changed.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&changed));
+        changed.setFace(0, faceWith(after));
+        fresh.setFaces({faceWith(after)});
+        fresh.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&fresh));
+        for (QLabel *l : changed.tile(0)->findChildren<QLabel *>()) {
+            auto *same = fresh.tile(0)->findChild<QLabel *>(l->objectName());
+            QCOMPARE(l->text(), same->text());
+            QCOMPARE(l->geometry(), same->geometry());
+            QCOMPARE(l->font().pixelSize(), same->font().pixelSize());
+            QVERIFY2(QFontMetrics(l->font()).horizontalAdvance(l->text()) <= l->width(), qPrintable(l->objectName()));
+        }
+    }
+
     // Markup in a room's name or a talk is what the room sent, shown as it
     // was written.
     void markupShownAsText()

@@ -229,7 +229,9 @@ private slots:
         const RoomTile &q = *std::find_if(w.model()->tiles().cbegin(), w.model()->tiles().cend(),
                                           [](const RoomTile &t) { return t.room == QStringLiteral("Q会場"); });
         w.model()->age(q.lastHeardMs + OverviewModel::SilentAfterMs + 4000);
-        QCOMPARE(labelOf(w, QStringLiteral("Q会場"), "TileConnection").left(5), QStringLiteral("応答なし "));
+        // The window shows the rooms' changes together, a moment later.
+        QTRY_COMPARE_WITH_TIMEOUT(labelOf(w, QStringLiteral("Q会場"), "TileConnection").left(5),
+                                  QStringLiteral("応答なし "), 1000);
         QCOMPARE(tileOf(w, QStringLiteral("Q会場"))->face().attention, TileFace::Attention::Silent);
     }
 
