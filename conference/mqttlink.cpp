@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
@@ -247,6 +248,9 @@ private:
     std::mt19937 m_random{std::random_device{}()};
     // Which of a name's addresses a try takes (see familyOfTry()).
     int m_failedTries = 0;
+    // When the messages received since the last hand-over are handed over.
+    std::optional<Clock::time_point> m_handOverAt;
+    void handOver(bool now);
 };
 
 namespace {
@@ -421,6 +425,11 @@ Outcome MqttLink::Thread::Runner::attempt()
         // Before CONNACK over TLS the handshake runs inside the library,
         // which does not tell when it wants to write: a short beat then.
         int timeout = m_o.tls && !m_connected ? 50 : 1000;
+        handOver(false);
+        if (m_handOverAt) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*m_handOverAt - Clock::now());
+            timeout = int(std::clamp<qint64>(left.count() + 1, 0, timeout));
+        }
         if (!m_connected) {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
             if (left <= 0) {
@@ -473,6 +482,7 @@ Outcome MqttLink::Thread::Runner::attempt()
         }
     }
     out.wasConnected = m_connected || out.wasConnected;
+    handOver(true);
     requeueInFlight();
     mosquitto_destroy(m_mosq);
     m_mosq = nullptr;
@@ -726,8 +736,21 @@ void MqttLink::Thread::Runner::onMessage(mosquitto *, void *obj, const mosquitto
             s.inOrder.push_back(topic);
         }
     }
-    if (first)
-        s.post([](MqttLink *link) { link->takeReceived(); });
+    if (first) {
+        if (self->m_o.gatherMs > 0)
+            self->m_handOverAt = Clock::now() + std::chrono::milliseconds(self->m_o.gatherMs);
+        else
+            s.post([](MqttLink *link) { link->takeReceived(); });
+    }
+}
+
+// Hands the gathered messages over once their time has come, or `now`.
+void MqttLink::Thread::Runner::handOver(bool now)
+{
+    if (!m_handOverAt || (!now && Clock::now() < *m_handOverAt))
+        return;
+    m_handOverAt.reset();
+    m_shared->post([](MqttLink *link) { link->takeReceived(); });
 }
 
 void MqttLink::Thread::Runner::onSubscribe(mosquitto *, void *obj, int mid, int count, const int *granted, const mosquitto_property *)

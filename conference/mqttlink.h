@@ -25,6 +25,10 @@ struct LinkOptions
     int connectTimeoutMs = 10000; // a try without CONNACK by then is given up
     int firstRetryMs = 1000;      // the delay after a failure, doubling...
     int maxRetryMs = 30000;       // ...up to this
+    // Received messages are handed over at most this long after the first
+    // of them came, together (0: each at once). A reader of many topics
+    // that shows them together anyway wakes its thread once for them all.
+    int gatherMs = 0;
 };
 
 enum class LinkState {

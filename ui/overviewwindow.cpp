@@ -167,8 +167,9 @@ OverviewWindow::OverviewWindow(const ConferenceSettings &settings, const QByteAr
     m_ageTimer.setInterval(AgeIntervalMs);
     connect(&m_ageTimer, &QTimer::timeout, this, &OverviewWindow::age);
     m_ageTimer.start();
+    // Right after the link's batch (or the ageing) that changed them.
     m_tileTimer.setSingleShot(true);
-    m_tileTimer.setInterval(TileBatchMs);
+    m_tileTimer.setInterval(0);
     connect(&m_tileTimer, &QTimer::timeout, this, &OverviewWindow::showChangedTiles);
     m_pageTimer.setSingleShot(true);
     m_pageTimer.setInterval(PagePushMs);
@@ -186,6 +187,7 @@ OverviewWindow::OverviewWindow(const ConferenceSettings &settings, const QByteAr
     options.password = password;
     options.clientId = QStringLiteral("tavrin-overview-") + randomHex();
     options.subscriptions = {allStatesFilter(settings.conference)};
+    options.gatherMs = TileBatchMs;
     m_link = new MqttLink(options, this);
     connect(m_link, &MqttLink::received, this, &OverviewWindow::onReceived);
     connect(m_link, &MqttLink::statusChanged, this, &OverviewWindow::onLinkStatus);

@@ -49,8 +49,9 @@ public:
 
     static constexpr quint16 DefaultWebPort = 8090;
     static constexpr int AgeIntervalMs = 1000;
-    // Rooms' changes within this are shown on their tiles together, in one
-    // paint: 200 rooms ticking across the second cost some 25 paints, not 200.
+    // Rooms' changes within this are handed over by the link together and
+    // shown on their tiles in one paint: 200 rooms ticking across the
+    // second cost some 25 wake-ups and paints, not 200.
     static constexpr int TileBatchMs = 40;
 
 private:

@@ -98,6 +98,8 @@ private slots:
     void aclRefusalsReported();
     void lastWill();
     void floodIsBoundedAndCounted();
+    void gatheredMessagesComeTogether_data();
+    void gatheredMessagesComeTogether();
     void hangingNameLookUpNeverHoldsTheCaller();
     void certificateForAnotherNameRefused_data();
     void certificateForAnotherNameRefused();
@@ -543,6 +545,55 @@ void TestMqttLink::floodIsBoundedAndCounted()
     // What came while the caller was busy beyond the bound was dropped (the
     // whole flood, when it arrived within the wait), and the large one.
     QVERIFY(office.droppedMessages() - droppedBefore >= 1);
+}
+
+// A reader that gathers its messages is handed them in a few batches, none
+// held back much longer than it asked; one that does not, each at once.
+void TestMqttLink::gatheredMessagesComeTogether_data()
+{
+    QTest::addColumn<int>("gatherMs");
+    QTest::newRow("gathered for 60 ms") << 60;
+    QTest::newRow("each at once") << 0;
+}
+
+void TestMqttLink::gatheredMessagesComeTogether()
+{
+    QFETCH(int, gatherMs);
+    auto broker = startedBroker();
+    LinkOptions oo = optionsFor(*broker, "office", "office-pw");
+    oo.subscriptions = {"gather/#"};
+    oo.gatherMs = gatherMs;
+    MqttLink office(oo);
+    MqttLink room(optionsFor(*broker));
+    office.start();
+    room.start();
+    QTRY_VERIFY_WITH_TIMEOUT(office.status().state == LinkState::Connected && room.status().state == LinkState::Connected, 5000);
+    QTest::qWait(200);
+
+    QElapsedTimer clock;
+    clock.start();
+    QList<qint64> arrivals;
+    qint64 latest = 0;
+    connect(&office, &MqttLink::received, [&](const QString &, const QByteArray &payload) {
+        arrivals << clock.elapsed();
+        latest = std::max(latest, clock.elapsed() - payload.toLongLong());
+    });
+    const int messages = 50;
+    for (int i = 0; i < messages; ++i) {
+        room.publish("gather/" + QString::number(i), QByteArray::number(clock.elapsed()), false);
+        QTest::qWait(8);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(int(arrivals.size()), messages, 5000);
+    // A batch: messages handed over within 2 ms of each other.
+    int batches = 1;
+    for (int i = 1; i < arrivals.size(); ++i)
+        batches += arrivals[i] - arrivals[i - 1] > 2;
+    // However slowly the machine sent them, one batch per gathering at most.
+    if (gatherMs > 0) {
+        const qint64 spread = arrivals.last() - arrivals.first();
+        QVERIFY2(batches <= spread / gatherMs + 2, qPrintable(QStringLiteral("%1 batches in %2 ms").arg(batches).arg(spread)));
+    }
+    QVERIFY2(latest < gatherMs + 250, qPrintable(QString::number(latest)));
 }
 
 void TestMqttLink::destroyedMidTryReturnsQuickly_data()
