@@ -17,6 +17,21 @@ enum class RunButton { StartReset, StopContinue };
 // otherwise Running while the clock advances and Paused when it does not.
 RunState runStateOf(const QString &caption1, Int16 sw);
 
+// The run state as the views' messages name it: "ready", "running", "paused".
+// Inline, for the readers' fuzzers, which build without the clock's library.
+inline QString runName(RunState run)
+{
+    switch (run) {
+    case RunState::Ready:
+        return QStringLiteral("ready");
+    case RunState::Running:
+        return QStringLiteral("running");
+    case RunState::Paused:
+        return QStringLiteral("paused");
+    }
+    return QString();
+}
+
 // Everything a view of the clock shows, exactly as the window shows it now:
 // the clock, the three banners and the two run buttons. More than one banner
 // can be shown at a time (Continue shows its phase's banner beside one a

@@ -99,19 +99,6 @@ std::optional<BgrColour> clockColourOf(const QString &name)
     return std::nullopt;
 }
 
-QString runName(RunState run)
-{
-    switch (run) {
-    case RunState::Ready:
-        return QStringLiteral("ready");
-    case RunState::Running:
-        return QStringLiteral("running");
-    case RunState::Paused:
-        return QStringLiteral("paused");
-    }
-    return QString();
-}
-
 std::optional<RunState> runOf(const QString &name)
 {
     for (const RunState r : {RunState::Ready, RunState::Running, RunState::Paused})

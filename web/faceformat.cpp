@@ -38,19 +38,6 @@ QJsonObject button(const QString &caption, BgrColour faceColour)
                        {QStringLiteral("fore"), cssColour(CaptionText)}};
 }
 
-QString runName(RunState run)
-{
-    switch (run) {
-    case RunState::Ready:
-        return QStringLiteral("ready");
-    case RunState::Running:
-        return QStringLiteral("running");
-    case RunState::Paused:
-        return QStringLiteral("paused");
-    }
-    return QString();
-}
-
 } // namespace
 
 QString cssColour(BgrColour colour)
