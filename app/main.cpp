@@ -3,6 +3,7 @@
 #include "conferenceswitch.h"
 #include "conferenceroom.h"
 #include "form1.h"
+#include "options.h"
 #include "helppart.h"
 #include "plugins.h"
 #include "programmeroom.h"
@@ -45,13 +46,18 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationVersion(QStringLiteral(TAVRIN_VERSION));
     const Launch launch = parseCommandLine(argumentsOf(argc, argv));
     QApplication app(argc, argv);
-    prepareApplication();
+    const LanguageChoice language = startLanguage(QDir::currentPath());
+    prepareApplication(language.language);
     if (!launch.helpFile.isEmpty())
         return showHelp(launch.helpFile);
     // The organisers' screen: the overview alone, with no timer and none of its files.
     if (!launch.overview.isEmpty())
         return runOverviewAlone(launch.overview);
     const QString startDirectory = QDir::currentPath();
+    // The desktop's English at a first start is kept: once "Tavrin.cfg" is
+    // there, the rule would otherwise turn the next start Japanese.
+    if (language.source == LanguageChoice::Desktop && language.language == Language::English)
+        OptionsFile(startDirectory).write(OptionKey::Language, languageCode(Language::English));
     Form1 form;
     ConferenceRoom room(&form, startDirectory);
     ProgrammeRoom programme(&form, &room, startDirectory);

@@ -1,5 +1,7 @@
 #include "plugins.h"
 
+#include "language.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -298,6 +300,8 @@ QFunctionPointer entry(const char *name, const char *symbol, QString *why)
             return nullptr;
         }
         r.loaded.insert(name, library);
+        // Its catalogues of English registered with its resources as it loaded.
+        refreshInterfaceTexts();
     }
     const QFunctionPointer f = library->resolve(symbol);
     if (!f) {

@@ -6,7 +6,7 @@ set -euo pipefail
 
 packages=(
     cmake g++ make pkg-config
-    qt6-base-dev qt6-multimedia-dev qt6-tools-dev libqt6multimedia6 qt6-qpa-plugins libpulse-dev
+    qt6-base-dev qt6-multimedia-dev qt6-tools-dev qt6-l10n-tools libqt6multimedia6 qt6-qpa-plugins libpulse-dev
     qt6-httpserver-dev qt6-websockets-dev libqrencode-dev
     fonts-ipafont-gothic fonts-liberation qt6-translations-l10n
     libmosquitto-dev

@@ -7,6 +7,11 @@ cd "$(dirname "$0")/.."
 scripts/deps.sh --test
 scripts/build.sh -DTAVRIN_BUILD_TESTS=ON
 
+# The interface's language follows the desktop's at a first start: the tests
+# start from no language asked for, and set one where they test it.
+unset LANGUAGE LC_ALL LC_MESSAGES
+export LANG=C.UTF-8
+
 source scripts/sound-server.sh
 trap stop_sound_server EXIT
 start_sound_server

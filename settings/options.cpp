@@ -75,6 +75,7 @@ public:
     }
 
     QStringList bad() const { return m_bad; }
+    void markBad(const QString &key) { m_bad.append(key); }
 
 private:
     const QSettings &m_file;
@@ -118,6 +119,11 @@ OptionsLoad OptionsFile::load() const
     reader.take(OptionKey::ProgrammeFile, o.programmeFile, MaxPath);
     reader.take(OptionKey::ProgrammeOnSpeaker, o.programmeOnSpeaker);
     reader.take(OptionKey::DiscussionShare, o.discussionShare, 0, 100);
+    reader.take(OptionKey::Language, o.language, 2);
+    if (!o.language.isEmpty() && o.language != QLatin1String("ja") && o.language != QLatin1String("en")) {
+        o.language.clear();
+        reader.markBad(OptionKey::Language);
+    }
     if (!reader.bad().isEmpty()) {
         result.problem = QStringLiteral("オプションファイル「%1」の %2 の値が読めないため、既定の値を使います。")
                              .arg(QDir::toNativeSeparators(m_path), reader.bad().join(QStringLiteral("、")));

@@ -17,6 +17,7 @@ struct Options
     QString programmeFile;      // [programme] file: the programme opened last
     bool programmeOnSpeaker = true; // [programme] speaker: the speaker screen names the talk
     int discussionShare = 20;   // [programme] discussion: % of a schedule event's length
+    QString language;           // [interface] language: "ja" or "en"; empty: not chosen
 };
 
 namespace OptionKey {
@@ -28,6 +29,7 @@ inline const QString LogTalks = QStringLiteral("log/enabled");
 inline const QString ProgrammeFile = QStringLiteral("programme/file");
 inline const QString ProgrammeOnSpeaker = QStringLiteral("programme/speaker");
 inline const QString DiscussionShare = QStringLiteral("programme/discussion");
+inline const QString Language = QStringLiteral("interface/language");
 } // namespace OptionKey
 
 struct OptionsLoad

@@ -117,14 +117,14 @@ void TestQtTexts::missingCatalogueLeavesQtsEnglish()
         QCOMPARE(file.write(catalogue), catalogue.size());
     }
 
-    QVERIFY(!installQtTexts(qApp, language, folder));
+    QVERIFY(!installQtTexts(language, folder));
     QCOMPARE(translators(), 0);
     QVERIFY(qtTextsOf(Place::MinuteBox, m_dir.path()).contains(QStringLiteral("&Undo")));
 }
 
 void TestQtTexts::timerRunsWithQtsEnglish()
 {
-    QVERIFY(!installQtTexts(qApp, QStringLiteral("ja"), m_dir.filePath(QStringLiteral("gone/translations"))));
+    QVERIFY(!installQtTexts(QStringLiteral("ja"), m_dir.filePath(QStringLiteral("gone/translations"))));
     FormFixture f;
     f.start();
     QTest::mouseClick(f.find<QPushButton>("Command1"), Qt::LeftButton);

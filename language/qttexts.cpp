@@ -21,17 +21,16 @@ QString qtTranslationsFolder()
     return QLibraryInfo::path(QLibraryInfo::TranslationsPath);
 }
 
-bool installQtTexts(QCoreApplication *app, const QString &language, const QString &folder)
+std::unique_ptr<QTranslator> installQtTexts(const QString &language, const QString &folder)
 {
-    auto *catalogue = new QTranslator(app);
-    if (catalogue->load(catalogueName(language), folder) && app->installTranslator(catalogue))
-        return true;
-    delete catalogue;
+    auto catalogue = std::make_unique<QTranslator>();
+    if (catalogue->load(catalogueName(language), folder) && QCoreApplication::installTranslator(catalogue.get()))
+        return catalogue;
     std::fprintf(stderr, "tavrin: %s\n",
-                 qPrintable(QStringLiteral("Qt の訳 %1.qm を %2 から読み込めないため、Qt の標準の文言"
-                                           "（ボタン、メニュー）は英語で表示されます。")
+                 qPrintable(QCoreApplication::translate("QtTexts", "Qt の訳 %1.qm を %2 から読み込めないため、Qt の標準の文言"
+                                                                   "（ボタン、メニュー）は英語で表示されます。")
                                 .arg(catalogueName(language), folder)));
-    return false;
+    return nullptr;
 }
 
 QString qtTextBeforeApplication(const QString &english, const char *context, const char *source,
