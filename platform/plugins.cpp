@@ -63,7 +63,11 @@ void tellDetail(const QString &detail)
     std::fprintf(stderr, "tavrin: %s\n", qPrintable(detail));
 }
 
-const QString ReinstallAdvice = QStringLiteral("Tavrin をインストールし直すと直ります。");
+// Ends every message that a plug-in cannot be had.
+QString reinstallAdvice()
+{
+    return QCoreApplication::translate("Plugins", "Tavrin をインストールし直すと直ります。");
+}
 
 // `path` is `folder` or lies inside it.
 bool within(const QString &path, const QString &folder)
@@ -86,9 +90,9 @@ QString canonicalOrClean(const QString &path)
 QString untrusted(const struct stat &st)
 {
     if (st.st_uid != 0 && st.st_uid != ::geteuid())
-        return QStringLiteral("ほかの利用者（uid %1）のものです").arg(st.st_uid);
+        return QCoreApplication::translate("Plugins", "ほかの利用者（uid %1）のものです").arg(st.st_uid);
     if (st.st_mode & (S_IWGRP | S_IWOTH))
-        return QStringLiteral("ほかの利用者も書き換えられます");
+        return QCoreApplication::translate("Plugins", "ほかの利用者も書き換えられます");
     return {};
 }
 
@@ -132,19 +136,19 @@ QString cutShort(int fd, quint64 size)
         return offset > size || length > size - offset;
     };
     const auto tooShort = [size](quint64 needed) {
-        return QStringLiteral("ファイルが途中で切れています（%1 バイトまで要るところ、%2 バイトしかありません）")
+        return QCoreApplication::translate("Plugins", "ファイルが途中で切れています（%1 バイトまで要るところ、%2 バイトしかありません）")
             .arg(needed)
             .arg(size);
     };
     if (header.e_phentsize != sizeof(ProgramHeader))
-        return QStringLiteral("ファイルの見出しが壊れています");
+        return QCoreApplication::translate("Plugins", "ファイルの見出しが壊れています");
     const quint64 table = quint64(header.e_phnum) * sizeof(ProgramHeader);
     if (past(header.e_phoff, table))
         return tooShort(header.e_phoff + table);
     for (quint16 i = 0; i < header.e_phnum; ++i) {
         ProgramHeader segment;
         if (!readAt(fd, &segment, sizeof segment, header.e_phoff + i * sizeof segment))
-            return QStringLiteral("ファイルを読めません（%1）").arg(systemError(errno));
+            return QCoreApplication::translate("Plugins", "ファイルを読めません（%1）").arg(systemError(errno));
         if (segment.p_type == PT_LOAD && past(segment.p_offset, segment.p_filesz))
             return tooShort(quint64(segment.p_offset) + segment.p_filesz);
     }
@@ -164,13 +168,13 @@ QString unfitPlugin(const QString &path)
 #if defined(Q_OS_UNIX)
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0)
-        return QStringLiteral("開けません（%1）").arg(systemError(errno));
+        return QCoreApplication::translate("Plugins", "開けません（%1）").arg(systemError(errno));
     QString why;
     struct stat st;
     if (::fstat(fd, &st) != 0)
-        why = QStringLiteral("開けません（%1）").arg(systemError(errno));
+        why = QCoreApplication::translate("Plugins", "開けません（%1）").arg(systemError(errno));
     else if (!S_ISREG(st.st_mode))
-        why = QStringLiteral("ふつうのファイルではありません");
+        why = QCoreApplication::translate("Plugins", "ふつうのファイルではありません");
     else
         why = untrusted(st);
 #if defined(Q_OS_LINUX)
@@ -267,36 +271,36 @@ QFunctionPointer entry(const char *name, const char *symbol, QString *why)
             if (const QString unfit = unfitFolder(folder); !unfit.isEmpty()) {
                 tellDetail(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(folder), unfit));
                 if (why)
-                    *why = QStringLiteral("プログラムの一部「%1」を置くフォルダは%2。安全のため、そこからは何も読み込みません。%3")
-                               .arg(fileNameOf(name), unfit, ReinstallAdvice);
+                    *why = QCoreApplication::translate("Plugins", "プログラムの一部「%1」を置くフォルダは%2。安全のため、そこからは何も読み込みません。%3")
+                               .arg(fileNameOf(name), unfit, reinstallAdvice());
                 return nullptr;
             }
             path = candidate.absoluteFilePath();
             break;
         }
         if (path.isEmpty()) {
-            tellDetail(QStringLiteral("%1 が見つかりません（探した場所: %2）")
+            tellDetail(QCoreApplication::translate("Plugins", "%1 が見つかりません（探した場所: %2）")
                            .arg(fileNameOf(name), looked.isEmpty()
-                                                      ? QStringLiteral("なし")
+                                                      ? QCoreApplication::translate("Plugins", "なし", "no folder looked in")
                                                       : QDir::toNativeSeparators(looked.join(QStringLiteral(", ")))));
             if (why)
-                *why = QStringLiteral("プログラムの一部「%1」が見つかりません。%2").arg(fileNameOf(name), ReinstallAdvice);
+                *why = QCoreApplication::translate("Plugins", "プログラムの一部「%1」が見つかりません。%2").arg(fileNameOf(name), reinstallAdvice());
             return nullptr;
         }
         if (const QString unfit = unfitPlugin(path); !unfit.isEmpty()) {
             tellDetail(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), unfit));
             if (why)
-                *why = QStringLiteral("プログラムの一部「%1」を読み込めません（%2）。%3")
-                           .arg(fileNameOf(name), unfit, ReinstallAdvice);
+                *why = QCoreApplication::translate("Plugins", "プログラムの一部「%1」を読み込めません（%2）。%3")
+                           .arg(fileNameOf(name), unfit, reinstallAdvice());
             return nullptr;
         }
         library = std::make_shared<QLibrary>(path);
         if (!library->load()) {
             tellDetail(library->errorString());
             if (why)
-                *why = QStringLiteral("プログラムの一部「%1」を読み込めません（ファイルが壊れているか、"
-                                      "必要なライブラリが足りません）。%2")
-                           .arg(fileNameOf(name), ReinstallAdvice);
+                *why = QCoreApplication::translate("Plugins", "プログラムの一部「%1」を読み込めません（ファイルが壊れているか、"
+                                                   "必要なライブラリが足りません）。%2")
+                           .arg(fileNameOf(name), reinstallAdvice());
             return nullptr;
         }
         r.loaded.insert(name, library);
@@ -305,11 +309,11 @@ QFunctionPointer entry(const char *name, const char *symbol, QString *why)
     }
     const QFunctionPointer f = library->resolve(symbol);
     if (!f) {
-        tellDetail(QStringLiteral("%1 に %2 がありません").arg(QDir::toNativeSeparators(library->fileName()),
-                                                                   QString::fromLatin1(symbol)));
+        tellDetail(QCoreApplication::translate("Plugins", "%1 に %2 がありません")
+                       .arg(QDir::toNativeSeparators(library->fileName()), QString::fromLatin1(symbol)));
         if (why)
-            *why = QStringLiteral("プログラムの一部「%1」が、このプログラムと版が合いません（「%2」がありません）。%3")
-                       .arg(fileNameOf(name), QString::fromLatin1(symbol), ReinstallAdvice);
+            *why = QCoreApplication::translate("Plugins", "プログラムの一部「%1」が、このプログラムと版が合いません（「%2」がありません）。%3")
+                       .arg(fileNameOf(name), QString::fromLatin1(symbol), reinstallAdvice());
     }
     return f;
 }

@@ -41,7 +41,8 @@ QStringList folders();
 
 // The entry `symbol` of plug-in `name` ("tavrin-bells" for
 // libtavrin-bells.so), loading the plug-in on first use. Null when it cannot
-// be had, with the reason in `why` (in Japanese, for a notice).
+// be had, with the reason in `why` (for a notice, in the interface's
+// language of the moment).
 QFunctionPointer entry(const char *name, const char *symbol, QString *why = nullptr);
 
 // Makes `entry(name, symbol)` give `function` without loading anything: for

@@ -3,6 +3,7 @@
 #include "inifile.h"
 #include "savefile.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -84,7 +85,7 @@ private:
 
 QString unreadable(const QString &path, const QString &why)
 {
-    return QStringLiteral("オプションファイル「%1」を読めませんでした：%2。すべての選択を既定のまま起動しました。")
+    return QCoreApplication::translate("OptionsFile", "オプションファイル「%1」を読めませんでした：%2。すべての選択を既定のまま起動しました。")
         .arg(QDir::toNativeSeparators(path), why);
 }
 
@@ -106,7 +107,7 @@ OptionsLoad OptionsFile::load() const
         return result;
     }
     if (!file.parsed()) {
-        result.problem = unreadable(m_path, QStringLiteral("INI ファイルとして読めません"));
+        result.problem = unreadable(m_path, QCoreApplication::translate("OptionsFile", "INI ファイルとして読めません"));
         return result;
     }
     Reader reader(file.settings());
@@ -124,9 +125,12 @@ OptionsLoad OptionsFile::load() const
         o.language.clear();
         reader.markBad(OptionKey::Language);
     }
-    if (!reader.bad().isEmpty()) {
-        result.problem = QStringLiteral("オプションファイル「%1」の %2 の値が読めないため、既定の値を使います。")
-                             .arg(QDir::toNativeSeparators(m_path), reader.bad().join(QStringLiteral("、")));
+    if (const QStringList bad = reader.bad(); !bad.isEmpty()) {
+        // The keys as they stand in the file; English says "value" or "values".
+        result.problem = QCoreApplication::translate("OptionsFile", "オプションファイル「%1」の %2 の値が読めないため、既定の値を使います。", nullptr,
+                                                     int(bad.size()))
+                             .arg(QDir::toNativeSeparators(m_path),
+                                  bad.join(QCoreApplication::translate("OptionsFile", "、", "between keys")));
     }
     return result;
 }
@@ -138,20 +142,20 @@ OptionWrite OptionsFile::write(const QString &key, const QVariant &value) const
 {
     // A removed start folder is not made again, somewhere nobody looks.
     if (!folderExists(QFileInfo(m_path).absolutePath()))
-        return {false, QStringLiteral("起動したフォルダーがもうありません")};
+        return {false, QCoreApplication::translate("OptionsFile", "起動したフォルダーがもうありません")};
     const SaveTarget target = resolveSaveTarget(m_path, OptionsFileName);
     if (!target.refusal.isEmpty())
         return {false, target.refusal};
     IniCopy file(target.path);
     if (file.readError() != FileBytes::Error::None && file.readError() != FileBytes::Error::Missing)
-        return {false, QStringLiteral("今のファイルを読めないため、書き換えません：%1")
+        return {false, QCoreApplication::translate("OptionsFile", "今のファイルを読めないため、書き換えません：%1")
                            .arg(readErrorText(file.readError(), MaxIniFileBytes))};
     if (!file.parsed())
-        return {false, QStringLiteral("ファイルの形式が正しくありません")};
+        return {false, QCoreApplication::translate("OptionsFile", "ファイルの形式が正しくありません")};
     file.settings().setValue(key, value);
     const std::optional<QByteArray> bytes = file.bytes();
     if (!bytes)
-        return {false, QStringLiteral("書き込む内容を一時フォルダーに用意できませんでした")};
+        return {false, QCoreApplication::translate("OptionsFile", "書き込む内容を一時フォルダーに用意できませんでした")};
     removeLeftoverTemporaries(target.path);
     const WriteOutcome written = writeDurably(target.path, *bytes, OptionsFileName);
     if (!written.reason.isEmpty())

@@ -36,14 +36,15 @@ struct OptionsLoad
 {
     Options options;
     // Empty when every choice was read or the file is simply not there;
-    // otherwise, in Japanese, what was taken at its default and why.
+    // otherwise what was taken at its default and why, in the interface's
+    // language at the moment the file was read.
     QString problem;
 };
 
 struct OptionWrite
 {
     bool ok = false;
-    QString reason; // Japanese, when !ok
+    QString reason; // when !ok, in the interface's language of the moment
 };
 
 // "Tavrin-options.ini" in the start folder, an INI file in QSettings' format,

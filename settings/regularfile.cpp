@@ -1,5 +1,6 @@
 #include "regularfile.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 
@@ -211,13 +212,16 @@ QString readErrorText(FileBytes::Error error, qint64 maxBytes)
     case FileBytes::Error::None:
         break;
     case FileBytes::Error::Missing:
-        return QStringLiteral("ファイルがありません");
+        return QCoreApplication::translate("RegularFile", "ファイルがありません");
     case FileBytes::Error::NotRegular:
-        return QStringLiteral("普通のファイルではありません（パイプや装置、フォルダーなど）");
+        return QCoreApplication::translate("RegularFile",
+                                           "普通のファイルではありません（パイプや装置、フォルダーなど）");
     case FileBytes::Error::TooLarge:
-        return QStringLiteral("ファイルが大きすぎます（%1 を超えています）").arg(sizeText(maxBytes));
+        return QCoreApplication::translate("RegularFile", "ファイルが大きすぎます（%1 を超えています）")
+            .arg(sizeText(maxBytes));
     case FileBytes::Error::Unreadable:
-        return QStringLiteral("ファイルを読み込めません（読み取りが許可されていない可能性があります）");
+        return QCoreApplication::translate("RegularFile",
+                                           "ファイルを読み込めません（読み取りが許可されていない可能性があります）");
     }
     return QString();
 }
@@ -270,13 +274,18 @@ QString appendErrorText(const AppendOutcome &outcome)
     case AppendOutcome::Error::None:
         break;
     case AppendOutcome::Error::NotRegular:
-        return QStringLiteral("同じ名前のものが普通のファイルではありません（パイプや装置、フォルダーなど）");
+        return QCoreApplication::translate(
+            "RegularFile", "同じ名前のものが普通のファイルではありません（パイプや装置、フォルダーなど）");
     case AppendOutcome::Error::DanglingLink:
-        return QStringLiteral("同じ名前のリンクがあり、そのリンク先がありません");
+        return QCoreApplication::translate("RegularFile", "同じ名前のリンクがあり、そのリンク先がありません");
     case AppendOutcome::Error::CannotOpen:
-        return QStringLiteral("ファイルを開けません（フォルダーが書き込み禁止か、ありません）: %1").arg(outcome.detail);
+        return QCoreApplication::translate("RegularFile",
+                                           "ファイルを開けません（フォルダーが書き込み禁止か、ありません）: %1")
+            .arg(outcome.detail);
     case AppendOutcome::Error::WriteFailed:
-        return QStringLiteral("書き込みが途中で失敗しました（ディスクがいっぱいかもしれません）: %1").arg(outcome.detail);
+        return QCoreApplication::translate("RegularFile",
+                                           "書き込みが途中で失敗しました（ディスクがいっぱいかもしれません）: %1")
+            .arg(outcome.detail);
     }
     return QString();
 }

@@ -23,7 +23,8 @@ struct FileBytes
 // Reads a whole file of at most maxBytes. A dangling link counts as Missing.
 FileBytes readRegularFile(const QString &path, qint64 maxBytes);
 
-// Why a file could not be read, in Japanese, as a phrase without a final "。":
+// Why a file could not be read, as a phrase without a final "。", in the
+// interface's language of the moment:
 // "普通のファイルではありません（パイプや装置、フォルダーなど）".
 QString readErrorText(FileBytes::Error error, qint64 maxBytes);
 
@@ -49,5 +50,6 @@ using AppendedBytes = std::function<QByteArray(qint64 size, char lastByte)>;
 // bytes already in it are never rewritten.
 AppendOutcome appendToRegularFile(const QString &path, const AppendedBytes &bytes);
 
-// Why an append failed, in Japanese, as a phrase without a final "。".
+// Why an append failed, as a phrase without a final "。", in the interface's
+// language of the moment.
 QString appendErrorText(const AppendOutcome &outcome);

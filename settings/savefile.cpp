@@ -2,6 +2,7 @@
 
 #include "regularfile.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -21,7 +22,7 @@ constexpr int TemporarySuffixLength = 6;
 
 QString diskFull(const QString &name)
 {
-    return QStringLiteral("「%1」を書き込めませんでした（ディスクの空きが足りない可能性があります）").arg(name);
+    return QCoreApplication::translate("SaveFile", "「%1」を書き込めませんでした（ディスクの空きが足りない可能性があります）").arg(name);
 }
 
 SaveTarget refused(const QString &reason)
@@ -34,13 +35,13 @@ SaveTarget refused(const QString &reason)
 // What a name at path is, as the user sees it in a message.
 QString kindRefusal(const QFileInfo &entry, const QFileInfo &target, const QString &name)
 {
-    const QString what = entry.isSymLink() ? QStringLiteral("「%1」はリンクで、そのリンク先").arg(name)
-                                           : QStringLiteral("「%1」").arg(name);
     if (target.isDir())
-        return entry.isSymLink()
-            ? QStringLiteral("%1がフォルダーのため、保存できません").arg(what)
-            : QStringLiteral("「%1」という名前のフォルダーがあるため、保存できません").arg(name);
-    return QStringLiteral("%1が普通のファイルではない（パイプや装置などの）ため、保存できません").arg(what);
+        return entry.isSymLink() ? QCoreApplication::translate("SaveFile", "「%1」はリンクで、そのリンク先がフォルダーのため、保存できません").arg(name)
+                                 : QCoreApplication::translate("SaveFile", "「%1」という名前のフォルダーがあるため、保存できません").arg(name);
+    return entry.isSymLink()
+        ? QCoreApplication::translate("SaveFile", "「%1」はリンクで、そのリンク先が普通のファイルではない（パイプや装置などの）ため、保存できません")
+              .arg(name)
+        : QCoreApplication::translate("SaveFile", "「%1」が普通のファイルではない（パイプや装置などの）ため、保存できません").arg(name);
 }
 
 #ifdef Q_OS_UNIX
@@ -133,12 +134,12 @@ Placed copyExclusively(const QString &source, const QString &candidate, const QS
 {
     const FileBytes in = readRegularFile(source, MaxSettingsFileBytes);
     if (in.error == FileBytes::Error::TooLarge) {
-        reason = QStringLiteral("元のファイルが 16 MiB を超えていてコピーせず、このフォルダーでは"
-                                "別名（ハードリンク）で残すこともできません");
+        reason = QCoreApplication::translate("SaveFile", "元のファイルが 16 MiB を超えていてコピーせず、このフォルダーでは"
+                                                 "別名（ハードリンク）で残すこともできません");
         return Placed::Failed;
     }
     if (in.error != FileBytes::Error::None) {
-        reason = QStringLiteral("元のファイル「%1」を読めません").arg(name);
+        reason = QCoreApplication::translate("SaveFile", "元のファイル「%1」を読めません").arg(name);
         return Placed::Failed;
     }
     const QByteArray &bytes = in.bytes;
@@ -146,12 +147,12 @@ Placed copyExclusively(const QString &source, const QString &candidate, const QS
     if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
         if (entryExists(candidate))
             return Placed::Taken;
-        reason = QStringLiteral("バックアップ「%1」を作れません").arg(QFileInfo(candidate).fileName());
+        reason = QCoreApplication::translate("SaveFile", "バックアップ「%1」を作れません").arg(QFileInfo(candidate).fileName());
         return Placed::Failed;
     }
     if (out.write(bytes) != bytes.size() || !out.flush() || !syncDescriptor(out.handle())) {
         out.remove();
-        reason = QStringLiteral("バックアップ「%1」を書き込めません（ディスクの空きが足りない可能性があります）")
+        reason = QCoreApplication::translate("SaveFile", "バックアップ「%1」を書き込めません（ディスクの空きが足りない可能性があります）")
                      .arg(QFileInfo(candidate).fileName());
         return Placed::Failed;
     }
@@ -194,12 +195,12 @@ QString commitFailure(const QSaveFile &file, const QString &name)
 {
     switch (file.error()) {
     case QFileDevice::RenameError:
-        return QStringLiteral("書き込んだ内容で「%1」を置き換えられませんでした").arg(name);
+        return QCoreApplication::translate("SaveFile", "書き込んだ内容で「%1」を置き換えられませんでした").arg(name);
     case QFileDevice::WriteError:
     case QFileDevice::ResourceError:
         return diskFull(name);
     default:
-        return QStringLiteral("「%1」を保存できませんでした").arg(name);
+        return QCoreApplication::translate("SaveFile", "「%1」を保存できませんでした").arg(name);
     }
 }
 
@@ -224,17 +225,17 @@ SaveTarget resolveSaveTarget(const QString &path, const QString &name)
     if (entry.isSymLink()) {
         finalPath = entry.canonicalFilePath();
         if (finalPath.isEmpty())
-            return refused(QStringLiteral("「%1」はリンクで、そのリンク先がないため、保存できません").arg(name));
+            return refused(QCoreApplication::translate("SaveFile", "「%1」はリンクで、そのリンク先がないため、保存できません").arg(name));
     }
     const QFileInfo target(finalPath);
     if (target.exists() && !target.isFile())
         return refused(kindRefusal(entry, target, name));
     const QString folder = target.absolutePath();
     if (!QFileInfo(folder).isWritable())
-        return refused(QStringLiteral("フォルダー「%1」に書き込みが許可されていないため、保存できません")
+        return refused(QCoreApplication::translate("SaveFile", "フォルダー「%1」に書き込みが許可されていないため、保存できません")
                            .arg(QDir::toNativeSeparators(folder)));
     if (target.exists() && !target.isWritable())
-        return refused(QStringLiteral("「%1」が読み取り専用のため、上書きできません（ファイルの書き込み許可を確かめてください）")
+        return refused(QCoreApplication::translate("SaveFile", "「%1」が読み取り専用のため、上書きできません（ファイルの書き込み許可を確かめてください）")
                            .arg(name));
     SaveTarget result;
     result.path = finalPath;
@@ -256,7 +257,7 @@ Backup keepBackup(const QString &source, const QString &namesFrom)
             return backup;
         }
     }
-    backup.reason = QStringLiteral("バックアップに使える名前（「%1」〜「%2」）がすべて使われています")
+    backup.reason = QCoreApplication::translate("SaveFile", "バックアップに使える名前（「%1」〜「%2」）がすべて使われています")
                         .arg(QFileInfo(backupName(namesFrom, 0)).fileName(),
                              QFileInfo(backupName(namesFrom, MaxBackups - 1)).fileName());
     return backup;
@@ -283,7 +284,7 @@ WriteOutcome writeDurably(const QString &path, const QByteArray &bytes, const QS
     const QString folder = QFileInfo(path).absolutePath();
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
-        outcome.reason = QStringLiteral("フォルダー「%1」に新しいファイルを作れませんでした（%2）")
+        outcome.reason = QCoreApplication::translate("SaveFile", "フォルダー「%1」に新しいファイルを作れませんでした（%2）")
                              .arg(QDir::toNativeSeparators(folder), file.errorString());
         return outcome;
     }
@@ -301,7 +302,7 @@ WriteOutcome writeDurably(const QString &path, const QByteArray &bytes, const QS
     }
     outcome.replaced = true;
     if (!syncFolder(folder))
-        outcome.reason = QStringLiteral("「%1」は書き込みましたが、ディスクに記録されたことを確かめられませんでした")
+        outcome.reason = QCoreApplication::translate("SaveFile", "「%1」は書き込みましたが、ディスクに記録されたことを確かめられませんでした")
                              .arg(name);
     return outcome;
 }

@@ -5,9 +5,9 @@
 
 // The file-system side of saving the settings file: where a save may write,
 // the backup of an old file, what an interrupted save left behind, and a
-// replacement that a power cut cannot leave half done. Messages are Japanese
-// phrases without a final "。" and name the file as the user knows it: name,
-// or the settings file.
+// replacement that a power cut cannot leave half done. Messages are phrases
+// without a final "。", in the interface's language at the moment they are
+// made, and name the file as the user knows it: name, or the settings file.
 
 // Far beyond any real settings file: the most that is read at start-up, or
 // copied for a backup.

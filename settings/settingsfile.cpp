@@ -7,6 +7,7 @@
 #include <array>
 #include <optional>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -245,10 +246,15 @@ QByteArray Reader::restOfLine() const
 SettingsError Reader::endsHere(int line) const
 {
     if (line == m_line && m_pos > m_lineStart)
-        return {line, QStringLiteral("%1 行目の途中でファイルが終わっていて、その先の値がありません").arg(line)};
+        return {line, QCoreApplication::translate("SettingsFile",
+                                                  "%1 行目の途中でファイルが終わっていて、その先の値がありません")
+                          .arg(line)};
     if (line <= 1)
-        return {line, QStringLiteral("1 行目がありません")};
-    return {line, QStringLiteral("ファイルが %1 行目で終わっていて、%2 行目から先がありません").arg(line - 1).arg(line)};
+        return {line, QCoreApplication::translate("SettingsFile", "1 行目がありません")};
+    return {line,
+            QCoreApplication::translate("SettingsFile", "ファイルが %1 行目で終わっていて、%2 行目から先がありません")
+                .arg(line - 1)
+                .arg(line)};
 }
 
 OptionalError Reader::readNumber(Number &number)
@@ -257,7 +263,7 @@ OptionalError Reader::readNumber(Number &number)
     if (atEnd())
         return endsHere(m_line);
     if (atLineEnd() || peek() == ',')
-        return SettingsError{m_line, QStringLiteral("数値がありません")};
+        return SettingsError{m_line, QCoreApplication::translate("SettingsFile", "数値がありません")};
     const qsizetype start = m_pos;
     const bool negative = peek() == '-';
     if (negative)
@@ -267,11 +273,14 @@ OptionalError Reader::readNumber(Number &number)
     for (; !atEnd() && isDigit(peek()); ++m_pos)
         magnitude = std::min(magnitude * 10 + (peek() - '0'), 1000000LL);
     if (m_pos == firstDigit || !atSeparator())
-        return SettingsError{m_line, QStringLiteral("「%1」は数値ではありません").arg(shownText(fieldFrom(start)))};
+        return SettingsError{
+            m_line,
+            QCoreApplication::translate("SettingsFile", "「%1」は数値ではありません").arg(shownText(fieldFrom(start)))};
     const Checked16 value = toInt16(negative ? -magnitude : magnitude);
     if (!value)
-        return SettingsError{m_line, QStringLiteral("%1 は -32768～32767 の範囲を超えています")
-                                         .arg(shownText(fieldFrom(start)))};
+        return SettingsError{m_line,
+                             QCoreApplication::translate("SettingsFile", "%1 は -32768～32767 の範囲を超えています")
+                                 .arg(shownText(fieldFrom(start)))};
     number = {*value, m_line};
     return std::nullopt;
 }
@@ -287,8 +296,9 @@ OptionalError Reader::finishNumbers()
         skipLineEnd();
         return std::nullopt;
     }
-    return SettingsError{m_line, QStringLiteral("数値の後に余分な「%1」があります")
-                                     .arg(shownText(restOfLine()))};
+    return SettingsError{
+        m_line,
+        QCoreApplication::translate("SettingsFile", "数値の後に余分な「%1」があります").arg(shownText(restOfLine()))};
 }
 
 OptionalError Reader::readLine(TextLine &line)
@@ -322,10 +332,11 @@ std::array<const QString *, TextCount> textsOf(const TimerState &state)
             &state.message2, &state.message3, &state.message4};
 }
 
-QString outOfRange(const QString &what, int minutes)
+// what: one of the durations below, still to be translated.
+QString outOfRange(const char *what, int minutes)
 {
-    return QStringLiteral("%1 %2 分は使える範囲（-546～546 分）を外れています")
-        .arg(what, QString::number(minutes));
+    return QCoreApplication::translate("SettingsFile", "%1 %2 分は使える範囲（-546～546 分）を外れています")
+        .arg(QCoreApplication::translate("SettingsFile", what), QString::number(minutes));
 }
 
 // Every boundary in seconds must fit 16 bits, or the clock could not run. The
@@ -337,11 +348,11 @@ OptionalError checkDurations(const std::array<Number, NumberCount> &numbers)
     if (hasWorkingDurations(time1.value, time2.value, lead))
         return std::nullopt;
     if (!isWorkingMinutes(time1.value))
-        return SettingsError{time1.line, outOfRange(QStringLiteral("口演時間"), time1.value)};
+        return SettingsError{time1.line, outOfRange(QT_TRANSLATE_NOOP("SettingsFile", "口演時間"), time1.value)};
     if (!isWorkingMinutes(add16(time1.value, time2.value)))
-        return SettingsError{time2.line, outOfRange(QStringLiteral("口演時間と討論時間の合計"),
+        return SettingsError{time2.line, outOfRange(QT_TRANSLATE_NOOP("SettingsFile", "口演時間と討論時間の合計"),
                                                     int(time1.value) + time2.value)};
-    return SettingsError{time3.line, outOfRange(QStringLiteral("予鈴の時刻（口演時間 − 予鈴）"),
+    return SettingsError{time3.line, outOfRange(QT_TRANSLATE_NOOP("SettingsFile", "予鈴の時刻（口演時間 − 予鈴）"),
                                                 int(time1.value) - lead)};
 }
 
@@ -351,8 +362,9 @@ OptionalError decodeTexts(const std::array<TextLine, TextCount> &lines, TextEnco
     for (int i = 0; i < TextCount; ++i) {
         const std::optional<QString> text = decodeStrict(lines[i].bytes, encoding);
         if (!text)
-            return SettingsError{lines[i].line, QStringLiteral("%1 として読めない文字があります")
-                                                    .arg(encodingLabel(encoding))};
+            return SettingsError{lines[i].line,
+                                 QCoreApplication::translate("SettingsFile", "%1 として読めない文字があります")
+                                     .arg(encodingLabel(encoding))};
         texts[i] = *text;
     }
     return std::nullopt;
@@ -368,11 +380,13 @@ struct Parsed
 OptionalError parseInto(const QByteArray &bytes, Parsed &parsed)
 {
     if (looksLikeUtf16(bytes))
-        return SettingsError{0, QStringLiteral("UTF-16 のファイルは読めません（Shift-JIS か UTF-8 で保存し直してください）")};
+        return SettingsError{
+            0, QCoreApplication::translate(
+                   "SettingsFile", "UTF-16 のファイルは読めません（Shift-JIS か UTF-8 で保存し直してください）")};
     const bool hasBom = bytes.startsWith(Utf8Bom);
     const qsizetype start = hasBom ? Utf8BomSize : 0;
     if (bytes.size() == start)
-        return SettingsError{1, QStringLiteral("ファイルが空です")};
+        return SettingsError{1, QCoreApplication::translate("SettingsFile", "ファイルが空です")};
     Reader reader(bytes, start);
     OptionalError error;
     for (int i = 0; i < NumberCount && !error; ++i) {
@@ -503,7 +517,7 @@ LoadResult LoadSettings(TimerState &state, const QString &directory)
         setStartupValues(state);
         return LoadResult();
     case FileBytes::Error::Unreadable:
-        return unreadable(state, {0, QStringLiteral("ファイルを開けません")});
+        return unreadable(state, {0, QCoreApplication::translate("SettingsFile", "ファイルを開けません")});
     case FileBytes::Error::NotRegular:
     case FileBytes::Error::TooLarge:
         return unreadable(state, {0, readErrorText(file.error, MaxSettingsFileBytes)});
@@ -514,16 +528,18 @@ LoadResult LoadSettings(TimerState &state, const QString &directory)
 
 QString unreadableMessage(const SettingsError &error)
 {
-    const QString what = error.line > 0
-        ? QStringLiteral("設定ファイル「%1」の %2 行目が正しくありません：%3。")
-              .arg(SettingsFileName, QString::number(error.line), error.reason)
-        : QStringLiteral("設定ファイル「%1」を読み込めません：%2。").arg(SettingsFileName, error.reason);
-    return what
-         + QStringLiteral("\n\n今回は初期値（口演時間 8 分、討論時間 2 分）で起動します。\n"
-                          "このファイルは消さずに残し、［終了］のときに「%1.bak」"
-                          "（その名前が使われていれば「%1.bak.1」など）としてバックアップしてから、"
-                          "新しい設定を書き込みます。")
-               .arg(SettingsFileName);
+    const QString what =
+        error.line > 0
+            ? QCoreApplication::translate("SettingsFile", "設定ファイル「%1」の %2 行目が正しくありません：%3。")
+                  .arg(SettingsFileName, QString::number(error.line), error.reason)
+            : QCoreApplication::translate("SettingsFile", "設定ファイル「%1」を読み込めません：%2。")
+                  .arg(SettingsFileName, error.reason);
+    return what + QCoreApplication::translate("SettingsFile",
+                                              "\n\n今回は初期値（口演時間 8 分、討論時間 2 分）で起動します。\n"
+                                              "このファイルは消さずに残し、［終了］のときに「%1.bak」"
+                                              "（その名前が使われていれば「%1.bak.1」など）としてバックアップしてから、"
+                                              "新しい設定を書き込みます。")
+                      .arg(SettingsFileName);
 }
 
 FormatResult formatSettings(const TimerState &state, TextEncoding encoding)
@@ -533,17 +549,21 @@ FormatResult formatSettings(const TimerState &state, TextEncoding encoding)
     for (int i = 0; i < TextCount; ++i) {
         const QString line = QString::number(i + 3);
         if (texts[i]->contains(QLatin1Char('\r')) || texts[i]->contains(QLatin1Char('\n')))
-            return formatFailure(QStringLiteral("%1 行目のテキストに改行が含まれているため、保存できません").arg(line));
+            return formatFailure(
+                QCoreApplication::translate("SettingsFile", "%1 行目のテキストに改行が含まれているため、保存できません")
+                    .arg(line));
         const std::optional<QByteArray> encoded = encodeExactly(*texts[i], encoding);
         if (!encoded)
-            return formatFailure(QStringLiteral("%1 行目のテキストに %2 で書けない文字があるため、保存できません")
+            return formatFailure(QCoreApplication::translate(
+                                     "SettingsFile", "%1 行目のテキストに %2 で書けない文字があるため、保存できません")
                                      .arg(line, encodingLabel(encoding)));
         bytes += *encoded + "\r\n";
     }
     // The bytes must be read back in the encoding they were written in.
     if (!isAscii(bytes) && detectEncoding(bytes, false) != encoding) {
         if (encoding == TextEncoding::ShiftJis)
-            return formatFailure(QStringLiteral("テキストが UTF-8 と読み違えられるため、Shift-JIS では保存できません"));
+            return formatFailure(QCoreApplication::translate(
+                "SettingsFile", "テキストが UTF-8 と読み違えられるため、Shift-JIS では保存できません"));
         bytes.prepend(Utf8Bom);
     }
     FormatResult result;
@@ -562,7 +582,9 @@ SaveResult SaveSettings(const TimerState &state, TextEncoding encoding, bool kee
     if (!formatted.ok)
         return saveFailure(result, formatted.reason);
     if (!folderExists(directory))
-        return saveFailure(result, QStringLiteral("保存先のフォルダーがありません（削除されたか、移された可能性があります）"));
+        return saveFailure(
+            result, QCoreApplication::translate(
+                        "SettingsFile", "保存先のフォルダーがありません（削除されたか、移された可能性があります）"));
     const SaveTarget target = resolveSaveTarget(path, SettingsFileName);
     if (!target.refusal.isEmpty())
         return saveFailure(result, target.refusal);
@@ -571,7 +593,8 @@ SaveResult SaveSettings(const TimerState &state, TextEncoding encoding, bool kee
         backup = keepBackup(target.path, path);
         if (backup.path.isEmpty()) {
             result.backupImpossible = true;
-            return saveFailure(result, QStringLiteral("読めなかった元のファイルのバックアップを作れません：%1")
+            return saveFailure(result, QCoreApplication::translate(
+                                           "SettingsFile", "読めなかった元のファイルのバックアップを作れません：%1")
                                            .arg(backup.reason));
         }
     }

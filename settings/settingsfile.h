@@ -15,8 +15,9 @@ enum class TextEncoding { ShiftJis, Utf8 };
 // blame, counted from 1 as an editor shows it (1..9 when the four numbers
 // stand on lines 1 and 2; up to 11 when they are spread one per line), or 0
 // when the problem is not tied to one line (the file cannot be opened, say).
-// reason is a short Japanese phrase without a final "。", e.g.
-// "「8.5」は整数ではありません".
+// reason is a short phrase without a final "。", e.g.
+// "「8.5」は整数ではありません", in the interface's language at the moment the
+// file was read: it stays in that language when it is shown later.
 struct SettingsError
 {
     int line = 0;
@@ -42,14 +43,15 @@ LoadResult LoadSettings(TimerState &state, const QString &directory = QStringLit
 // nothing but state, so it can be fed any bytes.
 LoadResult parseSettings(const QByteArray &bytes, TimerState &state);
 
-// The message for the user about an unreadable file, in Japanese: which line,
-// what is wrong, that the start-up values are used and the file will be kept.
+// The message for the user about an unreadable file, in the interface's
+// language: which line, what is wrong, that the start-up values are used and
+// the file will be kept.
 QString unreadableMessage(const SettingsError &error);
 
 struct SaveResult
 {
     bool ok = false;
-    QString reason;     // Japanese, when !ok
+    QString reason;     // when !ok, in the interface's language of the save
     QString backupPath; // where an unreadable file was kept, if one was
     // Nothing but the backup of the unreadable file stood in the way: a save
     // with keepOldFile false would go on.
@@ -62,7 +64,7 @@ struct FormatResult
 {
     bool ok = false;
     QByteArray bytes; // the whole file, when ok
-    QString reason;   // Japanese, when !ok
+    QString reason;   // when !ok, in the interface's language of the moment
 };
 
 // The eleven stored fields -> the bytes of a settings file. Fails, rather

@@ -4,6 +4,7 @@
 #include "runwatch.h"
 
 #include <QDir>
+#include <QLocale>
 
 #include <algorithm>
 
@@ -32,6 +33,11 @@ QByteArray csv(const QStringList &fields)
 
 } // namespace
 
+// The file keeps one format whatever the interface's language, so that the
+// lines of a log stay in their columns when the chair switches languages:
+// the Japanese headers and the two Japanese ways a run ended, written as they
+// stand (never translated), the date as yyyy-MM-dd and the time as HH:mm:ss
+// (24 hours, digits of the C locale), and numbers as plain ASCII digits.
 QByteArray talkLogHeader()
 {
     return Bom
@@ -43,7 +49,8 @@ QByteArray talkLogHeader()
 
 QByteArray talkLogLine(const TalkRecord &r)
 {
-    return csv({r.start.toString(QStringLiteral("yyyy-MM-dd")), r.start.toString(QStringLiteral("HH:mm:ss")),
+    const QLocale fixed = QLocale::c();
+    return csv({fixed.toString(r.start, QStringLiteral("yyyy-MM-dd")), fixed.toString(r.start, QStringLiteral("HH:mm:ss")),
                 QString::number(r.talkMinutes), QString::number(r.discussionMinutes),
                 QString::number(r.runningSeconds), QString::number(r.overSeconds), QString::number(r.stops),
                 r.reset ? QStringLiteral("リセット") : QStringLiteral("リセットせずに終了"), r.talk.code,
@@ -114,8 +121,8 @@ void TalkLog::endRun(bool reset)
     r.talk = m_talk;
     const AppendResult written = appendTalk(m_path, r);
     if (!written.ok) {
-        emit failed(QStringLiteral("口演の記録を「%1」に書き込めませんでした。\n%2\n\n"
-                                   "時計はそのまま動いています。この口演の行は記録されていません。")
+        emit failed(tr("口演の記録を「%1」に書き込めませんでした。\n%2\n\n"
+                       "時計はそのまま動いています。この口演の行は記録されていません。")
                         .arg(QDir::toNativeSeparators(m_path), written.reason));
     }
 }

@@ -48,7 +48,7 @@ QByteArray talkLogLine(const TalkRecord &record);
 struct AppendResult
 {
     bool ok = false;
-    QString reason; // Japanese, when !ok
+    QString reason; // when !ok, in the interface's language of the moment
 };
 
 // Adds one line at the end of the log at path, which is created with its
@@ -91,7 +91,8 @@ public:
     void windowClosing();
 
 signals:
-    // A line could not be written; the message is in Japanese, for the user.
+    // A line could not be written; the message is for the user, in the
+    // interface's language of the moment.
     void failed(const QString &message);
 
 private:

@@ -2,7 +2,41 @@
 
 #include "freeplace.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+
 #include <utility>
+
+namespace {
+
+void setLabels(QFileDialog *dialog)
+{
+    const bool open = dialog->acceptMode() == QFileDialog::AcceptOpen;
+    dialog->setLabelText(QFileDialog::Accept, open ? QCoreApplication::translate("FileDialog", "開く")
+                                                   : QCoreApplication::translate("FileDialog", "保存"));
+    dialog->setLabelText(QFileDialog::Reject, QCoreApplication::translate("FileDialog", "キャンセル"));
+    dialog->setLabelText(QFileDialog::LookIn, QCoreApplication::translate("FileDialog", "場所:"));
+    dialog->setLabelText(QFileDialog::FileName, QCoreApplication::translate("FileDialog", "ファイル名:"));
+    dialog->setLabelText(QFileDialog::FileType, QCoreApplication::translate("FileDialog", "種類:"));
+}
+
+// The labels follow a change of language while the dialog is open. The
+// filter sees the change before the dialog does, and the dialog then puts
+// up the labels set here in place of Qt's own.
+class FileDialogLabels : public QObject
+{
+public:
+    explicit FileDialogLabels(QFileDialog *dialog) : QObject(dialog) { dialog->installEventFilter(this); }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::LanguageChange)
+            setLabels(static_cast<QFileDialog *>(watched));
+        return false;
+    }
+};
+
+} // namespace
 
 QFileDialog *newFileDialog(QWidget *parent, const QString &title, QFileDialog::AcceptMode mode)
 {
@@ -11,12 +45,8 @@ QFileDialog *newFileDialog(QWidget *parent, const QString &title, QFileDialog::A
     dialog->setWindowModality(Qt::NonModal);
     dialog->setAcceptMode(mode);
     dialog->setOption(QFileDialog::DontUseNativeDialog);
-    dialog->setLabelText(QFileDialog::Accept,
-                         mode == QFileDialog::AcceptOpen ? QStringLiteral("開く") : QStringLiteral("保存"));
-    dialog->setLabelText(QFileDialog::Reject, QStringLiteral("キャンセル"));
-    dialog->setLabelText(QFileDialog::LookIn, QStringLiteral("場所:"));
-    dialog->setLabelText(QFileDialog::FileName, QStringLiteral("ファイル名:"));
-    dialog->setLabelText(QFileDialog::FileType, QStringLiteral("種類:"));
+    setLabels(dialog);
+    new FileDialogLabels(dialog);
     return dialog;
 }
 

@@ -6,7 +6,9 @@ class QWidget;
 
 // The program's file dialogs: never modal, so the clock, its buttons and the
 // chair's keys go on working while the chair looks for a file; Qt's own
-// widgets, captioned in the program's Japanese.
+// widgets, captioned in the program's words, which follow a change of the
+// interface's language while the dialog is open (the title, the caller's,
+// stays as given).
 QFileDialog *newFileDialog(QWidget *parent, const QString &title, QFileDialog::AcceptMode mode);
 // Shows a window beside the form's clock where there is room, made as small
 // as it may be if need be.

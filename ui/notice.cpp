@@ -1,9 +1,12 @@
 #include "notice.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+
+#include <utility>
 
 namespace {
 
@@ -57,10 +60,49 @@ private:
     QWidget *m_window;
 };
 
+QString noticeTitle()
+{
+    return QCoreApplication::translate("Notice", "学会タイマー Tavrin");
+}
+
+// A change of language while a notice is open: its title follows, its text
+// stays as shown, and so do a question's captions, which Qt would put back
+// to its own words for the standard buttons. A button hears of the change
+// after the button box has put its words up.
+class NoticeTexts : public QObject
+{
+public:
+    NoticeTexts(QMessageBox *notice, const QList<QAbstractButton *> &captioned) : QObject(notice), m_notice(notice)
+    {
+        notice->installEventFilter(this);
+        for (QAbstractButton *button : captioned) {
+            m_captions.append({button, button->text()});
+            button->installEventFilter(this);
+        }
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::LanguageChange)
+            return false;
+        if (watched == m_notice)
+            m_notice->setWindowTitle(noticeTitle());
+        for (const auto &[button, caption] : std::as_const(m_captions)) {
+            if (watched == button)
+                button->setText(caption);
+        }
+        return false;
+    }
+
+private:
+    QMessageBox *m_notice;
+    QList<std::pair<QAbstractButton *, QString>> m_captions;
+};
+
 QMessageBox *makeNotice(QMessageBox::Icon icon, QWidget *window, const QString &objectName, const QString &text,
                         QMessageBox::StandardButtons buttons)
 {
-    auto *notice = new QMessageBox(icon, QStringLiteral("学会タイマー Tavrin"), text, buttons, window);
+    auto *notice = new QMessageBox(icon, noticeTitle(), text, buttons, window);
     notice->setObjectName(objectName);
     notice->setAttribute(Qt::WA_DeleteOnClose);
     notice->setWindowModality(Qt::NonModal);
@@ -72,6 +114,7 @@ QMessageBox *makeNotice(QMessageBox::Icon icon, QWidget *window, const QString &
 QMessageBox *openNotice(QWidget *window, const QString &objectName, const QString &text)
 {
     QMessageBox *notice = makeNotice(QMessageBox::Warning, window, objectName, text, QMessageBox::Ok);
+    new NoticeTexts(notice, {});
     new NoticePlacement(notice, window);
     return notice;
 }
@@ -83,6 +126,7 @@ QMessageBox *openQuestion(QWidget *window, const QString &objectName, const QStr
         makeNotice(QMessageBox::Question, window, objectName, text, QMessageBox::Yes | QMessageBox::No);
     question->button(QMessageBox::Yes)->setText(yes);
     question->button(QMessageBox::No)->setText(no);
+    new NoticeTexts(question, {question->button(QMessageBox::Yes), question->button(QMessageBox::No)});
     question->setDefaultButton(QMessageBox::No);
     question->setEscapeButton(QMessageBox::No);
     new NoticePlacement(question, window);
