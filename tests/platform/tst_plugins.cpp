@@ -1,5 +1,8 @@
 #include "plugins.h"
 
+#include "japanesetext.h"
+#include "language.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -30,6 +33,8 @@ private slots:
     void aPluginCutShortIsRefused();
     void aPluginOthersCanChangeIsRefused_data();
     void aPluginOthersCanChangeIsRefused();
+    void whatCannotBeHadIsToldInEnglish_data();
+    void whatCannotBeHadIsToldInEnglish();
 };
 
 namespace {
@@ -255,6 +260,73 @@ void TestPlugins::aPluginOthersCanChangeIsRefused()
 
     // Put right, it loads.
     QVERIFY2(plugins::entry(name.constData(), "tavrin_test_answer", &why), qPrintable(why));
+}
+
+enum class Unfit { Nothing, Broken, CutShort, Loose, LooseFolder };
+
+void TestPlugins::whatCannotBeHadIsToldInEnglish_data()
+{
+    QTest::addColumn<QByteArray>("name"); // a plug-in of its own for each row: one once loaded stays
+    QTest::addColumn<QByteArray>("symbol");
+    QTest::addColumn<int>("unfit");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("no such plug-in") << QByteArray("tavrin-nowhere-en") << QByteArray("x") << int(Unfit::Nothing)
+                                     << "The program part \"libtavrin-nowhere-en.so\" is missing.";
+    QTest::newRow("no such entry, with its name")
+        << QByteArray("tavrin-testplugin") << QByteArray("tavrin_test_nothing") << int(Unfit::Nothing)
+        << "The program part \"libtavrin-testplugin.so\" does not match this version of the program "
+           "(\"tavrin_test_nothing\" is missing).";
+    QTest::newRow("not a shared object") << QByteArray("tavrin-broken-en") << QByteArray("x") << int(Unfit::Broken)
+                                         << "The program part \"libtavrin-broken-en.so\" cannot be loaded (the file is "
+                                            "damaged, or a library it needs is missing).";
+    QTest::newRow("cut short") << QByteArray("tavrin-cut-en") << QByteArray("tavrin_help_run") << int(Unfit::CutShort)
+                               << "The program part \"libtavrin-cut-en.so\" cannot be loaded: it is cut short (it needs ";
+    QTest::newRow("a plug-in anyone can write")
+        << QByteArray("tavrin-loose-en") << QByteArray("tavrin_test_answer") << int(Unfit::Loose)
+        << "The program part \"libtavrin-loose-en.so\" cannot be loaded: other users can change it too.";
+    QTest::newRow("a folder anyone can write")
+        << QByteArray("tavrin-loosefolder-en") << QByteArray("tavrin_test_answer") << int(Unfit::LooseFolder)
+        << "For safety, nothing is loaded from the folder of the program part \"libtavrin-loosefolder-en.so\": "
+           "other users can change it too.";
+}
+
+void TestPlugins::whatCannotBeHadIsToldInEnglish()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(QByteArray, symbol);
+    QFETCH(int, unfit);
+    QFETCH(QString, told);
+    const QString file = pluginFolder() + QStringLiteral("/lib") + QString::fromLatin1(name) + QStringLiteral(".so");
+    switch (Unfit(unfit)) {
+    case Unfit::Nothing:
+        break;
+    case Unfit::Broken: {
+        QFile broken(file);
+        QVERIFY(broken.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        broken.write("not an ELF file\n");
+        break;
+    }
+    case Unfit::CutShort:
+        QVERIFY(copyPlugin(QStringLiteral(TAVRIN_REAL_PLUGIN), name.constData(), 64));
+        break;
+    case Unfit::Loose:
+        QVERIFY(copyPlugin(testPlugin(), name.constData()));
+        QCOMPARE(::chmod(QFile::encodeName(file).constData(), 0666), 0);
+        break;
+    case Unfit::LooseFolder:
+        QVERIFY(copyPlugin(testPlugin(), name.constData()));
+        QCOMPARE(::chmod(QFile::encodeName(pluginFolder()).constData(), 0777), 0);
+        break;
+    }
+    setInterfaceLanguage(Language::English);
+    QString why;
+    const bool loaded = plugins::entry(name.constData(), symbol.constData(), &why);
+    setInterfaceLanguage(Language::Japanese);
+    QCOMPARE(::chmod(QFile::encodeName(pluginFolder()).constData(), 0755), 0);
+    QVERIFY(!loaded);
+    QVERIFY2(japaneseIn(why).isEmpty(), qPrintable(why));
+    QVERIFY2(why.contains(told), qPrintable(why));
+    QVERIFY2(why.endsWith(QStringLiteral(" Installing Tavrin again puts this right.")), qPrintable(why));
 }
 
 QTEST_GUILESS_MAIN(TestPlugins)
