@@ -284,6 +284,10 @@ void BellLink::startStream(BellVoice &voice)
         return;
     }
     const pa_sample_spec spec = sampleSpecOf(voice.sound->format);
+    // The name a desktop's volume control lists under the application
+    // "Tavrin". One fixed word in either language of the interface: the
+    // stream is made here, on the bells' own thread, the moment a bell is to
+    // sound, and nothing but the sound is done on that path.
     pa_stream *stream = pa_stream_new(m_context, "ベル", &spec, nullptr);
     if (!stream)
         return;

@@ -9,7 +9,7 @@
     </message>
     <message>
         <source>普通のファイルではありません（パイプや装置、フォルダーなど）</source>
-        <translation>It is not a regular file (it is a pipe, a device, a folder or the like)</translation>
+        <translation>It is not a regular file (but a pipe, a device, a folder or the like)</translation>
     </message>
     <message>
         <source>ファイルが大きすぎます（%1 を超えています）</source>
@@ -21,7 +21,7 @@
     </message>
     <message>
         <source>同じ名前のものが普通のファイルではありません（パイプや装置、フォルダーなど）</source>
-        <translation>What has that name is not a regular file (it is a pipe, a device, a folder or the like)</translation>
+        <translation>What has that name is not a regular file (but a pipe, a device, a folder or the like)</translation>
     </message>
     <message>
         <source>同じ名前のリンクがあり、そのリンク先がありません</source>

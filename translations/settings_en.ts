@@ -212,7 +212,7 @@ The file is kept, not deleted: at Exit it is backed up as &quot;%1.bak&quot; (or
     </message>
     <message>
         <source>読めなかった元のファイルのバックアップを作れません：%1</source>
-        <translation>Cannot back up the original file, which could not be read: %1</translation>
+        <translation>Cannot back up the original file, which could not be read. %1</translation>
     </message>
 </context>
 <context>

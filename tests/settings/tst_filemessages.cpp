@@ -250,7 +250,7 @@ void TestFileMessages::failuresToldInEnglish_data()
         QTest::newRow(name) << int(failure) << shows;
     };
     row("missing file", Failure::Missing, {"The file does not exist"});
-    row("a pipe where a file should be", Failure::Pipe, {"not a regular file (it is a pipe"});
+    row("a pipe where a file should be", Failure::Pipe, {"It is not a regular file (but a pipe"});
     row("too large, with the limit", Failure::TooLarge, {"The file is too large (over 2 KiB)"});
     row("settings: not a number, with its line and the backup's names", Failure::NotANumber,
         {"Line 2 of the settings file \"Tavrin.cfg\" is not right", "\"x9\" is not a number",
