@@ -1,5 +1,7 @@
 #include "programme.h"
 
+#include <QCoreApplication>
+
 #include "int16.h"
 #include "timerstate.h"
 
@@ -25,19 +27,19 @@ QString whyNotTaken(const Talk &talk)
 {
     const Checked16 time1 = toInt16(talk.talkMinutes);
     const Checked16 time2 = toInt16(talk.discussionMinutes);
-    const auto outside = [](const QString &what, int minutes) {
-        return QStringLiteral("%1 %2 分は入力できる範囲（-%3〜%3 分）を外れます")
-            .arg(what)
-            .arg(minutes)
+    if (!isWorkingMinutes(time1)) {
+        return QCoreApplication::translate("Talk", "口演時間 %1 分は入力できる範囲（-%2〜%2 分）を外れます")
+            .arg(talk.talkMinutes)
             .arg(MaxBoundaryMinutes);
-    };
-    if (!isWorkingMinutes(time1))
-        return outside(QStringLiteral("口演時間"), talk.talkMinutes);
-    if (!isWorkingMinutes(time2))
-        return outside(QStringLiteral("討論時間"), talk.discussionMinutes);
+    }
+    if (!isWorkingMinutes(time2)) {
+        return QCoreApplication::translate("Talk", "討論時間 %1 分は入力できる範囲（-%2〜%2 分）を外れます")
+            .arg(talk.discussionMinutes)
+            .arg(MaxBoundaryMinutes);
+    }
     const Checked16 sum = add16(time1, time2);
     if (!isWorkingMinutes(sum) || !hasWorkingDurations(*time1, *time2, 0)) {
-        return QStringLiteral("口演時間と討論時間の合計 %1 分が -%2〜%2 分を外れます")
+        return QCoreApplication::translate("Talk", "口演時間と討論時間の合計 %1 分が -%2〜%2 分を外れます")
             .arg(qint64(talk.talkMinutes) + talk.discussionMinutes)
             .arg(MaxBoundaryMinutes);
     }

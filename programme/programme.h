@@ -46,5 +46,5 @@ struct Programme
 // The minute box's own rules: a talk the timer cannot take (minutes outside
 // what the entry accepts) is shown marked and can never be made current.
 bool canTake(const Talk &talk);
-// Why not, in Japanese, as one line; empty when it can.
+// Why not, in the interface's language, as one line; empty when it can.
 QString whyNotTaken(const Talk &talk);

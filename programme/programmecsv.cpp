@@ -1,5 +1,6 @@
 #include "programmecsv.h"
 
+#include <QCoreApplication>
 #include <QHash>
 #include <QRegularExpression>
 #include <QStringDecoder>
@@ -66,9 +67,10 @@ QString quotedCell(const QString &cell)
     return s.size() > MaxShown ? s.left(MaxShown) + QStringLiteral("…") : s;
 }
 
+// The line as an editor numbers it: plain digits in either language.
 QString lineError(int line, const QString &cause)
 {
-    return QStringLiteral("%1 行目：%2").arg(line).arg(cause);
+    return QCoreApplication::translate("ProgrammeCsv", "%1 行目：%2").arg(line).arg(cause);
 }
 
 // ---- Encoding
@@ -120,7 +122,7 @@ Decoded decodeBytes(const QByteArray &bytes)
         QStringDecoder utf16(bytes.startsWith("\xFF\xFE") ? QStringConverter::Utf16LE : QStringConverter::Utf16BE,
                              QStringDecoder::Flag::Stateless);
         if (!decodes(utf16, bytes.mid(2), d.text))
-            d.error = QStringLiteral("UTF-16 として読めないバイトがあります");
+            d.error = QCoreApplication::translate("ProgrammeCsv", "UTF-16 として読めないバイトがあります");
         return d;
     }
     const bool bom = bytes.startsWith(Utf8Bom);
@@ -130,7 +132,7 @@ Decoded decodeBytes(const QByteArray &bytes)
         return d;
     if (bom) {
         d.error = lineError(firstBadLine(body, false),
-                            QStringLiteral("UTF-8 の印（BOM）がありますが、UTF-8 として読めないバイトがあります"));
+                            QCoreApplication::translate("ProgrammeCsv", "UTF-8 の印（BOM）がありますが、UTF-8 として読めないバイトがあります"));
         return d;
     }
     QStringDecoder cp932("windows-31j", QStringDecoder::Flag::Stateless);
@@ -138,7 +140,7 @@ Decoded decodeBytes(const QByteArray &bytes)
         return d;
     d.text.clear();
     d.error = lineError(firstBadLine(body, true),
-                        QStringLiteral("文字コードを判別できません（UTF-8 でも Shift-JIS でもないバイトがあります）"));
+                        QCoreApplication::translate("ProgrammeCsv", "文字コードを判別できません（UTF-8 でも Shift-JIS でもないバイトがあります）"));
     return d;
 }
 
@@ -196,7 +198,7 @@ Records splitRecords(const QString &text, QChar separator)
                 i = j + 1;
                 for (;;) {
                     if (i >= n) {
-                        out.error = lineError(quoteLine, QStringLiteral("引用符「\"」が閉じられないまま、ファイルが終わっています"));
+                        out.error = lineError(quoteLine, QCoreApplication::translate("ProgrammeCsv", "引用符「\"」が閉じられないまま、ファイルが終わっています"));
                         return out;
                     }
                     const QChar c = text[i];
@@ -221,7 +223,7 @@ Records splitRecords(const QString &text, QChar separator)
                 while (i < n && isBlank(text[i]) && text[i] != separator)
                     ++i;
                 if (i < n && text[i] != separator && !isLineEnd(text[i])) {
-                    out.error = lineError(line, QStringLiteral("引用符「\"」で閉じた欄のあとに、区切りでない文字が続いています"));
+                    out.error = lineError(line, QCoreApplication::translate("ProgrammeCsv", "引用符「\"」で閉じた欄のあとに、区切りでない文字が続いています"));
                     return out;
                 }
             } else {
@@ -324,21 +326,22 @@ std::optional<SessionKey> sessionKeyOf(const QString &name)
     return *it;
 }
 
+// The column as a message names it.
 QString columnLabel(Column c)
 {
-    switch (c) {
-    case Column::Code: return QStringLiteral("番号");
-    case Column::Start: return QStringLiteral("開始");
-    case Column::Title: return QStringLiteral("題目");
-    case Column::Speakers: return QStringLiteral("発表者");
-    case Column::Affiliation: return QStringLiteral("所属");
-    case Column::Talk: return QStringLiteral("口演");
-    case Column::Discussion: return QStringLiteral("討論");
-    case Column::State: return QStringLiteral("状態");
-    case Column::ActualStart: return QStringLiteral("実際の開始");
-    case Column::ActualSeconds: return QStringLiteral("実際の時間");
-    }
-    return QString();
+    static const char *const labels[ColumnCount] = {
+        QT_TRANSLATE_NOOP("CsvColumn", "番号"),
+        QT_TRANSLATE_NOOP("CsvColumn", "開始"),
+        QT_TRANSLATE_NOOP("CsvColumn", "題目"),
+        QT_TRANSLATE_NOOP("CsvColumn", "発表者"),
+        QT_TRANSLATE_NOOP("CsvColumn", "所属"),
+        QT_TRANSLATE_NOOP("CsvColumn", "口演"),
+        QT_TRANSLATE_NOOP("CsvColumn", "討論"),
+        QT_TRANSLATE_NOOP("CsvColumn", "状態"),
+        QT_TRANSLATE_NOOP("CsvColumn", "実際の開始"),
+        QT_TRANSLATE_NOOP("CsvColumn", "実際の時間"),
+    };
+    return QCoreApplication::translate("CsvColumn", labels[int(c)]);
 }
 
 struct Header
@@ -365,7 +368,7 @@ Header headerOf(const Record &record)
         const int c = int(it->column);
         int &at = h.field[c];
         if (at >= 0 && h.fallback[c] == it->fallback && h.error.isEmpty())
-            h.error = lineError(record.line, QStringLiteral("「%1」の列が二つあります（%2 列目と %3 列目）")
+            h.error = lineError(record.line, QCoreApplication::translate("ProgrammeCsv", "「%1」の列が二つあります（%2 列目と %3 列目）")
                                                  .arg(columnLabel(it->column))
                                                  .arg(at + 1)
                                                  .arg(i + 1));
@@ -399,8 +402,8 @@ Header findHeader(const QList<Record> &records)
     Header none;
     none.error = candidate >= 0
         ? lineError(records[candidate].line,
-                    QStringLiteral("見出しに題目の列（題目 / タイトル / Title）がありません"))
-        : QStringLiteral("見出しの行が見つかりません（題目 / タイトル / Title と 口演 / 講演 / Talk の列の名前を書いた行が必要です）");
+                    QCoreApplication::translate("ProgrammeCsv", "見出しに題目の列（題目 / タイトル / Title）がありません"))
+        : QCoreApplication::translate("ProgrammeCsv", "見出しの行が見つかりません（題目 / タイトル / Title と 口演 / 講演 / Talk の列の名前を書いた行が必要です）");
     return none;
 }
 
@@ -446,7 +449,7 @@ struct Minutes
 // "15", "１５", "15分", "15 min": whole minutes, at most a day either way. A
 // value the minute box would not take is read as it is, and the talk is
 // shown marked.
-Minutes minutesCell(const QString &raw, const QString &what)
+Minutes minutesCell(const QString &raw, Column column)
 {
     Minutes m;
     QString s = compact(raw);
@@ -456,13 +459,17 @@ Minutes minutesCell(const QString &raw, const QString &what)
         return m;
     static const QRegularExpression whole(QStringLiteral("^[-+]?[0-9]+$"));
     if (!whole.match(digits).hasMatch()) {
-        m.error = QStringLiteral("%1「%2」を分の数として読めません（例：12、12分）").arg(what, quotedCell(raw));
+        m.error = column == Column::Talk
+            ? QCoreApplication::translate("ProgrammeCsv", "口演時間「%1」を分の数として読めません（例：12、12分）").arg(quotedCell(raw))
+            : QCoreApplication::translate("ProgrammeCsv", "討論時間「%1」を分の数として読めません（例：12、12分）").arg(quotedCell(raw));
         return m;
     }
     bool ok = false;
     const int value = digits.toInt(&ok);
     if (!ok || value > MaxMinutes || value < -MaxMinutes) {
-        m.error = QStringLiteral("%1「%2」が長すぎます（1 日を超えています）").arg(what, quotedCell(raw));
+        m.error = column == Column::Talk
+            ? QCoreApplication::translate("ProgrammeCsv", "口演時間「%1」が長すぎます（1 日を超えています）").arg(quotedCell(raw))
+            : QCoreApplication::translate("ProgrammeCsv", "討論時間「%1」が長すぎます（1 日を超えています）").arg(quotedCell(raw));
         return m;
     }
     m.value = value;
@@ -637,40 +644,41 @@ QString readTalk(const RowReader &row, Talk &talk)
     talk.code = row.text(Column::Code);
     talk.title = row.text(Column::Title);
     if (talk.title.isEmpty())
-        return row.fail(QStringLiteral("題目が空です"));
+        return row.fail(QCoreApplication::translate("ProgrammeCsv", "題目が空です"));
     talk.speakers = speakersCell(row.raw(Column::Speakers));
     talk.affiliation = row.text(Column::Affiliation);
 
-    const Minutes talkMinutes = minutesCell(row.raw(Column::Talk), QStringLiteral("口演時間"));
+    const Minutes talkMinutes = minutesCell(row.raw(Column::Talk), Column::Talk);
     if (!talkMinutes.error.isEmpty())
         return row.fail(talkMinutes.error);
     if (!talkMinutes.value)
-        return row.fail(QStringLiteral("口演時間が空です"));
+        return row.fail(QCoreApplication::translate("ProgrammeCsv", "口演時間が空です"));
     talk.talkMinutes = *talkMinutes.value;
-    const Minutes discussion = minutesCell(row.raw(Column::Discussion), QStringLiteral("討論時間"));
+    const Minutes discussion = minutesCell(row.raw(Column::Discussion), Column::Discussion);
     if (!discussion.error.isEmpty())
         return row.fail(discussion.error);
     talk.discussionMinutes = discussion.value.value_or(0);
 
     const TimeCell start = timeCell(row.raw(Column::Start));
     if (start.bad)
-        return row.fail(QStringLiteral("開始「%1」を時刻として読めません（例：13:05）").arg(quotedCell(row.raw(Column::Start))));
+        return row.fail(QCoreApplication::translate("ProgrammeCsv", "開始「%1」を時刻として読めません（例：13:05）").arg(quotedCell(row.raw(Column::Start))));
     talk.plannedStart = start.time;
 
     bool bad = false;
     talk.cancelled = isCancelled(row.raw(Column::State), bad);
     if (bad)
-        return row.fail(QStringLiteral("状態「%1」を読めません（空欄か「%2」）").arg(quotedCell(row.raw(Column::State)), Cancelled));
+        return row.fail(QCoreApplication::translate("ProgrammeCsv", "状態「%1」を読めません（空欄か「取消」）")
+                            .arg(quotedCell(row.raw(Column::State))));
     talk.actualStart = dateTimeCell(row.raw(Column::ActualStart), bad);
     if (bad)
-        return row.fail(QStringLiteral("実際の開始「%1」を日時として読めません（例：2026-03-09 13:05:00）")
+        return row.fail(QCoreApplication::translate("ProgrammeCsv", "実際の開始「%1」を日時として読めません（例：2026-03-09 13:05:00）")
                             .arg(quotedCell(row.raw(Column::ActualStart))));
     const QString seconds = compact(row.raw(Column::ActualSeconds));
     if (!seconds.isEmpty()) {
         bool ok = false;
         const qint64 value = seconds.toLongLong(&ok);
         if (!ok || value < 0 || value > 24 * 3600)
-            return row.fail(QStringLiteral("実際の時間「%1」を秒数として読めません").arg(quotedCell(row.raw(Column::ActualSeconds))));
+            return row.fail(QCoreApplication::translate("ProgrammeCsv", "実際の時間「%1」を秒数として読めません").arg(quotedCell(row.raw(Column::ActualSeconds))));
         talk.actualSeconds = value;
     }
     return QString();
@@ -704,7 +712,7 @@ QString readSessionLine(const Record &record, Programme &programme)
     case SessionKey::Start: {
         const TimeCell start = timeCell(value);
         if (start.bad)
-            return lineError(record.line, QStringLiteral("セッションの開始「%1」を時刻として読めません（例：13:00）").arg(quotedCell(value)));
+            return lineError(record.line, QCoreApplication::translate("ProgrammeCsv", "セッションの開始「%1」を時刻として読めません（例：13:00）").arg(quotedCell(value)));
         programme.plannedStart = start.time;
         break;
     }
@@ -729,7 +737,7 @@ ProgrammeRead readRecords(const QList<Record> &records, const Header &header)
     }
     if (!header.has(Column::Talk))
         return failure(lineError(records[header.record].line,
-                                 QStringLiteral("見出しに口演時間の列（口演 / 講演 / Talk）がありません")));
+                                 QCoreApplication::translate("ProgrammeCsv", "見出しに口演時間の列（口演 / 講演 / Talk）がありません")));
     for (int r = header.record + 1; r < records.size(); ++r) {
         const RowReader row(header, records[r]);
         if (row.blank())
@@ -741,7 +749,7 @@ ProgrammeRead readRecords(const QList<Record> &records, const Header &header)
         programme.talks.append(talk);
     }
     if (programme.talks.isEmpty())
-        return failure(lineError(records[header.record].line, QStringLiteral("見出しの行のあとに講演が一つもありません")));
+        return failure(lineError(records[header.record].line, QCoreApplication::translate("ProgrammeCsv", "見出しの行のあとに講演が一つもありません")));
     ProgrammeRead read;
     read.programme = programme;
     return read;
@@ -804,9 +812,9 @@ ProgrammeRead readProgrammeCsv(const QByteArray &bytes)
     if (!decoded.error.isEmpty())
         return failure(decoded.error);
     if (decoded.text.contains(QChar(0)))
-        return failure(QStringLiteral("テキストのファイルではありません（NUL 文字が含まれています）"));
+        return failure(QCoreApplication::translate("ProgrammeCsv", "テキストのファイルではありません（NUL 文字が含まれています）"));
     if (decoded.text.trimmed().isEmpty())
-        return failure(QStringLiteral("ファイルが空です"));
+        return failure(QCoreApplication::translate("ProgrammeCsv", "ファイルが空です"));
     // Commas first; tabs or semicolons only when commas give no header. A
     // first line "sep=;", which some spreadsheet programs write and read,
     // names the separator; the line itself is then a line above the header.

@@ -10,7 +10,7 @@
 struct ProgrammeRead
 {
     Programme programme;
-    QString error; // Japanese, one or two lines naming the line or element; empty on success
+    QString error; // in the interface's language, one or two lines naming the line or element; empty on success
     bool ok() const { return error.isEmpty(); }
 };
 

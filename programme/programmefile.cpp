@@ -3,6 +3,7 @@
 #include "regularfile.h"
 #include "savefile.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
@@ -42,17 +43,19 @@ bool looksLikeXml(const QByteArray &bytes)
 QString notText(const QByteArray &bytes)
 {
     if (bytes.startsWith("PK\x03\x04") || bytes.startsWith(QByteArray::fromHex("D0CF11E0A1B11AE1")))
-        return QStringLiteral("表計算ソフトのブック（.xlsx や .xls）のようです。表計算ソフトで"
-                              "「CSV UTF-8（コンマ区切り）」の形式で保存し直したファイルを開いてください");
+        return QCoreApplication::translate("ProgrammeFile", "表計算ソフトのブック（.xlsx や .xls）のようです。表計算ソフトで"
+                                                            "「CSV UTF-8（コンマ区切り）」の形式で保存し直したファイルを開いてください");
     const bool utf16 = bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF");
     if (!utf16 && bytes.contains('\0'))
-        return QStringLiteral("テキストのファイルではありません（画像やプログラムなどのファイルのようです）");
+        return QCoreApplication::translate("ProgrammeFile", "テキストのファイルではありません（画像やプログラムなどのファイルのようです）");
     return QString();
 }
 
-QString cannotRead(const QString &what, const QString &path, const QString &cause)
+QString cannotRead(ProgrammeFileRead::Kind kind, const QString &path, const QString &cause)
 {
-    return QStringLiteral("%1「%2」を読み込めませんでした。\n%3").arg(what, shownName(path), cause);
+    if (kind == ProgrammeFileRead::Kind::ScheduleXml)
+        return QCoreApplication::translate("ProgrammeFile", "スケジュール「%1」を読み込めませんでした。\n%2").arg(shownName(path), cause);
+    return QCoreApplication::translate("ProgrammeFile", "プログラム「%1」を読み込めませんでした。\n%2").arg(shownName(path), cause);
 }
 
 ProgrammeSave saveFailure(const QString &reason)
@@ -67,31 +70,30 @@ ProgrammeSave saveFailure(const QString &reason)
 ProgrammeFileRead readProgrammeFile(const QString &path)
 {
     ProgrammeFileRead read;
-    const QString programme = QStringLiteral("プログラム");
     const FileBytes file = readRegularFile(path, MaxScheduleXmlBytes);
     if (file.error != FileBytes::Error::None) {
-        read.error = cannotRead(programme, path, readErrorText(file.error, MaxScheduleXmlBytes));
+        read.error = cannotRead(read.kind, path, readErrorText(file.error, MaxScheduleXmlBytes));
         return read;
     }
     if (looksLikeXml(file.bytes)) {
         read.kind = ProgrammeFileRead::Kind::ScheduleXml;
         read.schedule = readScheduleXml(file.bytes);
         if (!read.schedule.ok())
-            read.error = cannotRead(QStringLiteral("スケジュール"), path, read.schedule.error);
+            read.error = cannotRead(read.kind, path, read.schedule.error);
         return read;
     }
     const QString binary = notText(file.bytes);
     if (!binary.isEmpty()) {
-        read.error = cannotRead(programme, path, binary);
+        read.error = cannotRead(read.kind, path, binary);
         return read;
     }
     if (file.bytes.size() > MaxProgrammeCsvBytes) {
-        read.error = cannotRead(programme, path, readErrorText(FileBytes::Error::TooLarge, MaxProgrammeCsvBytes));
+        read.error = cannotRead(read.kind, path, readErrorText(FileBytes::Error::TooLarge, MaxProgrammeCsvBytes));
         return read;
     }
     read.csv = readProgrammeCsv(file.bytes);
     if (!read.csv.ok())
-        read.error = cannotRead(programme, path, read.csv.error);
+        read.error = cannotRead(read.kind, path, read.csv.error);
     return read;
 }
 
@@ -102,9 +104,9 @@ ProgrammeSave saveProgrammeCsv(const QString &path, const Programme &programme)
     // A file that could not be opened again is no save.
     const ProgrammeRead back = readProgrammeCsv(bytes);
     if (!back.ok())
-        return saveFailure(QStringLiteral("保存しても読み込めない内容のため、保存しませんでした（%1）").arg(back.error));
+        return saveFailure(QCoreApplication::translate("ProgrammeFile", "保存しても読み込めない内容のため、保存しませんでした（%1）").arg(back.error));
     if (!folderExists(QFileInfo(path).absolutePath()))
-        return saveFailure(QStringLiteral("保存先のフォルダーがありません（削除されたか、移された可能性があります）"));
+        return saveFailure(QCoreApplication::translate("ProgrammeFile", "保存先のフォルダーがありません（削除されたか、移された可能性があります）"));
     const SaveTarget target = resolveSaveTarget(path, name);
     if (!target.refusal.isEmpty())
         return saveFailure(target.refusal);
@@ -114,7 +116,7 @@ ProgrammeSave saveProgrammeCsv(const QString &path, const Programme &programme)
     if (target.exists) {
         backup = keepBackup(target.path, path);
         if (backup.path.isEmpty())
-            return saveFailure(QStringLiteral("元のファイルのバックアップを作れないため、保存しませんでした：%1")
+            return saveFailure(QCoreApplication::translate("ProgrammeFile", "元のファイルのバックアップを作れないため、保存しませんでした：%1")
                                    .arg(backup.reason));
     }
     removeLeftoverTemporaries(target.path);

@@ -21,7 +21,7 @@ struct ProgrammeFileRead
     Kind kind = Kind::Csv;
     ProgrammeRead csv;     // Kind::Csv
     ScheduleRead schedule; // Kind::ScheduleXml: the chair picks a slot next
-    QString error;         // Japanese, naming the file; empty on success
+    QString error;         // in the interface's language, naming the file; empty on success
     bool ok() const { return error.isEmpty(); }
 };
 
@@ -30,7 +30,7 @@ ProgrammeFileRead readProgrammeFile(const QString &path);
 struct ProgrammeSave
 {
     bool ok = false;
-    QString reason; // Japanese, when !ok
+    QString reason; // in the interface's language, when !ok
 };
 
 // Saves the programme as CSV at path the way "Tavrin.cfg" is saved: a backup

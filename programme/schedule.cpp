@@ -1,5 +1,6 @@
 #include "schedule.h"
 
+#include <QCoreApplication>
 #include <QtGlobal>
 
 #include <algorithm>
@@ -185,12 +186,14 @@ QString paceLine(const Pace &pace)
     // end to the nearest minute.
     const int magnitude = std::abs(pace.behindSeconds);
     const int minutes = (magnitude + 30) / 60;
+    // The expected end as the programme prints its times, 24-hour in either
+    // language: an English locale's short format would give "3:42 PM" beside
+    // a printed schedule of "15:42".
     const QTime end = timeOf(secondsOf(pace.expectedEnd) + 30);
-    const QString endText = QStringLiteral("終了見込み %1").arg(end.toString(QStringLiteral("HH:mm")));
+    const QString endText = end.toString(QStringLiteral("HH:mm"));
     if (minutes == 0)
-        return QStringLiteral("予定どおり、") + endText;
-    return QStringLiteral("予定より %1 分%2、")
-               .arg(minutes)
-               .arg(pace.behindSeconds > 0 ? QStringLiteral("遅れ") : QStringLiteral("早い"))
-        + endText;
+        return QCoreApplication::translate("Pace", "予定どおり、終了見込み %1").arg(endText);
+    if (pace.behindSeconds > 0)
+        return QCoreApplication::translate("Pace", "予定より %n 分遅れ、終了見込み %1", nullptr, minutes).arg(endText);
+    return QCoreApplication::translate("Pace", "予定より %n 分早い、終了見込み %1", nullptr, minutes).arg(endText);
 }

@@ -50,5 +50,6 @@ Pace paceAt(const Programme &programme, int current, const QDateTime &now);
 // "予定どおり、終了見込み 15:36"; empty when the pace is not known. Minutes
 // behind or ahead are rounded to the nearest whole minute (half a minute away
 // from the plan), so within half a minute it is 予定どおり; the expected end
-// to the nearest minute.
+// to the nearest minute. In the interface's language ("6 minutes behind,
+// expected end 15:42" in English).
 QString paceLine(const Pace &pace);

@@ -1,10 +1,13 @@
 #include "schedulexml.h"
 
+#include <QCoreApplication>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
 
 #include <algorithm>
 #include <functional>
+
+#include "language.h"
 
 namespace {
 
@@ -52,6 +55,12 @@ int parseDuration(const QString &text)
     return m.captured(1).toInt() * 60 + m.captured(2).toInt() + (seconds >= 30 ? 1 : 0);
 }
 
+// "<duration> in <event>": an element inside another, as a message names it.
+QString within(const QString &outer, const QString &inner)
+{
+    return QCoreApplication::translate("ScheduleXml", "%1 の %2").arg(outer, inner);
+}
+
 QString eventTag(const QString &id)
 {
     return id.isEmpty() ? QStringLiteral("<event>") : QStringLiteral("<event id=\"%1\">").arg(quoted(id));
@@ -95,8 +104,10 @@ ScheduleRead ScheduleParser::read()
     while (!root && next()) {
         if (m_xml.isStartElement()) {
             if (m_xml.name() != QLatin1String("schedule")) {
-                failIn(0, QString(), QStringLiteral("スケジュール XML ではありません：最初の要素が %1 です（<schedule> のはずです）")
-                                         .arg(tag(m_xml.name())));
+                failIn(0, QString(),
+                       QCoreApplication::translate("ScheduleXml",
+                                                   "スケジュール XML ではありません：最初の要素が %1 です（<schedule> のはずです）")
+                           .arg(tag(m_xml.name())));
                 break;
             }
             root = true;
@@ -108,9 +119,9 @@ ScheduleRead ScheduleParser::read()
         }
     }
     if (m_error.isEmpty() && !root)
-        m_error = QStringLiteral("スケジュール XML に <schedule> 要素がありません");
+        m_error = QCoreApplication::translate("ScheduleXml", "スケジュール XML に <schedule> 要素がありません");
     if (m_error.isEmpty() && m_schedule.days.isEmpty())
-        m_error = QStringLiteral("スケジュール XML に講演（<event>）がひとつもありません");
+        m_error = QCoreApplication::translate("ScheduleXml", "スケジュール XML に講演（<event>）がひとつもありません");
     if (m_error.isEmpty())
         result.schedule = m_schedule;
     result.error = m_error;
@@ -125,18 +136,18 @@ bool ScheduleParser::next()
     const QXmlStreamReader::TokenType token = m_xml.readNext();
     if (m_xml.hasError()) {
         if (m_xml.error() == QXmlStreamReader::PrematureEndOfDocumentError && m_open.isEmpty())
-            return failIn(0, QString(), QStringLiteral("スケジュール XML に要素がひとつもありません"));
-        return fail(QStringLiteral("XML として読めません（%1）").arg(m_xml.errorString()));
+            return failIn(0, QString(), QCoreApplication::translate("ScheduleXml", "スケジュール XML に要素がひとつもありません"));
+        return fail(QCoreApplication::translate("ScheduleXml", "XML として読めません（%1）").arg(m_xml.errorString()));
     }
     switch (token) {
     case QXmlStreamReader::DTD:
         if (!m_xml.entityDeclarations().isEmpty())
-            return fail(QStringLiteral("実体の宣言（<!ENTITY>）がある文書は読みません"));
+            return fail(QCoreApplication::translate("ScheduleXml", "実体の宣言（<!ENTITY>）がある文書は読みません"));
         break;
     case QXmlStreamReader::StartElement:
         m_open.append(m_xml.name().toString());
         if (m_open.size() > MaxDepth)
-            return fail(QStringLiteral("要素の入れ子が深すぎます（%1 段まで）").arg(MaxDepth));
+            return fail(QCoreApplication::translate("ScheduleXml", "要素の入れ子が深すぎます（%1 段まで）").arg(MaxDepth));
         break;
     case QXmlStreamReader::EndElement:
         m_open.removeLast();
@@ -158,23 +169,26 @@ bool ScheduleParser::fail(const QString &why)
 // innermost two open elements.
 bool ScheduleParser::failAt(qint64 line, const QString &why)
 {
-    QStringList names;
+    QString place;
     for (qsizetype i = std::max<qsizetype>(0, m_open.size() - 2); i < m_open.size(); ++i)
-        names.append(tag(m_open.at(i)));
-    return failIn(line, names.join(QStringLiteral(" の ")), why);
+        place = place.isEmpty() ? tag(m_open.at(i)) : within(place, tag(m_open.at(i)));
+    return failIn(line, place, why);
 }
 
 bool ScheduleParser::failIn(qint64 line, const QString &place, const QString &why)
 {
     if (!m_error.isEmpty())
         return false;
-    QStringList where;
-    if (line > 0)
-        where.append(QStringLiteral("%1 行目").arg(line));
-    if (!place.isEmpty())
-        where.append(place);
-    m_error = where.isEmpty() ? why
-                              : QStringLiteral("スケジュール XML の %1：%2").arg(where.join(QStringLiteral("、")), why);
+    // The line as an editor numbers it: plain digits in either language.
+    const QString number = QString::number(line);
+    if (line > 0 && !place.isEmpty())
+        m_error = QCoreApplication::translate("ScheduleXml", "スケジュール XML の %1 行目、%2：%3").arg(number, place, why);
+    else if (line > 0)
+        m_error = QCoreApplication::translate("ScheduleXml", "スケジュール XML の %1 行目：%2").arg(number, why);
+    else if (!place.isEmpty())
+        m_error = QCoreApplication::translate("ScheduleXml", "スケジュール XML の %1：%2").arg(place, why);
+    else
+        m_error = why;
     return false;
 }
 
@@ -240,7 +254,8 @@ bool ScheduleParser::readDay()
     if (!date.isEmpty()) {
         day.date = QDate::fromString(date, Qt::ISODate);
         if (!day.date.isValid() || date.size() != 10)
-            return fail(QStringLiteral("date=\"%1\" は日付として読めません（YYYY-MM-DD で書きます）").arg(quoted(date)));
+            return fail(QCoreApplication::translate("ScheduleXml", "date=\"%1\" は日付として読めません（YYYY-MM-DD で書きます）")
+                            .arg(quoted(date)));
     }
     const bool read = children([this, &day](QStringView name) {
         if (name == QLatin1String("room"))
@@ -321,21 +336,23 @@ bool ScheduleParser::readEvent(ScheduleRoom &room)
     if (hasStart) {
         event.start = parseStart(start);
         if (!event.start.isValid())
-            return failIn(startLine, name + QStringLiteral(" の <start>"),
-                          QStringLiteral("「%1」は時刻として読めません（HH:MM で書きます）").arg(quoted(start)));
+            return failIn(startLine, within(name, QStringLiteral("<start>")),
+                          QCoreApplication::translate("ScheduleXml", "「%1」は時刻として読めません（HH:MM で書きます）")
+                              .arg(quoted(start)));
     } else {
         // Without <start>, the time of day of its <date>.
         const QDateTime at = QDateTime::fromString(dateTime, Qt::ISODate);
         if (!at.isValid())
-            return failIn(line, name, QStringLiteral("開始時刻（<start>）がありません"));
+            return failIn(line, name, QCoreApplication::translate("ScheduleXml", "開始時刻（<start>）がありません"));
         event.start = QTime(at.time().hour(), at.time().minute(), at.time().second());
     }
     if (!hasDuration)
-        return failIn(line, name, QStringLiteral("長さ（<duration>）がありません"));
+        return failIn(line, name, QCoreApplication::translate("ScheduleXml", "長さ（<duration>）がありません"));
     event.durationMinutes = parseDuration(duration);
     if (event.durationMinutes < 0)
-        return failIn(durationLine, name + QStringLiteral(" の <duration>"),
-                      QStringLiteral("「%1」は長さとして読めません（HH:MM か H:MM:SS で書きます）").arg(quoted(duration)));
+        return failIn(durationLine, within(name, QStringLiteral("<duration>")),
+                      QCoreApplication::translate("ScheduleXml", "「%1」は長さとして読めません（HH:MM か H:MM:SS で書きます）")
+                          .arg(quoted(duration)));
 
     if (event.title.isEmpty())
         event.title = subtitle;
@@ -395,7 +412,9 @@ ScheduleRead readScheduleXml(const QByteArray &bytes)
 QString scheduleDayName(const ScheduleDay &day, int index)
 {
     if (!day.date.isValid())
-        return QStringLiteral("第 %1 日").arg(index + 1);
+        return QCoreApplication::translate("ScheduleXml", "第 %1 日").arg(index + 1);
+    if (interfaceLanguage() == Language::English)
+        return interfaceLocale().toString(day.date, QStringLiteral("ddd d MMM"));
     static const QString weekdays = QStringLiteral("月火水木金土日");
     return QStringLiteral("%1月%2日（%3）").arg(day.date.month()).arg(day.date.day()).arg(weekdays.at(day.date.dayOfWeek() - 1));
 }
@@ -428,7 +447,7 @@ ProgrammeRead programmeFromSlot(const Schedule &schedule, int day, const QString
 {
     ProgrammeRead result;
     if (day < 0 || day >= schedule.days.size()) {
-        result.error = QStringLiteral("選んだ日はスケジュールにありません");
+        result.error = QCoreApplication::translate("ScheduleXml", "選んだ日はスケジュールにありません");
         return result;
     }
     const ScheduleDay &theDay = schedule.days.at(day);
@@ -436,7 +455,7 @@ ProgrammeRead programmeFromSlot(const Schedule &schedule, int day, const QString
                                       [&room](const ScheduleRoom &r) { return r.name == room; });
     const QString dayName = scheduleDayName(theDay, day);
     if (theRoom == theDay.rooms.end()) {
-        result.error = QStringLiteral("%1 には会場「%2」の講演がありません").arg(dayName, quoted(room));
+        result.error = QCoreApplication::translate("ScheduleXml", "%1 には会場「%2」の講演がありません").arg(dayName, quoted(room));
         return result;
     }
     const int first = from.isValid() ? from.msecsSinceStartOfDay() : 0;
@@ -461,7 +480,8 @@ ProgrammeRead programmeFromSlot(const Schedule &schedule, int day, const QString
     }
     if (programme.talks.isEmpty()) {
         const QString range = hours(from.isValid() ? from : QTime(0, 0), to.isValid() ? to : QTime(23, 59));
-        result.error = QStringLiteral("%1 の %2 には %3 に始まる講演がありません").arg(dayName, quoted(room), range);
+        result.error = QCoreApplication::translate("ScheduleXml", "%1 の %2 には %3 に始まる講演がありません")
+                           .arg(dayName, quoted(room), range);
         return result;
     }
     tracks.removeDuplicates();

@@ -43,7 +43,7 @@ struct Schedule
 struct ScheduleRead
 {
     Schedule schedule;
-    QString error; // Japanese, naming the element (and its line); empty on success
+    QString error; // in the interface's language, naming the element (and its line); empty on success
     bool ok() const { return error.isEmpty(); }
 };
 
@@ -53,7 +53,8 @@ struct ScheduleRead
 // without any event is an error.
 ScheduleRead readScheduleXml(const QByteArray &bytes);
 
-// The day as a chair reads it, e.g. "3月1日（金）"; "第 2 日" without a date.
+// The day as a chair reads it, e.g. "3月1日（金）", in English "Fri 1 Mar";
+// "第 2 日" ("Day 2") without a date.
 QString scheduleDayName(const ScheduleDay &day, int index);
 
 // One run of a room's events without a break of half an hour or more: from

@@ -1,5 +1,7 @@
 #include "session.h"
 
+#include "language.h"
+
 bool TalkSummary::operator==(const TalkSummary &o) const
 {
     return index == o.index && code == o.code && presenter == o.presenter && title == o.title
@@ -17,6 +19,7 @@ Session::Session(QObject *parent)
     : QObject(parent)
     , m_now([] { return QDateTime::currentDateTime(); })
 {
+    connect(languageNotifier(), &LanguageNotifier::changed, this, &Session::retranslate);
 }
 
 void Session::setClock(LocalNow now)
@@ -177,6 +180,19 @@ TalkSummary Session::summary(int index) const
     s.talkMinutes = talk.talkMinutes;
     s.discussionMinutes = talk.discussionMinutes;
     return s;
+}
+
+// The pace line again in the language now shown, from the pace as it stood:
+// nothing of the plan, the records or the current talk is worked out anew.
+void Session::retranslate()
+{
+    if (!m_face.loaded)
+        return;
+    const QString line = paceLine(m_pace);
+    if (line == m_face.paceLine)
+        return;
+    m_face.paceLine = line;
+    emit faceChanged(m_face);
 }
 
 void Session::update()

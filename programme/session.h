@@ -29,6 +29,8 @@ struct TalkSummary
 
 // Everything the views show of the session, made again only when a talk is
 // made current, starts or ends, or the programme changes; never at a tick.
+// When the interface's language changes, the pace line alone is written
+// again in it, from the pace as it stood.
 struct SessionFace
 {
     bool loaded = false;
@@ -106,6 +108,7 @@ signals:
 
 private:
     void update();
+    void retranslate();
 
     Programme m_programme;
     QString m_path;

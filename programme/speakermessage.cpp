@@ -18,10 +18,11 @@ bool breaksLine(char16_t c)
 
 } // namespace
 
+// The program's own texts, so in the interface's language when asked; a
+// preset once shown is the message's text and stays as it was sent.
 QStringList SpeakerMessage::presets()
 {
-    return {QStringLiteral("あと 1 分です"), QStringLiteral("まとめてください"),
-            QStringLiteral("質疑に移ってください"), QStringLiteral("時間です")};
+    return {tr("あと 1 分です"), tr("まとめてください"), tr("質疑に移ってください"), tr("時間です")};
 }
 
 QString SpeakerMessage::cleaned(const QString &text)

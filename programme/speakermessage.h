@@ -18,7 +18,8 @@ public:
 
     using QObject::QObject;
 
-    // あと 1 分です / まとめてください / 質疑に移ってください / 時間です
+    // あと 1 分です / まとめてください / 質疑に移ってください / 時間です, in
+    // the interface's language. What the chair types is never translated.
     static QStringList presets();
     // The text as it would be shown.
     static QString cleaned(const QString &text);
