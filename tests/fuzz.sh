@@ -4,6 +4,8 @@
 #   includes  the folders to include from
 #   binary    the fuzzer to build; its folder holds the corpus that grows
 #             from run to run, and any crash input
+#   mocs      (may be left unset) headers of QObject classes among the
+#             sources, run through moc into the binary's folder
 
 # fuzz_build: builds the binary with clang (libFuzzer, AddressSanitizer,
 # UndefinedBehaviorSanitizer) when it is missing or older than a source.
@@ -24,16 +26,28 @@ fuzz_build() {
     for source in "${sources[@]}" "${headers[@]}"; do
         [[ "$source" -nt "$binary" ]] && needs_build=1
     done
+    for source in ${mocs[@]+"${mocs[@]}"}; do
+        [[ "$source" -nt "$binary" ]] && needs_build=1
+    done
     [[ $needs_build -eq 1 ]] || return 0
     for source in "${includes[@]}"; do
         flags+=(-I"$source")
+    done
+    local moc generated=()
+    moc=$(pkg-config --variable=libexecdir Qt6Core)/moc
+    for source in ${mocs[@]+"${mocs[@]}"}; do
+        generated+=("$(dirname "$binary")/moc_$(basename "${source%.h}").cpp")
+        if ! "$moc" "$source" -o "${generated[-1]}"; then
+            echo "fuzz: moc failed on $source" >&2
+            exit 1
+        fi
     done
     echo "fuzz: building $binary with $cxx"
     # shellcheck disable=SC2046 # pkg-config output is meant to split
     if ! "$cxx" -std=c++17 -g -O1 -fPIC -fno-omit-frame-pointer \
         -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
         "${flags[@]}" $(pkg-config --cflags Qt6Core) \
-        "${sources[@]}" $(pkg-config --libs Qt6Core) -o "$binary"; then
+        "${sources[@]}" ${generated[@]+"${generated[@]}"} $(pkg-config --libs Qt6Core) -o "$binary"; then
         echo "fuzz: build failed; libFuzzer and the sanitizers need libclang-rt-14-dev" >&2
         exit 1
     fi

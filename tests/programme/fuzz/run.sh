@@ -29,11 +29,16 @@ csv)
     ;;
 schedulexml)
     out=${FUZZ_BUILD_DIR:-$root/build-fuzz/schedulexml}
+    # The day names follow the interface's language.
     sources=(
         "$here/fuzz_schedulexml.cpp"
         "$root/programme/schedulexml.cpp"
+        "$root/language/language.cpp"
+        "$root/language/qttexts.cpp"
     )
-    headers=("$root/programme/schedulexml.h" "$root/programme/programmecsv.h" "$root/programme/programme.h")
+    headers=("$root/programme/schedulexml.h" "$root/programme/programmecsv.h" "$root/programme/programme.h"
+             "$root/language/qttexts.h")
+    mocs=("$root/language/language.h")
     binary=$out/fuzz_schedulexml
     dict=$here/schedulexml.dict
     seeds=$here/../fixtures
@@ -43,7 +48,7 @@ schedulexml)
     exit 2
     ;;
 esac
-includes=("$root/programme" "$root/clock")
+includes=("$root/programme" "$root/clock" "$root/language")
 source "$root/tests/fuzz.sh"
 fuzz_build
 fuzz_run "$seconds" 8192 "$dict" "$seeds"
