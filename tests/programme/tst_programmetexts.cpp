@@ -96,7 +96,7 @@ void TestProgrammeTexts::readersMessagesInEnglish_data()
         << QStringLiteral("Schedule XML, line 8, <title> in <event>: Cannot be read as XML (") << QStringList();
     QTest::newRow("XML: entities declared (billion laughs)")
         << fixture(QStringLiteral("billion-laughs.xml")) << true
-        << QStringLiteral("Schedule XML, line ") << QStringList();
+        << QStringLiteral("Schedule XML, line 13: Documents that declare entities (<!ENTITY>) are not read") << QStringList();
     QTest::newRow("XML: an external entity")
         << fixture(QStringLiteral("external-entity.xml")) << true
         << QStringLiteral("Schedule XML, line 4: Documents that declare entities (<!ENTITY>) are not read") << QStringList();
