@@ -43,7 +43,7 @@ speaker=$(window_id "話者用画面") || fail "F2 opened no speaker screen"
 on_right() { [[ "$(geometry_of "$speaker")" == "1920 0 1280 800 " ]]; }
 wait_for 5 on_right || fail "the speaker screen is at $(geometry_of "$speaker"), not full screen on Right"
 [[ "$(xdotool getactivewindow)" == "$main" ]] || fail "the speaker screen took the focus"
-grep -q '^open=true' "$work/Tavrin-options.ini" || fail "the open speaker screen was not remembered"
+wait_for 5 grep -q '^open=true' "$work/Tavrin-options.ini" || fail "the open speaker screen was not remembered"
 
 xdotool key Next # PageDown: Start
 sleep 1.5
