@@ -5,6 +5,7 @@
 #include "form1.h"
 #include "options.h"
 #include "helppart.h"
+#include "languageswitch.h"
 #include "plugins.h"
 #include "programmeroom.h"
 #include "roommenu.h"
@@ -67,6 +68,8 @@ int main(int argc, char *argv[])
     ConferenceSwitch conference(&form, startDirectory);
     conference.attachProgramme(programme.session());
     conference.addMenuEntries(room.menu()->menu());
+    LanguageSwitch languages(&room);
+    languages.addMenuEntries(room.menu()->menu());
     room.showWindow();
     programme.openAtLaunch(launch.programme);
     web.startAtLaunch(launch.serve);

@@ -71,3 +71,8 @@ bool isReady(const QString &caption1)
 {
     return caption1 == Caption::Start;
 }
+
+QString captionShown(const QString &caption)
+{
+    return QCoreApplication::translate("Caption", caption.toUtf8().constData());
+}

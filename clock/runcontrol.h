@@ -4,15 +4,26 @@
 #include "refresh.h"
 #include "timerstate.h"
 
+#include <QCoreApplication>
 #include <QString>
 
-// Button captions. The run state is read from them, compared as whole strings.
+// Button captions. The run state is read from them, compared as whole
+// strings. These are the design's captions, in any language: a button keeps
+// one of them as its caption and shows captionShown() of it, so a change of
+// language never changes the run state.
 namespace Caption {
-inline const QString Start = QStringLiteral("開始");
-inline const QString Reset = QStringLiteral("リセット");
-inline const QString Stop = QStringLiteral("停止");
-inline const QString Continue = QStringLiteral("継続");
+inline const char *const StartText = QT_TRANSLATE_NOOP("Caption", "開始");
+inline const char *const ResetText = QT_TRANSLATE_NOOP("Caption", "リセット");
+inline const char *const StopText = QT_TRANSLATE_NOOP("Caption", "停止");
+inline const char *const ContinueText = QT_TRANSLATE_NOOP("Caption", "継続");
+inline const QString Start = QString::fromUtf8(StartText);
+inline const QString Reset = QString::fromUtf8(ResetText);
+inline const QString Stop = QString::fromUtf8(StopText);
+inline const QString Continue = QString::fromUtf8(ContinueText);
 } // namespace Caption
+
+// What a button with the design's caption shows in the interface's language.
+QString captionShown(const QString &caption);
 
 // The properties of the window that Start/Reset and Stop/Continue read and
 // write. Form1 fills it from its widgets before a press and writes it back

@@ -3,7 +3,8 @@
 # past the total end. Runs the real program under Xvfb with a one-minute talk
 # and no discussion, so the second shot comes after about two minutes. Then
 # the pictures of a session's programme (the strip, the speaker screen naming
-# the speaker, the programme window), which need a build with the tests.
+# the speaker, the programme window) and of the window in Japanese and in
+# English at 632x407 and 1920x1080, which need a build with the tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tavrin=$(readlink -f build/app/tavrin)
@@ -28,4 +29,4 @@ xvfb-run -a -s "-screen 0 1280x720x24" bash -c '
     sleep 126
     import -window root "$1/screenshot-over.png"
 ' "$tavrin" "$docs" "$x11"
-cmake --build "$root/build" --target talk-pictures programme-pictures
+cmake --build "$root/build" --target talk-pictures programme-pictures window-pictures

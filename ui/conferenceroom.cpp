@@ -1,6 +1,7 @@
 #include "conferenceroom.h"
 
 #include "chairkeys.h"
+#include "language.h"
 #include "form1.h"
 #include "notice.h"
 #include "roommenu.h"
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMessageBox>
@@ -19,12 +21,15 @@
 
 namespace {
 
-const QString NoticeTitle = QStringLiteral("学会タイマー Tavrin");
+QString noticeTitle()
+{
+    return QCoreApplication::translate("ConferenceRoom", "学会タイマー Tavrin");
+}
 
 QString screenLabel(const QScreen *s)
 {
     const QRect g = s->geometry();
-    return QStringLiteral("%1（%2×%3）").arg(s->name()).arg(g.width()).arg(g.height());
+    return QCoreApplication::translate("ConferenceRoom", "%1（%2×%3）").arg(s->name()).arg(g.width()).arg(g.height());
 }
 
 } // namespace
@@ -56,12 +61,13 @@ ConferenceRoom::ConferenceRoom(Form1 *form, const QString &startDirectory, QObje
     });
     connect(m_log, &TalkLog::failed, this, [this](const QString &message) {
         if (m_closing)
-            QMessageBox::warning(nullptr, NoticeTitle, message); // the program is ending: nothing to keep running
+            QMessageBox::warning(nullptr, noticeTitle(), message); // the program is ending: nothing to keep running
         else
             showNotice(QStringLiteral("LogNotice"), message);
     });
     form->installEventFilter(this);
     buildMenu();
+    connect(languageNotifier(), &LanguageNotifier::changed, this, &ConferenceRoom::retranslate);
     m_loadProblem = loaded.problem;
 }
 
@@ -83,22 +89,22 @@ void ConferenceRoom::showWindow()
 void ConferenceRoom::buildMenu()
 {
     QMenu *menu = m_menu->menu();
-    m_speakerAction = menu->addAction(QStringLiteral("話者用画面を表示"), this, &ConferenceRoom::setSpeakerOpen);
+    m_speakerAction = menu->addAction(QString(), this, &ConferenceRoom::setSpeakerOpen);
     m_speakerAction->setObjectName(QStringLiteral("SpeakerScreenAction"));
     m_speakerAction->setShortcut(Qt::Key_F2);
-    m_screenMenu = menu->addMenu(QStringLiteral("話者用画面の表示先"));
+    m_screenMenu = menu->addMenu(QString());
     m_screenMenu->setObjectName(QStringLiteral("SpeakerScreenMenu"));
     menu->addSeparator();
-    m_fullScreenAction = menu->addAction(QStringLiteral("全画面表示"), this, &ConferenceRoom::setFullScreen);
+    m_fullScreenAction = menu->addAction(QString(), this, &ConferenceRoom::setFullScreen);
     m_fullScreenAction->setObjectName(QStringLiteral("FullScreenAction"));
     m_fullScreenAction->setShortcut(Qt::Key_F11);
-    m_fullScreenAtStartAction = menu->addAction(QStringLiteral("起動時に全画面表示"), this, [this](bool on) {
+    m_fullScreenAtStartAction = menu->addAction(QString(), this, [this](bool on) {
         m_options.fullScreen = on;
         remember(OptionKey::FullScreen, on);
     });
     m_fullScreenAtStartAction->setObjectName(QStringLiteral("FullScreenAtStartAction"));
     menu->addSeparator();
-    m_logAction = menu->addAction(QStringLiteral("口演の記録を %1 に残す").arg(TalkLogFileName), this, [this](bool on) {
+    m_logAction = menu->addAction(QString(), this, [this](bool on) {
         m_options.logTalks = on;
         m_log->setEnabled(on);
         remember(OptionKey::LogTalks, on);
@@ -110,6 +116,16 @@ void ConferenceRoom::buildMenu()
         a->setShortcutContext(Qt::WidgetShortcut);
     }
     connect(menu, &QMenu::aboutToShow, this, &ConferenceRoom::refreshMenu);
+    retranslate();
+}
+
+void ConferenceRoom::retranslate()
+{
+    m_speakerAction->setText(tr("話者用画面を表示"));
+    m_screenMenu->setTitle(tr("話者用画面の表示先"));
+    m_fullScreenAction->setText(tr("全画面表示"));
+    m_fullScreenAtStartAction->setText(tr("起動時に全画面表示"));
+    m_logAction->setText(tr("口演の記録を %1 に残す").arg(TalkLogFileName));
     refreshMenu();
 }
 
@@ -136,7 +152,7 @@ void ConferenceRoom::fillScreenMenu(QMenu *menu)
         a->setChecked(m_speaker->chosenScreen() == name);
         group->addAction(a);
     };
-    choice(QStringLiteral("自動（メインウィンドウのない最初の画面）"), QString());
+    choice(tr("自動（メインウィンドウのない最初の画面）"), QString());
     for (const QScreen *s : QGuiApplication::screens())
         choice(screenLabel(s), s->name());
     // actions() hands out a new list at every call: begin and end must come
@@ -144,9 +160,9 @@ void ConferenceRoom::fillScreenMenu(QMenu *menu)
     const QList<QAction *> listed = group->actions();
     if (!m_speaker->chosenScreen().isEmpty()
         && std::none_of(listed.begin(), listed.end(), [](QAction *a) { return a->isChecked(); }))
-        choice(QStringLiteral("%1（未接続）").arg(m_speaker->chosenScreen()), m_speaker->chosenScreen());
+        choice(tr("%1（未接続）").arg(m_speaker->chosenScreen()), m_speaker->chosenScreen());
     menu->addSeparator();
-    QAction *always = menu->addAction(QStringLiteral("選んだ画面が接続されたら自動で表示"), this, [this](bool on) {
+    QAction *always = menu->addAction(tr("選んだ画面が接続されたら自動で表示"), this, [this](bool on) {
         m_options.speakerAlways = on;
         m_speaker->setAlways(on);
         remember(OptionKey::SpeakerAlways, on);
@@ -180,8 +196,8 @@ void ConferenceRoom::remember(const QString &key, const QVariant &value)
     const OptionWrite written = m_file.write(key, value);
     if (!written.ok) {
         showNotice(QStringLiteral("OptionsNotice"),
-                   QStringLiteral("オプションファイル「%1」に選択を保存できませんでした。\n%2\n\n"
-                                  "この選択は、次に起動したときには元に戻ります。")
+                   tr("オプションファイル「%1」に選択を保存できませんでした。\n%2\n\n"
+                      "この選択は、次に起動したときには元に戻ります。")
                        .arg(m_file.path(), written.reason));
     }
 }

@@ -47,6 +47,8 @@ protected:
 
 private:
     void buildMenu();
+    // The menu's texts in the interface's language.
+    void retranslate();
     void fillScreenMenu(QMenu *menu);
     void refreshMenu();
     void setSpeakerOpen(bool open);

@@ -24,11 +24,13 @@
 
 namespace {
 
-const QString WindowCaption = QStringLiteral("学会タイマー　Tavrin   ver. 1.3");
 const QString HelpFileName = QStringLiteral("Tavrin.HLP");
-const QString RangeHint = QStringLiteral("入力できるのは 546 分までです");
-const QString TotalHint = QStringLiteral("口演時間と討論時間の合計は 546 分までにしてください");
-const QString WarningHint = QStringLiteral("予鈴の時刻（口演時間 − 予鈴）が -546〜546 分を外れます");
+const char *const ExitCaption = QT_TRANSLATE_NOOP("Form1", "終了");
+const char *const CountdownCaption = QT_TRANSLATE_NOOP("Form1", "カウントダウンで表示");
+const char *const WarningCaption = QT_TRANSLATE_NOOP("Form1", "口演時間終了の１分前に予鈴");
+const char *const RangeHint = QT_TRANSLATE_NOOP("Form1", "入力できるのは 546 分までです");
+const char *const TotalHint = QT_TRANSLATE_NOOP("Form1", "口演時間と討論時間の合計は 546 分までにしてください");
+const char *const WarningHint = QT_TRANSLATE_NOOP("Form1", "予鈴の時刻（口演時間 − 予鈴）が -546〜546 分を外れます");
 
 template<typename W>
 W *place(W *widget, const char *name, int x, int y, int w, int h)
@@ -38,14 +40,15 @@ W *place(W *widget, const char *name, int x, int y, int w, int h)
     return widget;
 }
 
-Label *entryLabel(QWidget *frame, const char *name, const QString &caption, double points,
-                  int x, int y, int w, int h)
+// Its caption is set by Form1::retranslate().
+Label *entryLabel(QWidget *frame, const char *name, double points, int x, int y, int w, int h)
 {
-    auto *label = new Label(caption, Label::Sizing::Fixed, frame);
-    label->setFont(designFont(Face::PGothic, points));
+    auto *label = new Label(QString(), Label::Sizing::Fixed, frame);
     label->setBackColour(Black);
     label->setForeColour(Yellow);
-    return place(label, name, x, y, w, h);
+    place(label, name, x, y, w, h);
+    label->setDesignFont(designFont(Face::PGothic, points));
+    return label;
 }
 
 Label *banner(QWidget *form, const char *name, const QString &caption, BgrColour back, int x, int y)
@@ -78,7 +81,6 @@ Form1::Form1(const SteadyClock *clock, QWidget *parent)
     , m_startDirectory(QDir::currentPath())
 {
     setObjectName(QStringLiteral("Form1"));
-    setWindowTitle(WindowCaption);
     setWindowIcon(QIcon(QPixmap(tavrin)));
     setAutoFillBackground(true);
     QPalette p = palette();
@@ -86,6 +88,7 @@ Form1::Form1(const SteadyClock *clock, QWidget *parent)
     setPalette(p);
     resize(632, 407);
     createControls();
+    retranslate();
     connectHandlers();
     Form_Load();
 }
@@ -136,14 +139,14 @@ void Form1::createEntryRow()
     Text1 = place(new TextBox(Frame1), "Text1", 13, 28, 50, 28);
     Text2 = place(new TextBox(Frame1), "Text2", 117, 28, 48, 28);
     Text4 = place(new TextBox(Frame1), "Text4", 219, 28, 48, 28);
-    Label12 = entryLabel(Frame1, "Label12", QStringLiteral("＝"), 14.25, 195, 39, 17, 17);
-    Label10 = entryLabel(Frame1, "Label10", QStringLiteral("＋"), 14.25, 93, 39, 17, 17);
-    Label8 = entryLabel(Frame1, "Label8", QStringLiteral("分"), 12, 274, 39, 17, 17);
-    Label7 = entryLabel(Frame1, "Label7", QStringLiteral("合計"), 9.75, 224, 7, 36, 17);
-    Label5 = entryLabel(Frame1, "Label5", QStringLiteral("分"), 12, 172, 39, 17, 17);
-    Label4 = entryLabel(Frame1, "Label4", QStringLiteral("分"), 12, 70, 39, 17, 17);
-    Label2 = entryLabel(Frame1, "Label2", QStringLiteral("討論時間"), 9.75, 111, 6, 64, 17);
-    Label1 = entryLabel(Frame1, "Label1", QStringLiteral("口演時間"), 9.75, 11, 6, 62, 17);
+    Label12 = entryLabel(Frame1, "Label12", 14.25, 195, 39, 17, 17);
+    Label10 = entryLabel(Frame1, "Label10", 14.25, 93, 39, 17, 17);
+    Label8 = entryLabel(Frame1, "Label8", 12, 274, 39, 17, 17);
+    Label7 = entryLabel(Frame1, "Label7", 9.75, 224, 7, 36, 17);
+    Label5 = entryLabel(Frame1, "Label5", 12, 172, 39, 17, 17);
+    Label4 = entryLabel(Frame1, "Label4", 12, 70, 39, 17, 17);
+    Label2 = entryLabel(Frame1, "Label2", 9.75, 111, 6, 64, 17);
+    Label1 = entryLabel(Frame1, "Label1", 9.75, 11, 6, 62, 17);
 
     // Not part of the design: where a refused minute value is explained,
     // above the buttons, clear of the clock.
@@ -158,13 +161,13 @@ void Form1::createEntryRow()
 void Form1::createButtons()
 {
     const QFont captionFont = designFont(Face::PGothic, 14.25);
-    Command1 = place(new Button(Caption::Start, this), "Command1", 315, 30, 73, 33);
-    Command3 = place(new Button(Caption::Stop, this), "Command3", 395, 30, 73, 33);
-    Command4 = place(new Button(QStringLiteral("終了"), this), "Command4", 527, 30, 73, 33);
-    Command2 = place(new Button(QStringLiteral("?"), this), "Command2", 478, 30, 37, 33);
+    Command1 = place(new Button(Caption::Start, "Caption", this), "Command1", 315, 30, 73, 33);
+    Command3 = place(new Button(Caption::Stop, "Caption", this), "Command3", 395, 30, 73, 33);
+    Command4 = place(new Button(QString::fromUtf8(ExitCaption), "Form1", this), "Command4", 527, 30, 73, 33);
+    Command2 = place(new Button(QStringLiteral("?"), nullptr, this), "Command2", 478, 30, 37, 33);
     for (Button *b : {Command1, Command3, Command4})
-        b->setFont(captionFont);
-    Command2->setFont(designFont(Face::Arial, 15.75));
+        b->setDesignFont(captionFont);
+    Command2->setDesignFont(designFont(Face::Arial, 15.75));
     Command1->setFaceColour(ActiveColor);
     Command3->setFaceColour(ActiveColor);
     Command4->setFaceColour(InactiveColor);
@@ -192,8 +195,38 @@ void Form1::createOptions()
     // with whatever face it falls back to for Japanese, placed by the default
     // face's own line height. Naming the fallback face instead draws other
     // pixels wherever the default face is another one.
-    Check2 = place(new CheckBox(QStringLiteral("カウントダウンで表示"), this), "Check2", 16, 360, 137, 25);
-    Check1 = place(new CheckBox(QStringLiteral("口演時間終了の１分前に予鈴"), this), "Check1", 16, 312, 177, 25);
+    Check2 = place(new CheckBox(QString::fromUtf8(CountdownCaption), "Form1", this), "Check2", 16, 360, 137, 25);
+    Check1 = place(new CheckBox(QString::fromUtf8(WarningCaption), "Form1", this), "Check1", 16, 312, 177, 25);
+}
+
+void Form1::retranslate()
+{
+    setWindowTitle(tr("学会タイマー　Tavrin   ver. 1.3"));
+    Label12->setCaption(tr("＝"));
+    Label10->setCaption(tr("＋"));
+    for (Label *minutes : {Label8, Label5, Label4})
+        minutes->setCaption(tr("分"));
+    Label7->setCaption(tr("合計"));
+    Label2->setCaption(tr("討論時間"));
+    Label1->setCaption(tr("口演時間"));
+    if (m_entryHint)
+        EntryHint->setCaption(tr(m_entryHint));
+    if (BellsSilent)
+        showBellsSilentText();
+}
+
+void Form1::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::LanguageChange)
+        return;
+    retranslate();
+    // The buttons keep their design captions, and with them the run state.
+    // Their own LanguageChange comes after this one: they change now, so
+    // that the views are handed the captions as shown.
+    for (Button *b : {Command1, Command3, Command4, Command2})
+        b->retranslate();
+    publish();
 }
 
 void Form1::setFocusOrder()
@@ -256,7 +289,7 @@ void Form1::Form_Load()
 
 void Form1::Command4_Click()
 {
-    if (!isReady(Command1->text()))
+    if (!isReady(Command1->caption()))
         return;
     const bool keepOld = m_loaded.status == LoadResult::Status::Unreadable;
     const SaveResult saved = SaveSettings(m_state, m_loaded.encoding, keepOld);
@@ -268,12 +301,12 @@ void Form1::Command4_Click()
             m_notice->close();
         m_notice = openQuestion(
             this, QStringLiteral("BackupQuestion"),
-            QStringLiteral("%1。\n\nバックアップを作らずに保存しますか？\n"
-                           "［保存する］：読めなかった元の「%2」を新しい設定で置き換えて終了します。"
-                           "元の内容は戻せません。\n"
-                           "［保存しない］：何も保存せず、このまま使い続けます。")
+            tr("%1。\n\nバックアップを作らずに保存しますか？\n"
+               "［保存する］：読めなかった元の「%2」を新しい設定で置き換えて終了します。"
+               "元の内容は戻せません。\n"
+               "［保存しない］：何も保存せず、このまま使い続けます。")
                 .arg(saved.reason, path),
-            QStringLiteral("保存する"), QStringLiteral("保存しない"));
+            tr("保存する"), tr("保存しない"));
         connect(m_notice->button(QMessageBox::Yes), &QAbstractButton::clicked, this, [this] {
             m_loaded.status = LoadResult::Status::Loaded; // the user lets the unreadable file go
             Command4_Click();
@@ -283,11 +316,11 @@ void Form1::Command4_Click()
     if (!saved.ok) {
         // Stay in Ready with the bells open, so Exit can be tried again.
         showNotice(QStringLiteral("SaveNotice"),
-                   QStringLiteral("設定ファイル「%1」を保存できませんでした。\n%2。\n\n%3原因を取り除いてから、"
-                                  "もう一度［終了］を押してください。")
+                   tr("設定ファイル「%1」を保存できませんでした。\n%2。\n\n%3原因を取り除いてから、"
+                      "もう一度［終了］を押してください。")
                        .arg(path, saved.reason,
-                            saved.oldFileLeft ? QStringLiteral("元のファイルはそのまま残っています。")
-                                              : QStringLiteral("設定ファイルは作られていません。")));
+                            saved.oldFileLeft ? tr("元のファイルはそのまま残っています。")
+                                              : tr("設定ファイルは作られていません。")));
         return;
     }
     m_loaded.status = LoadResult::Status::Loaded; // the unreadable file is kept now
@@ -314,8 +347,8 @@ void Form1::noticeSilentBells(const QString &why)
     if (std::exchange(m_silentBellsNoticed, true))
         return;
     showNoticeAfterOpenOne(QStringLiteral("BellNotice"),
-                           QStringLiteral("ベルの音を出せません。\n%1\n\n"
-                                          "時計はこのまま正しく動き続けますが、ベルは鳴りません。")
+                           tr("ベルの音を出せません。\n%1\n\n"
+                              "時計はこのまま正しく動き続けますが、ベルは鳴りません。")
                                .arg(why));
 }
 
@@ -329,12 +362,10 @@ void Form1::showBellsAudibility()
     if (!BellsSilent) {
         if (!silent)
             return;
-        const QString text = QStringLiteral("ベルが鳴りません：音声サーバーに接続できません");
-        BellsSilent = new Label(text, Label::Sizing::Fixed, this);
+        BellsSilent = new Label(QString(), Label::Sizing::Fixed, this);
         BellsSilent->setObjectName(QStringLiteral("BellsSilent"));
         BellsSilent->setFont(designFont(Face::PGothic, 9.75));
-        const QFontMetrics metrics(BellsSilent->font());
-        BellsSilent->resize(metrics.horizontalAdvance(text) + 4, metrics.height() + 2);
+        showBellsSilentText();
         BellsSilent->setForeColour(0x004040FF);
         BellsSilent->move(315, 67);
     }
@@ -342,6 +373,14 @@ void Form1::showBellsAudibility()
     // its digits begin below the mark.
     BellsSilent->raise();
     BellsSilent->setVisible(silent);
+}
+
+void Form1::showBellsSilentText()
+{
+    const QString text = tr("ベルが鳴りません：音声サーバーに接続できません");
+    const QFontMetrics metrics(BellsSilent->font());
+    BellsSilent->resize(metrics.horizontalAdvance(text) + 4, metrics.height() + 2);
+    BellsSilent->setCaption(text);
 }
 
 void Form1::showNoticeAfterOpenOne(const QString &objectName, const QString &text)
@@ -423,7 +462,7 @@ void Form1::publish()
     face.talkCaption = Label17->text();
     face.discussionCaption = Label9->text();
     face.overCaption = Label15->text();
-    face.run = runStateOf(Command1->text(), m_state.sw);
+    face.run = runStateOf(Command1->caption(), m_state.sw);
     face.caption1 = Command1->text();
     face.caption3 = Command3->text();
     face.face1 = Command1->faceColour();
@@ -452,15 +491,15 @@ void Form1::showBanners(const BannerVisibility &banners)
 
 RunPanel Form1::runPanel() const
 {
-    return RunPanel{Command1->text(), Command3->text(), Command1->faceColour(),
+    return RunPanel{Command1->caption(), Command3->caption(), Command1->faceColour(),
                     Command3->faceColour(), Command4->faceColour(),
                     shownBanners()};
 }
 
 void Form1::applyRunPanel(const RunPanel &panel)
 {
-    Command1->setText(panel.caption1);
-    Command3->setText(panel.caption3);
+    Command1->setCaption(panel.caption1);
+    Command3->setCaption(panel.caption3);
     Command1->setFaceColour(panel.face1);
     Command3->setFaceColour(panel.face3);
     Command4->setFaceColour(panel.face4);
@@ -522,7 +561,7 @@ void Form1::followRunningTime(Int16 swBefore)
 void Form1::keepScreenAwakeWhileRunning()
 {
     if (m_state.sw == 1)
-        m_screenSaver->inhibit(QStringLiteral("口演時間を計っています"));
+        m_screenSaver->inhibit(tr("口演時間を計っています"));
     else
         m_screenSaver->release();
 }
@@ -596,16 +635,17 @@ bool Form1::enterMinutes(int talkMinutes, int discussionMinutes)
     return EntryHint->isHidden();
 }
 
-void Form1::refuseEntry(bool markTalk, bool markDiscussion, const QString &hint)
+void Form1::refuseEntry(bool markTalk, bool markDiscussion, const char *hint)
 {
     Text1->setRefused(markTalk);
     Text2->setRefused(markDiscussion);
     showEntryHint(hint);
 }
 
-void Form1::showEntryHint(const QString &hint)
+void Form1::showEntryHint(const char *hint)
 {
-    EntryHint->setCaption(hint);
+    m_entryHint = hint;
+    EntryHint->setCaption(tr(hint));
     EntryHint->show();
 }
 
@@ -614,6 +654,7 @@ void Form1::acceptEntry()
     Text1->setRefused(false);
     Text2->setRefused(false);
     EntryHint->hide();
+    m_entryHint = nullptr;
 }
 
 void Form1::Check1_Click()

@@ -60,6 +60,7 @@ signals:
     void laidOut();
 
 protected:
+    void changeEvent(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
@@ -70,6 +71,9 @@ private:
     void createButtons();
     void createClockAndBanners();
     void createOptions();
+    // Sets every fixed text in the interface's language, and the texts that
+    // follow the state as the state gives them; the run state stays.
+    void retranslate();
     void setFocusOrder();
     void connectHandlers();
 
@@ -109,8 +113,9 @@ private:
     void applyRunPanel(const RunPanel &panel);
     void showBanners(const BannerVisibility &banners);
     BannerVisibility shownBanners() const;
-    void refuseEntry(bool markTalk, bool markDiscussion, const QString &hint);
-    void showEntryHint(const QString &hint);
+    void refuseEntry(bool markTalk, bool markDiscussion, const char *hint);
+    void showEntryHint(const char *hint);
+    void showBellsSilentText();
     void acceptEntry();
     void showNotice(const QString &objectName, const QString &text);
     void showNoticeAfterOpenOne(const QString &objectName, const QString &text);
@@ -159,6 +164,7 @@ private:
     MMControl *MMControl3 = nullptr;
     CommonDialog *CommonDialog1 = nullptr;
     QPointer<QMessageBox> m_notice;
+    const char *m_entryHint = nullptr; // the hint EntryHint shows, untranslated
     bool m_silentBellsNoticed = false;
     ScreenSaverInhibitor *m_screenSaver = nullptr;
     ClockSource *m_source = nullptr;

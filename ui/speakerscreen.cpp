@@ -16,7 +16,6 @@
 
 namespace {
 
-const QString Caption = QStringLiteral("学会タイマー Tavrin　話者用画面");
 const QSize WindowSize(640, 400);
 
 // Pixels kept clear between the clock, the banners, the lines and the edges.
@@ -163,7 +162,7 @@ SpeakerScreen::SpeakerScreen(const ClockSource *source, QWidget *parent)
     : QWidget(parent, Qt::Tool)
 {
     setObjectName(QStringLiteral("SpeakerScreen"));
-    setWindowTitle(Caption);
+    retranslate();
     setAutoFillBackground(true);
     QPalette p = palette();
     p.setColor(QPalette::Window, Qt::black);
@@ -202,6 +201,18 @@ SpeakerScreen::SpeakerScreen(const ClockSource *source, QWidget *parent)
     showFace(source->face());
     layOut();
     connect(source, &ClockSource::changed, this, &SpeakerScreen::showFace);
+}
+
+void SpeakerScreen::retranslate()
+{
+    setWindowTitle(tr("学会タイマー Tavrin　話者用画面"));
+}
+
+void SpeakerScreen::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
 }
 
 // Full screen on a screen of its own, or else a tool window of the main

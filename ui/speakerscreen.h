@@ -38,9 +38,11 @@ public:
     static constexpr int FlashHalfPeriodMs = 250;
 
 protected:
+    void changeEvent(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void retranslate();
     void setFrameless(bool frameless);
     void layOut();
     // A banner caption or the clock's number of characters differs.

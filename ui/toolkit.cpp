@@ -1,9 +1,12 @@
 #include "toolkit.h"
 
+#include <QApplication>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
 #include <iterator>
 
 QColor toQColor(BgrColour colour)
@@ -11,7 +14,27 @@ QColor toQColor(BgrColour colour)
     return QColor(redOf(colour), greenOf(colour), blueOf(colour));
 }
 
+double fittingPoints(QFont font, const QString &text, int width)
+{
+    double points = font.pointSizeF();
+    if (width <= 0)
+        return points; // not placed yet: fitted once it is
+    for (int i = 0; i < 40 && points > 1; ++i) {
+        font.setPointSizeF(points);
+        const int wide = QFontMetrics(font).horizontalAdvance(text);
+        if (wide <= width)
+            break;
+        // Advances do not scale exactly with the size: a step at least, and
+        // measured again.
+        points = std::max(1.0, std::min(points - 0.25, points * width / wide));
+    }
+    return points;
+}
+
 namespace {
+
+constexpr int CheckBoxSquare = 14;  // a 12 px square inside a 1 px border
+constexpr int CheckBoxSpacing = 6;  // from the box to the caption
 
 void setRole(QWidget *widget, QPalette::ColorRole role, BgrColour colour)
 {
@@ -45,6 +68,7 @@ void Label::setCaption(const QString &caption)
     const QRect changed = changedCharacters(caption);
     if (changed.isNull()) {
         setText(caption);
+        fitDesignFont();
         fitToText();
         return;
     }
@@ -99,6 +123,28 @@ void Label::setBackColour(BgrColour colour)
     setRole(this, QPalette::Window, colour);
 }
 
+void Label::setDesignFont(const QFont &font)
+{
+    m_designFont = font;
+    fitDesignFont();
+}
+
+void Label::fitDesignFont()
+{
+    if (!m_designFont)
+        return;
+    QFont f = *m_designFont;
+    f.setPointSizeF(fittingPoints(f, text(), contentsRect().width()));
+    if (f != font())
+        setFont(f);
+}
+
+void Label::resizeEvent(QResizeEvent *event)
+{
+    QLabel::resizeEvent(event);
+    fitDesignFont();
+}
+
 void Label::fitToText()
 {
     if (m_sizing == Sizing::ToText || (m_sizing == Sizing::ToTextOnceSized && m_sized))
@@ -112,9 +158,66 @@ void Label::mouseReleaseEvent(QMouseEvent *event)
         emit clicked();
 }
 
-Button::Button(const QString &caption, QWidget *parent)
-    : QPushButton(caption, parent)
+Button::Button(const QString &caption, const char *context, QWidget *parent)
+    : QPushButton(parent)
+    , m_caption(caption)
+    , m_context(context)
 {
+    retranslate();
+}
+
+QString Button::caption() const
+{
+    return m_caption;
+}
+
+void Button::setCaption(const QString &caption)
+{
+    if (caption == m_caption)
+        return;
+    m_caption = caption;
+    retranslate();
+}
+
+void Button::retranslate()
+{
+    setText(m_context ? QCoreApplication::translate(m_context, m_caption.toUtf8().constData()) : m_caption);
+    fitDesignFont();
+}
+
+void Button::setDesignFont(const QFont &font)
+{
+    m_designFont = font;
+    fitDesignFont();
+}
+
+void Button::fitDesignFont()
+{
+    if (!m_designFont)
+        return;
+    QFont f = *m_designFont;
+    f.setPointSizeF(fittingPoints(f, text(), textRect().width()));
+    if (f != font())
+        setFont(f);
+}
+
+QRect Button::textRect() const
+{
+    // Inside the border, 2 px when focused or down, and a pixel beside it.
+    return rect().adjusted(3, 2, -3, -2);
+}
+
+void Button::changeEvent(QEvent *event)
+{
+    QPushButton::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+}
+
+void Button::resizeEvent(QResizeEvent *event)
+{
+    QPushButton::resizeEvent(event);
+    fitDesignFont();
 }
 
 void Button::setFaceColour(BgrColour colour)
@@ -254,16 +357,60 @@ void TextBox::keyPressEvent(QKeyEvent *event)
     QLineEdit::keyPressEvent(event);
 }
 
-CheckBox::CheckBox(const QString &caption, QWidget *parent)
-    : QCheckBox(caption, parent)
+CheckBox::CheckBox(const QString &caption, const char *context, QWidget *parent)
+    : QCheckBox(parent)
+    , m_caption(caption)
+    , m_context(context)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
+    retranslate();
+}
+
+void CheckBox::retranslate()
+{
+    setText(m_context ? QCoreApplication::translate(m_context, m_caption.toUtf8().constData()) : m_caption);
+    fitCaption();
+}
+
+void CheckBox::changeEvent(QEvent *event)
+{
+    QCheckBox::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+}
+
+QRect CheckBox::captionRect() const
+{
+    return rect().adjusted(CheckBoxSquare + CheckBoxSpacing, 0, 0, 0);
+}
+
+// Only a translated caption too wide gets a font of its own. The design's
+// caption, and one that fits, keep the inherited font and with it the pixels
+// of the desktop's default face, whatever that face's widths.
+void CheckBox::fitCaption()
+{
+    const QFont inherited = parentWidget() ? parentWidget()->font() : QApplication::font(this);
+    const double points = text() == m_caption ? inherited.pointSizeF()
+                                              : fittingPoints(inherited, text(), captionRect().width());
+    if (points == inherited.pointSizeF()) {
+        if (testAttribute(Qt::WA_SetFont))
+            setFont(QFont());
+        return;
+    }
+    QFont f = inherited;
+    f.setPointSizeF(points);
+    setFont(f);
+}
+
+void CheckBox::resizeEvent(QResizeEvent *event)
+{
+    QCheckBox::resizeEvent(event);
+    fitCaption();
 }
 
 void CheckBox::paintEvent(QPaintEvent *)
 {
-    constexpr int Box = 14;     // a 12 px square inside a 1 px border
-    constexpr int Spacing = 6;  // from the box to the caption
+    constexpr int Box = CheckBoxSquare;
     const QColor yellow = toQColor(Yellow);
     QPainter p(this);
     p.fillRect(rect(), Qt::black);
@@ -279,7 +426,7 @@ void CheckBox::paintEvent(QPaintEvent *)
         p.drawPoints(tick, int(std::size(tick)));
         p.resetTransform();
     }
-    const QRect caption = rect().adjusted(Box + Spacing, 0, 0, 0);
+    const QRect caption = captionRect();
     p.drawText(caption, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextShowMnemonic, text());
     if (hasFocus()) {
         QRect focus = p.boundingRect(caption, Qt::AlignLeft | Qt::AlignVCenter, text()).adjusted(-2, -1, 2, 1);

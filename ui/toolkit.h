@@ -10,10 +10,17 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <optional>
+
 // The few control kinds the window is built from, each with just the
 // behaviour the handlers rely on.
 
 QColor toQColor(BgrColour colour);
+
+// The largest point size up to font's own at which `text` is at most `width`
+// pixels wide in that face: font's size when it fits as it is. A caption
+// longer in another language is fitted so to its control, whose size stays.
+double fittingPoints(QFont font, const QString &text, int width);
 
 // A label. One that sizes itself takes the extent of its text at once when
 // its caption or font size changes, so a width read right after is the new
@@ -37,15 +44,20 @@ public:
     void setFontSize(float points);
     void setForeColour(BgrColour colour);
     void setBackColour(BgrColour colour); // makes the label opaque
+    // For a Fixed label: its font, shown smaller only as far as a caption
+    // would otherwise be wider than the label.
+    void setDesignFont(const QFont &font);
 
 signals:
     void clicked();
 
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void fitToText();
+    void fitDesignFont();
     // The part of the label that shows characters differing from `caption`,
     // or a null rectangle when the whole label must be repainted.
     QRect changedCharacters(const QString &caption) const;
@@ -54,24 +66,46 @@ private:
 
     Sizing m_sizing;
     bool m_sized = false;
+    std::optional<QFont> m_designFont;
 };
 
-// A push button whose whole face shows its colour.
+// A push button whose whole face shows its colour. Its caption is the
+// design's, whatever the language: the run state is read from it. What the
+// face shows is the caption translated in `context` (given as it stands when
+// there is none), in the design font, or smaller only as far as that text
+// would otherwise be wider than the face.
 class Button : public QPushButton
 {
     Q_OBJECT
 
 public:
-    Button(const QString &caption, QWidget *parent);
+    Button(const QString &caption, const char *context, QWidget *parent);
+
+    QString caption() const;
+    void setCaption(const QString &caption);
+    void setDesignFont(const QFont &font);
+    // Shows the caption in the interface's language now, before the
+    // button's own QEvent::LanguageChange would.
+    void retranslate();
 
     void setFaceColour(BgrColour colour);
     BgrColour faceColour() const;
 
+    // Pixels of the face inside its border and margin, where the text goes.
+    QRect textRect() const;
+
 protected:
+    void changeEvent(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void fitDesignFont();
+
+    QString m_caption;
+    const char *m_context;
+    std::optional<QFont> m_designFont;
     BgrColour m_face = 0;
 };
 
@@ -110,16 +144,29 @@ class CheckBox : public QCheckBox
     Q_OBJECT
 
 public:
-    CheckBox(const QString &caption, QWidget *parent);
+    // The design's caption, shown translated in `context` (as it stands
+    // when there is none).
+    CheckBox(const QString &caption, const char *context, QWidget *parent);
 
     Int16 value() const;
     void setValue(Int16 value);
+    // Where the caption is drawn.
+    QRect captionRect() const;
 
 protected:
+    void changeEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     // Yellow on black in any style: a bordered box, a tick when checked, the
     // caption beside it. Painted directly, which spares the first frame a
     // style sheet and an image.
     void paintEvent(QPaintEvent *event) override;
+
+private:
+    void retranslate();
+    void fitCaption();
+
+    QString m_caption;
+    const char *m_context;
 };
 
 // The frame that carries the entry row: a black block without border.

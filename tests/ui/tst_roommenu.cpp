@@ -1,4 +1,5 @@
 #include "fonts.h"
+#include "languageswitch.h"
 #include "options.h"
 #include "programmefile.h"
 #include "roomfixture.h"
@@ -234,6 +235,8 @@ void TestRoomMenu::theHelpTellsWhatTheRoomHas()
     f.attachProgramme();
     WebSwitch web(&form, f.dir());
     web.addMenuEntries(f.room().menu()->menu());
+    LanguageSwitch languages(&f.room());
+    languages.addMenuEntries(f.room().menu()->menu());
     QStringList wanted = entriesOf(f.room().menu()->menu());
     // This machine's screens, each named with its size, are no words of the help.
     wanted.removeIf([](const QString &entry) { return entry.contains(QChar(0x00D7)); });
