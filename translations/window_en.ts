@@ -70,7 +70,7 @@ At the next start this choice will be as it was before.</translation>
     </message>
     <message>
         <source>予鈴の時刻（口演時間 − 予鈴）が -546〜546 分を外れます</source>
-        <translation>The warning bell (talk − warning) falls outside -546 to 546 min</translation>
+        <translation>Warning bell (talk − warning) outside -546 to 546 min</translation>
     </message>
     <message>
         <source>学会タイマー&#x3000;Tavrin   ver. 1.3</source>

@@ -25,6 +25,8 @@
 namespace {
 
 const QString HelpFileName = QStringLiteral("Tavrin.HLP");
+constexpr double EntryHintPoints = 9.75;
+constexpr int EntryHintMargin = 4; // from the window's right edge
 const char *const ExitCaption = QT_TRANSLATE_NOOP("Form1", "終了");
 const char *const CountdownCaption = QT_TRANSLATE_NOOP("Form1", "カウントダウンで表示");
 const char *const WarningCaption = QT_TRANSLATE_NOOP("Form1", "口演時間終了の１分前に予鈴");
@@ -152,7 +154,7 @@ void Form1::createEntryRow()
     // above the buttons, clear of the clock.
     EntryHint = new Label(QString(), Label::Sizing::ToText, this);
     EntryHint->setObjectName(QStringLiteral("EntryHint"));
-    EntryHint->setFont(designFont(Face::PGothic, 9.75));
+    EntryHint->setFont(designFont(Face::PGothic, EntryHintPoints));
     EntryHint->setForeColour(0x004040FF);
     EntryHint->move(315, 9);
     EntryHint->hide();
@@ -210,7 +212,7 @@ void Form1::retranslate()
     Label2->setCaption(tr("討論時間"));
     Label1->setCaption(tr("口演時間"));
     if (m_entryHint)
-        EntryHint->setCaption(tr(m_entryHint));
+        showEntryHint(m_entryHint);
     if (BellsSilent)
         showBellsSilentText();
 }
@@ -646,7 +648,19 @@ void Form1::showEntryHint(const char *hint)
 {
     m_entryHint = hint;
     EntryHint->setCaption(tr(hint));
+    fitEntryHint();
     EntryHint->show();
+}
+
+// Whole inside the window: a hint longer than the room right of the buttons'
+// left edge is drawn smaller, as far as needed.
+void Form1::fitEntryHint()
+{
+    QFont font = designFont(Face::PGothic, EntryHintPoints);
+    font.setPointSizeF(fittingPoints(font, EntryHint->text(), width() - EntryHint->x() - EntryHintMargin));
+    if (font != EntryHint->font())
+        EntryHint->setFont(font);
+    EntryHint->resize(EntryHint->sizeHint());
 }
 
 void Form1::acceptEntry()
@@ -741,6 +755,8 @@ void Form1::Form_Resize()
     m_laidOutSize = size();
     const float H = float(height());
     layOutClock(Label3, {Label17, Label9, Label15}, float(width()), H);
+    if (m_entryHint)
+        fitEntryHint();
     Check1->move(Check1->x(), qRound(H - 70));
     Check2->move(Check2->x(), qRound(H - 40));
     emit laidOut();

@@ -115,6 +115,7 @@ private:
     BannerVisibility shownBanners() const;
     void refuseEntry(bool markTalk, bool markDiscussion, const char *hint);
     void showEntryHint(const char *hint);
+    void fitEntryHint();
     void showBellsSilentText();
     void acceptEntry();
     void showNotice(const QString &objectName, const QString &text);

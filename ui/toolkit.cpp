@@ -134,9 +134,13 @@ void Label::fitDesignFont()
     if (!m_designFont)
         return;
     QFont f = *m_designFont;
-    f.setPointSizeF(fittingPoints(f, text(), contentsRect().width()));
+    f.setPointSizeF(fittingPoints(f, text(), width()));
     if (f != font())
         setFont(f);
+    // A smaller text stands on the design font's baseline, beside the
+    // boxes' digits, rather than at the top.
+    const int drop = QFontMetrics(*m_designFont).ascent() - QFontMetrics(f).ascent();
+    setContentsMargins(0, std::max(0, drop), 0, 0);
 }
 
 void Label::resizeEvent(QResizeEvent *event)

@@ -286,6 +286,19 @@ void TestWindowLanguage::everyCaptionIsWhole()
     for (const char *name : {"Command1", "Command3", "Command4", "Label1", "Label2", "Label7", "Label8"})
         QVERIFY2(measured.contains(QLatin1String(name)), name);
     QCOMPARE(measured.contains(QStringLiteral("Check1")), english);
+    // Each hint of a refused value, whole inside the window.
+    for (const auto &[talk, discussion] : {std::pair{"600", "2"}, std::pair{"500", "100"}, std::pair{"-546", "2"}}) {
+        f.typeInto("Text1", QString::fromLatin1(talk), false);
+        f.typeInto("Text2", QString::fromLatin1(discussion), true);
+        if (f.find("EntryHint")->isHidden())
+            f.click("Check1"); // no warning bell can ring at -546 minutes
+        auto *hint = f.find<QLabel>("EntryHint");
+        QVERIFY(!hint->isHidden());
+        const QString what = QStringLiteral("\"%1\" at x %2, %3 px").arg(hint->text()).arg(hint->x())
+                                 .arg(QFontMetrics(hint->font()).horizontalAdvance(hint->text()));
+        QVERIFY2(QFontMetrics(hint->font()).horizontalAdvance(hint->text()) <= hint->contentsRect().width(), qPrintable(what));
+        QVERIFY2(hint->geometry().right() < form.width(), qPrintable(what));
+    }
     // The design's sizes hold: no control grew to take a longer text.
     QCOMPARE(f.find("Command3")->size(), QSize(73, 33));
     QCOMPARE(f.find("Check1")->size(), QSize(177, 25));
