@@ -3,6 +3,7 @@
 #include "languageswitch.h"
 #include "options.h"
 #include "roomfixture.h"
+#include "speakerscreen.h"
 #include "toolkit.h"
 
 #include <QMessageBox>
@@ -319,6 +320,8 @@ void TestWindowLanguage::languageMenuSwitchesAndRemembers()
     QCOMPARE(japanese->text(), QStringLiteral("日本語"));
     QVERIFY(japanese->isChecked() && !english->isChecked());
     f.run(QStringLiteral("1.."));
+    f.room().speaker()->setOpen(true);
+    QVERIFY(f.room().speaker()->view());
 
     english->trigger();
     QCoreApplication::processEvents();
@@ -327,6 +330,7 @@ void TestWindowLanguage::languageMenuSwitchesAndRemembers()
     QCOMPARE(OptionsFile(f.dir()).load().options.language, QStringLiteral("en"));
     QCOMPARE(f.text("Command3"), QStringLiteral("Stop"));
     QCOMPARE(f.action("SpeakerScreenAction")->text(), QStringLiteral("Show speaker screen"));
+    QCOMPARE(f.room().speaker()->view()->windowTitle(), QStringLiteral("Conference timer Tavrin  speaker screen"));
     // The entries keep their own words in either language.
     QCOMPARE(menu->title(), QStringLiteral("表示言語 / Language"));
     QCOMPARE(japanese->text(), QStringLiteral("日本語"));
@@ -339,6 +343,7 @@ void TestWindowLanguage::languageMenuSwitchesAndRemembers()
     QCOMPARE(OptionsFile(f.dir()).load().options.language, QStringLiteral("ja"));
     QCOMPARE(f.text("Command3"), QStringLiteral("停止"));
     QCOMPARE(f.action("SpeakerScreenAction")->text(), QStringLiteral("話者用画面を表示"));
+    QCOMPARE(f.room().speaker()->view()->windowTitle(), QStringLiteral("学会タイマー Tavrin　話者用画面"));
     QVERIFY(!form.findChild<QMessageBox *>());
 }
 
