@@ -16,6 +16,59 @@ namespace {
 // The catalogues of this program under ":/i18n", one per library.
 const QString OwnTexts = QStringLiteral(":/i18n");
 
+// The language shown, kept on the application object: a plug-in links a copy
+// of this library of its own (its symbols stay its own), and reads the
+// language its program set from there.
+const char *const LanguageProperty = "tavrinInterfaceLanguage";
+
+class ChangeWatch : public QObject
+{
+public:
+    explicit ChangeWatch(LanguageNotifier *notifier) : QObject(notifier), m_notifier(notifier) {}
+
+    Language told = Language::Japanese;
+
+    // Qt tells the application of every catalogue installed or removed; once
+    // they are all in place (the next turn of the event loop), this copy's
+    // notifier says so, unless it already has.
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::LanguageChange && watched == QCoreApplication::instance() && !m_queued) {
+            m_queued = true;
+            QMetaObject::invokeMethod(this, [this] {
+                m_queued = false;
+                tell();
+            }, Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+    void tell()
+    {
+        const Language now = interfaceLanguage();
+        if (now == told)
+            return;
+        told = now;
+        emit m_notifier->changed(now);
+    }
+
+private:
+    LanguageNotifier *m_notifier;
+    bool m_queued = false;
+};
+
+ChangeWatch *watchOf(LanguageNotifier *notifier)
+{
+    static ChangeWatch *watch = nullptr;
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!watch && app) {
+        watch = new ChangeWatch(notifier);
+        watch->told = interfaceLanguage();
+        app->installEventFilter(watch);
+    }
+    return watch;
+}
+
 struct Installed
 {
     Language language = Language::Japanese;
@@ -126,7 +179,9 @@ LanguageChoice chooseLanguage(std::optional<Language> chosen, bool usedBefore, s
 
 Language interfaceLanguage()
 {
-    return installed().language;
+    const QCoreApplication *app = QCoreApplication::instance();
+    const QVariant code = app ? app->property(LanguageProperty) : QVariant();
+    return languageFromCode(code.toString()).value_or(Language::Japanese);
 }
 
 void setInterfaceLanguage(Language language)
@@ -137,13 +192,18 @@ void setInterfaceLanguage(Language language)
     removeAll(state);
     state.language = language;
     state.set = true;
+    QCoreApplication::instance()->setProperty(LanguageProperty, languageCode(language));
     installOwn(state);
     // Qt's texts in Japanese from its catalogue; in English they are Qt's own.
     if (language == Language::Japanese)
         state.qt = installQtTexts(languageCode(language));
     // Installing or removing a catalogue has sent every widget a
-    // QEvent::LanguageChange.
-    emit languageNotifier()->changed(language);
+    // QEvent::LanguageChange; objects of this copy hear it now, those of a
+    // plug-in's copy on the next turn of the event loop.
+    LanguageNotifier *notifier = languageNotifier();
+    if (ChangeWatch *watch = watchOf(notifier))
+        watch->told = language;
+    emit notifier->changed(language);
 }
 
 void refreshInterfaceTexts()
@@ -169,5 +229,6 @@ QLocale interfaceLocale()
 LanguageNotifier *languageNotifier()
 {
     static LanguageNotifier notifier;
+    watchOf(&notifier);
     return &notifier;
 }

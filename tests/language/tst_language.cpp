@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTranslator>
 #include <QtTest>
 
 #include <map>
@@ -39,6 +40,7 @@ private slots:
     void optionsFileKeepsTheChoice_data();
     void optionsFileKeepsTheChoice();
     void switchesCataloguesBothWays();
+    void aPluginsCopyHearsTheSwitch();
 };
 
 void TestLanguage::desktopLanguage_data()
@@ -158,6 +160,31 @@ void TestLanguage::switchesCataloguesBothWays()
     QCOMPARE(shown(), QString::fromUtf8(Japanese));
     QCOMPARE(interfaceLocale().language(), QLocale::Japanese);
     QCOMPARE(changed.size(), signals_ + 1);
+}
+
+// A plug-in links a library of its own: its notifier is not the one
+// setInterfaceLanguage() emits, and hears the switch from the catalogues Qt
+// says were installed, with the language read from the application.
+void TestLanguage::aPluginsCopyHearsTheSwitch()
+{
+    setInterfaceLanguage(Language::Japanese);
+    QSignalSpy changed(languageNotifier(), &LanguageNotifier::changed);
+    // What the program's own copy does, without this copy's knowing.
+    qApp->setProperty("tavrinInterfaceLanguage", QStringLiteral("en"));
+    QTranslator catalogue;
+    QVERIFY(catalogue.load(QStringLiteral(":/i18n/language_en.qm")));
+    QCoreApplication::installTranslator(&catalogue);
+    QCOMPARE(interfaceLanguage(), Language::English);
+    QVERIFY(changed.wait(2000));
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(changed.at(0).at(0).value<Language>(), Language::English);
+    QCOMPARE(shown().left(16), QStringLiteral("Qt's translation"));
+
+    qApp->setProperty("tavrinInterfaceLanguage", QStringLiteral("ja"));
+    QCoreApplication::removeTranslator(&catalogue);
+    QVERIFY(changed.wait(2000));
+    QCOMPARE(changed.size(), 2);
+    QCOMPARE(changed.at(1).at(0).value<Language>(), Language::Japanese);
 }
 
 QTEST_GUILESS_MAIN(TestLanguage)
