@@ -86,6 +86,7 @@ class TestMqttLink : public QObject
 private slots:
     // As a program started from the desktop has it, whatever started the test.
     void initTestCase() { ::signal(SIGPIPE, SIG_DFL); }
+    void cleanup() { setInterfaceLanguage(Language::Japanese); } // after a failed check too
     void retainedPublicationReachesLaterSubscriber();
     void onlyNewestWaitingPayloadGoesOut();
     void killedBrokerComesBackWithSubscriptions();
