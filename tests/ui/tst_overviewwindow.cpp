@@ -450,6 +450,25 @@ private slots:
         QTRY_COMPARE(readTexts(w), japanese);
     }
 
+    // A room's name is shown as the room gave it, even one that looks like
+    // a placeholder of the window's own sentences.
+    void roomNameLikeAPlaceholderStaysAsItIs()
+    {
+        OverviewWindow w(settingsFor(*m_broker), OfficePassword.toUtf8());
+        w.show();
+        const QString room = QStringLiteral("%2会場");
+        w.model()->take(stateTopic(Conference, room), roomStateMessage(stateOf(room, QStringLiteral("01:00"), Green)), 0);
+        QTRY_COMPARE(w.grid()->count(), 1);
+        auto *text = w.findChild<QLineEdit *>(QStringLiteral("OverviewNoticeText"));
+        auto *send = w.findChild<QPushButton *>(QStringLiteral("OverviewSend"));
+        auto *result = w.findChild<QLabel *>(QStringLiteral("OverviewNoticeResult"));
+        text->insert(QStringLiteral("休憩"));
+        QTest::mouseClick(send, Qt::LeftButton);
+        text->insert(QStringLiteral("もう一度"));
+        QTest::mouseClick(send, Qt::LeftButton);
+        QVERIFY2(result->text().startsWith(QStringLiteral("%2会場 へは 10 秒に 1 回まで送れます。")), qPrintable(result->text()));
+    }
+
     // At 1920x1080 with twenty rooms and at 1280x800 with eight, in the
     // whole window with its notice line and status line, nothing is cut.
     void nothingCutInTheWindow_data()
