@@ -9,7 +9,9 @@
 #include "overviewwindow.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QMessageBox>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -39,6 +41,30 @@ QString problemOf(const ConferenceSettingsLoad &load, const QString &path)
         return QCoreApplication::translate("ConferenceLink", "「%1」に [conference] の設定がありません。").arg(path);
     return QString();
 }
+
+// A notice's own title in the language of now, also after a switch: set
+// once the notice has handled the change itself (it puts the program's
+// title back).
+class TitleAfterSwitch : public QObject
+{
+public:
+    TitleAfterSwitch(QMessageBox *notice, const char *title) : QObject(notice), m_notice(notice), m_title(title)
+    {
+        notice->setWindowTitle(ConferenceLink::tr(title));
+        notice->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::LanguageChange)
+            QTimer::singleShot(0, this, [this] { m_notice->setWindowTitle(ConferenceLink::tr(m_title)); });
+        return false;
+    }
+
+private:
+    QMessageBox *m_notice;
+    const char *m_title;
+};
 
 } // namespace
 
@@ -199,7 +225,7 @@ void ConferenceLink::showOrganisersNotice(const RoomNotice &notice)
         : tr("%1より：%2").arg(notice.from, notice.text);
     m_organisersNotice = openNotice(m_host.window, QStringLiteral("OrganiserNotice"), text);
     m_organisersNotice->setTextFormat(Qt::PlainText);
-    m_organisersNotice->setWindowTitle(tr("本部からのお知らせ"));
+    new TitleAfterSwitch(m_organisersNotice, QT_TR_NOOP("本部からのお知らせ"));
     keepBesideClock(m_organisersNotice, m_host.window);
 }
 
@@ -294,7 +320,8 @@ void ConferenceLink::tell(const QString &text)
         return;
     }
     // The overview alone: no timer's window to stand beside.
-    auto *box = new QMessageBox(QMessageBox::Warning, tr("Tavrin 会議全体の一覧"), text, QMessageBox::Ok);
+    auto *box = new QMessageBox(QMessageBox::Warning, QString(), text, QMessageBox::Ok);
+    new TitleAfterSwitch(box, QT_TR_NOOP("Tavrin 会議全体の一覧"));
     box->setObjectName(QStringLiteral("ConferenceNotice"));
     box->setTextFormat(Qt::PlainText);
     box->setAttribute(Qt::WA_DeleteOnClose);

@@ -827,6 +827,8 @@ void TestConferenceSwitch::roomInEnglish()
 
     setInterfaceLanguage(Language::Japanese);
     QTRY_COMPARE(j.markText(), QStringLiteral("暗号化なしで接続中"));
+    QTRY_COMPARE(notice->windowTitle(), QStringLiteral("本部からのお知らせ"));
+    QCOMPARE(notice->text(), QStringLiteral("From the organisers: 休憩を 5 分短くしてください")); // as shown
     setInterfaceLanguage(Language::English);
     QTRY_COMPARE(j.markText(), QStringLiteral("Connected, unencrypted"));
     QCOMPARE(entries(), english);
