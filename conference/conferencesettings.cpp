@@ -3,6 +3,7 @@
 #include "inifile.h"
 #include "regularfile.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -63,7 +64,7 @@ public:
         else if (s == QLatin1String("false") || s == QLatin1String("0"))
             field = false;
         else
-            bad(key, QStringLiteral("true か false ではありません"));
+            bad(key, QCoreApplication::translate("ConferenceSettings", "true か false ではありません"));
     }
 
     void take(const QString &key, quint16 &field)
@@ -75,7 +76,7 @@ public:
         if (ok && n >= 1 && n <= 65535)
             field = quint16(n);
         else
-            bad(key, QStringLiteral("1 から 65535 までの整数ではありません"));
+            bad(key, QCoreApplication::translate("ConferenceSettings", "1 から 65535 までの整数ではありません"));
     }
 
     void take(const QString &key, QString &field, int maxLength)
@@ -85,13 +86,13 @@ public:
         const QVariant v = m_file.value(key);
         // QSettings makes a list of a value with a comma in it.
         if (v.userType() != QMetaType::QString)
-            bad(key, QStringLiteral("コンマを含む値は使えません"));
+            bad(key, QCoreApplication::translate("ConferenceSettings", "コンマを含む値は使えません"));
         else if (v.toString().size() > maxLength)
-            bad(key, QStringLiteral("長すぎます"));
+            bad(key, QCoreApplication::translate("ConferenceSettings", "長すぎます"));
         else if (hasControl(v.toString()))
-            bad(key, QStringLiteral("制御文字を含んでいます"));
+            bad(key, QCoreApplication::translate("ConferenceSettings", "制御文字を含んでいます"));
         else if (v.toString().contains(QChar::ReplacementCharacter))
-            bad(key, QStringLiteral("UTF-8 の文字として読めません（ファイルを UTF-8 で保存してください）"));
+            bad(key, QCoreApplication::translate("ConferenceSettings", "UTF-8 の文字として読めません（ファイルを UTF-8 で保存してください）"));
         else
             field = v.toString();
     }
@@ -106,7 +107,7 @@ private:
     }
     void bad(const QString &key, const QString &why)
     {
-        m_problems.append(QStringLiteral("%1 の値が%2").arg(keyName(key), why));
+        m_problems.append(QCoreApplication::translate("ConferenceSettings", "%1 の値が%2").arg(keyName(key), why));
     }
 
     const QSettings &m_file;
@@ -123,14 +124,23 @@ QString besideFile(const QString &settingsPath, const QString &name)
     return QDir::cleanPath(folder.absoluteFilePath(name));
 }
 
+// Sentences one after the other, as the language writes them.
+QString sentences(const QStringList &list)
+{
+    QString text;
+    for (const QString &sentence : list)
+        text = text.isEmpty() ? sentence : QCoreApplication::translate("ConferenceSettings", "%1%2").arg(text, sentence);
+    return text;
+}
+
 QString unreadable(const QString &path, const QString &why)
 {
-    return QStringLiteral("会議の設定ファイル「%1」を読めませんでした：%2。").arg(shown(path), why);
+    return QCoreApplication::translate("ConferenceSettings", "会議の設定ファイル「%1」を読めませんでした：%2。").arg(shown(path), why);
 }
 
 QString levelRule()
 {
-    return QStringLiteral("1 から %1 文字で、/ + # や制御文字を含まず、$ で始まらず、前後に空白のない名前にしてください")
+    return QCoreApplication::translate("ConferenceSettings", "1 から %1 文字で、/ + # や制御文字を含まず、$ で始まらず、前後に空白のない名前にしてください")
         .arg(MaxTopicLevel);
 }
 
@@ -181,7 +191,7 @@ bool sameFile(const struct stat &a, const struct stat &b)
 PasswordRead refusedPassword(const QString &path, const QString &why)
 {
     PasswordRead result;
-    result.problem = QStringLiteral("パスワードファイル「%1」%2").arg(shown(path), why);
+    result.problem = QCoreApplication::translate("ConferenceSettings", "パスワードファイル「%1」%2").arg(shown(path), why);
     return result;
 }
 
@@ -189,11 +199,11 @@ PasswordRead refusedPassword(const QString &path, const QString &why)
 QString permissionProblem(const struct stat &st)
 {
     if (st.st_uid != ::geteuid())
-        return QStringLiteral("の持ち主が、タイマーを動かしている利用者ではありません。その利用者のファイルにして、chmod 600 にしてください。");
+        return QCoreApplication::translate("ConferenceSettings", "の持ち主が、タイマーを動かしている利用者ではありません。その利用者のファイルにして、chmod 600 にしてください。");
     if (st.st_mode & (S_IRGRP | S_IROTH))
-        return QStringLiteral("は本人以外も読めます。chmod 600 にしてください。");
+        return QCoreApplication::translate("ConferenceSettings", "は本人以外も読めます。chmod 600 にしてください。");
     if (st.st_mode & (S_IWGRP | S_IWOTH | S_IXGRP | S_IXOTH))
-        return QStringLiteral("は本人以外も書き換えられます。chmod 600 にしてください。");
+        return QCoreApplication::translate("ConferenceSettings", "は本人以外も書き換えられます。chmod 600 にしてください。");
     return QString();
 }
 
@@ -229,7 +239,7 @@ ConferenceSettingsLoad readConferenceSettings(const QString &path)
         return result;
     }
     if (!file.parsed()) {
-        result.problem = unreadable(path, QStringLiteral("INI ファイルとして読めません"));
+        result.problem = unreadable(path, QCoreApplication::translate("ConferenceSettings", "INI ファイルとして読めません"));
         return result;
     }
     const QSettings &ini = file.settings();
@@ -255,8 +265,8 @@ ConferenceSettingsLoad readConferenceSettings(const QString &path)
     s.passwordFile = besideFile(path, s.passwordFile);
 
     if (!reader.problems().isEmpty())
-        result.problem = QStringLiteral("会議の設定ファイル「%1」の [conference] で、%2。")
-                             .arg(shown(path), reader.problems().join(QStringLiteral("、")));
+        result.problem = QCoreApplication::translate("ConferenceSettings", "会議の設定ファイル「%1」の [conference] で、%2。")
+                             .arg(shown(path), reader.problems().join(QCoreApplication::translate("ConferenceSettings", "、")));
     return result;
 }
 
@@ -264,36 +274,36 @@ QString whyNotUsable(const ConferenceSettings &s, ConferenceRole role)
 {
     QStringList problems;
     if (s.host.isEmpty())
-        problems << QStringLiteral("接続先のブローカー（host）が設定されていません。");
+        problems << QCoreApplication::translate("ConferenceSettings", "接続先のブローカー（host）が設定されていません。");
     else if (s.host.contains(QLatin1Char(' ')) || s.host.contains(QLatin1Char('/')))
-        problems << QStringLiteral("接続先のブローカー（host）の名前に空白や / は使えません。");
+        problems << QCoreApplication::translate("ConferenceSettings", "接続先のブローカー（host）の名前に空白や / は使えません。");
     if (s.port == 0)
-        problems << QStringLiteral("ブローカーのポート（port）が 0 です。");
+        problems << QCoreApplication::translate("ConferenceSettings", "ブローカーのポート（port）が 0 です。");
     if (s.conference.isEmpty())
-        problems << QStringLiteral("会議の ID（id）が設定されていません。");
+        problems << QCoreApplication::translate("ConferenceSettings", "会議の ID（id）が設定されていません。");
     else if (!isTopicLevel(s.conference))
-        problems << QStringLiteral("会議の ID（id）は使えない名前です。%1。").arg(levelRule());
+        problems << QCoreApplication::translate("ConferenceSettings", "会議の ID（id）は使えない名前です。%1。").arg(levelRule());
     if (role == ConferenceRole::Room) {
         if (s.room.isEmpty())
-            problems << QStringLiteral("会場の名前（room）が設定されていません。");
+            problems << QCoreApplication::translate("ConferenceSettings", "会場の名前（room）が設定されていません。");
         else if (!isTopicLevel(s.room))
-            problems << QStringLiteral("会場の名前（room）は使えない名前です。%1。").arg(levelRule());
+            problems << QCoreApplication::translate("ConferenceSettings", "会場の名前（room）は使えない名前です。%1。").arg(levelRule());
     }
     if (!s.tls && !s.plainAllowed)
-        problems << QStringLiteral("暗号化なし（tls=false）の接続は、主催者が plain=true を指定したときだけ使えます。");
+        problems << QCoreApplication::translate("ConferenceSettings", "暗号化なし（tls=false）の接続は、主催者が plain=true を指定したときだけ使えます。");
     if (s.passwordFile.isEmpty() && !s.plainAllowed)
-        problems << QStringLiteral("パスワードファイル（passwordfile）が設定されていません。パスワードなしの接続は、主催者が plain=true を指定したときだけ使えます。");
+        problems << QCoreApplication::translate("ConferenceSettings", "パスワードファイル（passwordfile）が設定されていません。パスワードなしの接続は、主催者が plain=true を指定したときだけ使えます。");
     if (!s.passwordFile.isEmpty() && s.user.isEmpty())
-        problems << QStringLiteral("パスワードファイルはありますが、利用者名（user）が設定されていません。");
+        problems << QCoreApplication::translate("ConferenceSettings", "パスワードファイルはありますが、利用者名（user）が設定されていません。");
     if (s.tls && !s.caFile.isEmpty()) {
         const FileBytes ca = readRegularFile(s.caFile, MaxCaFileBytes);
         if (ca.error != FileBytes::Error::None)
-            problems << QStringLiteral("CA 証明書（cafile）「%1」を読めません：%2。")
+            problems << QCoreApplication::translate("ConferenceSettings", "CA 証明書（cafile）「%1」を読めません：%2。")
                             .arg(shown(s.caFile), readErrorText(ca.error, MaxCaFileBytes));
         else if (!ca.bytes.contains("-----BEGIN CERTIFICATE-----"))
-            problems << QStringLiteral("CA 証明書（cafile）「%1」に PEM 形式の証明書がありません。").arg(shown(s.caFile));
+            problems << QCoreApplication::translate("ConferenceSettings", "CA 証明書（cafile）「%1」に PEM 形式の証明書がありません。").arg(shown(s.caFile));
     }
-    return problems.join(QString());
+    return sentences(problems);
 }
 
 bool isTopicLevel(const QString &name)
@@ -312,18 +322,18 @@ PasswordRead readPasswordFile(const QString &path)
 {
     if (path.isEmpty()) {
         PasswordRead none;
-        none.problem = QStringLiteral("パスワードファイルが指定されていません。");
+        none.problem = QCoreApplication::translate("ConferenceSettings", "パスワードファイルが指定されていません。");
         return none;
     }
     const std::optional<struct stat> before = statusOf(path);
     if (!before) {
         const bool gone = errno == ENOENT || errno == ENOTDIR;
-        return refusedPassword(path, QStringLiteral("を読めませんでした：%1。")
+        return refusedPassword(path, QCoreApplication::translate("ConferenceSettings", "を読めませんでした：%1。")
                                          .arg(readErrorText(gone ? FileBytes::Error::Missing : FileBytes::Error::Unreadable,
                                                             MaxPasswordFileBytes)));
     }
     if (!S_ISREG(before->st_mode))
-        return refusedPassword(path, QStringLiteral("を読めませんでした：%1。")
+        return refusedPassword(path, QCoreApplication::translate("ConferenceSettings", "を読めませんでした：%1。")
                                          .arg(readErrorText(FileBytes::Error::NotRegular, MaxPasswordFileBytes)));
     const QString permissions = permissionProblem(*before);
     if (!permissions.isEmpty())
@@ -331,19 +341,19 @@ PasswordRead readPasswordFile(const QString &path)
 
     const FileBytes file = readRegularFile(path, MaxPasswordFileBytes);
     if (file.error != FileBytes::Error::None)
-        return refusedPassword(path, QStringLiteral("を読めませんでした：%1。")
+        return refusedPassword(path, QCoreApplication::translate("ConferenceSettings", "を読めませんでした：%1。")
                                          .arg(readErrorText(file.error, MaxPasswordFileBytes)));
     // What was read is the file whose owner and mode were looked at.
     const std::optional<struct stat> after = statusOf(path);
     if (!after || !sameFile(*before, *after))
-        return refusedPassword(path, QStringLiteral("が読んでいる間に置き換えられました。もう一度試してください。"));
+        return refusedPassword(path, QCoreApplication::translate("ConferenceSettings", "が読んでいる間に置き換えられました。もう一度試してください。"));
 
     PasswordRead result;
     result.password = firstLine(file.bytes);
     if (result.password.isEmpty())
-        return refusedPassword(path, QStringLiteral("の最初の行が空です。パスワードを 1 行目に書いてください。"));
+        return refusedPassword(path, QCoreApplication::translate("ConferenceSettings", "の最初の行が空です。パスワードを 1 行目に書いてください。"));
     if (result.password.contains('\0'))
-        return refusedPassword(path, QStringLiteral("の最初の行に NUL 文字があります。パスワードに使えない文字です。"));
+        return refusedPassword(path, QCoreApplication::translate("ConferenceSettings", "の最初の行に NUL 文字があります。パスワードに使えない文字です。"));
     return result;
 }
 

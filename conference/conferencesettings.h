@@ -58,8 +58,8 @@ struct ConferenceSettingsLoad
 {
     ConferenceSettings settings;
     bool present = false; // the file has a [conference] group
-    // Empty when the file was read (or is simply not there); else, in
-    // Japanese, naming the file, why it could not be.
+    // Empty when the file was read (or is simply not there); else, in the
+    // interface's language, naming the file, why it could not be.
     QString problem;
 };
 
@@ -69,8 +69,8 @@ ConferenceSettingsLoad readConferenceSettings(const QString &path);
 
 enum class ConferenceRole { Room, Overview };
 
-// Empty when the settings can be used for `role`; else, in Japanese, what is
-// missing or wrong (no host, an id or room that is no topic level, TLS off
+// Empty when the settings can be used for `role`; else, in the interface's
+// language, what is missing or wrong (no host, an id or room that is no topic level, TLS off
 // or no password without plainAllowed, ...).
 QString whyNotUsable(const ConferenceSettings &settings, ConferenceRole role);
 
@@ -84,7 +84,7 @@ bool isTopicLevel(const QString &name);
 struct PasswordRead
 {
     QByteArray password; // the first line, without its line end
-    QString problem;     // Japanese, naming the file; empty when read
+    QString problem;     // for the chair, naming the file; empty when read
 };
 
 // The password file: a regular file of at most 4 KiB, owned by the user

@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include <QCoreApplication>
 #include <QHash>
 #include <QMetaObject>
 #include <QPointer>
@@ -48,33 +49,44 @@ void initLibraryOnce()
     std::call_once(once, [] { mosquitto_lib_init(); });
 }
 
-QString serverName(const LinkOptions &o)
+// What the chair reads of a failure is put into words when it is shown, in
+// the interface's language of that moment, so that a link that failed
+// before the chair switched language says why in the new one. A wording
+// holds values only (never the runner), and runs on the caller's thread.
+using Wording = std::function<QString()>;
+
+Wording said(const char *text)
 {
-    const QString host = o.host.contains(QLatin1Char(':')) ? QLatin1Char('[') + o.host + QLatin1Char(']') : o.host;
-    return QStringLiteral("本部のサーバー %1:%2").arg(host).arg(o.port);
+    return [text] { return QCoreApplication::translate("MqttLink", text); };
+}
+
+QString serverName(const QString &name, quint16 port)
+{
+    const QString host = name.contains(QLatin1Char(':')) ? QLatin1Char('[') + name + QLatin1Char(']') : name;
+    return QCoreApplication::translate("MqttLink", "本部のサーバー %1:%2").arg(host, QString::number(port));
 }
 
 QString errnoText(int e)
 {
     switch (e) {
     case ECONNREFUSED:
-        return QStringLiteral("接続を拒否されました");
+        return QCoreApplication::translate("MqttLink", "接続を拒否されました");
     case ETIMEDOUT:
-        return QStringLiteral("時間内に応答がありませんでした");
+        return QCoreApplication::translate("MqttLink", "時間内に応答がありませんでした");
     case EHOSTUNREACH:
     case EHOSTDOWN:
-        return QStringLiteral("そのアドレスに届きません");
+        return QCoreApplication::translate("MqttLink", "そのアドレスに届きません");
     case ENETUNREACH:
     case ENETDOWN:
-        return QStringLiteral("ネットワークにつながっていません");
+        return QCoreApplication::translate("MqttLink", "ネットワークにつながっていません");
     case ECONNRESET:
     case EPIPE:
     case ECONNABORTED:
-        return QStringLiteral("接続を切られました");
+        return QCoreApplication::translate("MqttLink", "接続を切られました");
     case EADDRNOTAVAIL:
-        return QStringLiteral("そのアドレスは使えません");
+        return QCoreApplication::translate("MqttLink", "そのアドレスは使えません");
     default:
-        return QStringLiteral("通信の誤り: %1").arg(QString::fromLocal8Bit(std::strerror(e)));
+        return QCoreApplication::translate("MqttLink", "通信の誤り: %1").arg(QString::fromLocal8Bit(std::strerror(e)));
     }
 }
 
@@ -82,26 +94,26 @@ QString reasonCodeText(int rc)
 {
     switch (rc) {
     case MQTT_RC_NOT_AUTHORIZED:
-        return QStringLiteral("権限がありません");
+        return QCoreApplication::translate("MqttLink", "権限がありません");
     case MQTT_RC_TOPIC_NAME_INVALID:
     case MQTT_RC_TOPIC_FILTER_INVALID:
-        return QStringLiteral("トピック名が正しくありません");
+        return QCoreApplication::translate("MqttLink", "トピック名が正しくありません");
     case MQTT_RC_QUOTA_EXCEEDED:
-        return QStringLiteral("量の上限を超えました");
+        return QCoreApplication::translate("MqttLink", "量の上限を超えました");
     case MQTT_RC_PACKET_TOO_LARGE:
-        return QStringLiteral("大きすぎます");
+        return QCoreApplication::translate("MqttLink", "大きすぎます");
     case MQTT_RC_SERVER_BUSY:
-        return QStringLiteral("サーバーが混み合っています");
+        return QCoreApplication::translate("MqttLink", "サーバーが混み合っています");
     case MQTT_RC_SERVER_UNAVAILABLE:
-        return QStringLiteral("サーバーが受け付けていません");
+        return QCoreApplication::translate("MqttLink", "サーバーが受け付けていません");
     case MQTT_RC_SERVER_SHUTTING_DOWN:
-        return QStringLiteral("サーバーが停止するところです");
+        return QCoreApplication::translate("MqttLink", "サーバーが停止するところです");
     case MQTT_RC_SESSION_TAKEN_OVER:
-        return QStringLiteral("同じクライアント ID の別の接続に置き換えられました");
+        return QCoreApplication::translate("MqttLink", "同じクライアント ID の別の接続に置き換えられました");
     case MQTT_RC_KEEP_ALIVE_TIMEOUT:
-        return QStringLiteral("サーバーへの応答が遅れました");
+        return QCoreApplication::translate("MqttLink", "サーバーへの応答が遅れました");
     default:
-        return QStringLiteral("理由コード 0x%1").arg(rc, 2, 16, QLatin1Char('0'));
+        return QCoreApplication::translate("MqttLink", "理由コード 0x%1").arg(rc, 2, 16, QLatin1Char('0'));
     }
 }
 
@@ -109,7 +121,7 @@ QString reasonCodeText(int rc)
 struct Outcome
 {
     enum Kind { Stopped, Lost, Refused, TlsFailed } kind = Lost;
-    QString detail;         // Refused, TlsFailed: the whole text; Lost: the reason
+    Wording detail;         // Refused, TlsFailed: the whole text; Lost: the reason
     bool wasConnected = false;
 };
 
@@ -186,13 +198,22 @@ struct MqttLink::Thread
             Qt::QueuedConnection);
     }
 
-    void postStatus(LinkState state, const QString &detail, int nextTryInMs = 0)
+    void postStatus(LinkState state, const Wording &wording, int nextTryInMs = 0)
     {
-        LinkStatus s;
-        s.state = state;
-        s.detail = detail;
-        s.nextTryInMs = nextTryInMs;
-        post([s](MqttLink *link) { link->setStatus(s); });
+        post([state, wording, nextTryInMs](MqttLink *link) {
+            LinkStatus s;
+            s.state = state;
+            s.wording = wording;
+            s.detail = wording ? wording() : QString();
+            s.nextTryInMs = nextTryInMs;
+            link->setStatus(s);
+        });
+    }
+
+    // The broker or the library refused `topic`: said on the caller's thread.
+    void postRefusal(const QString &topic, const Wording &why)
+    {
+        post([topic, why](MqttLink *link) { emit link->refused(topic, why()); });
     }
 
     static std::shared_ptr<Thread> make(const LinkOptions &options, quint64 generation,
@@ -218,7 +239,7 @@ private:
     void subscribeAll();
     void leave();
     Outcome lostOutcome(int rc);
-    QString tlsFailure() const;
+    Wording tlsFailure() const;
 
     static void onConnect(mosquitto *, void *obj, int rc, int flags, const mosquitto_property *);
     static void onDisconnect(mosquitto *, void *obj, int rc, const mosquitto_property *);
@@ -294,11 +315,20 @@ void MqttLink::Thread::Runner::run()
         }
         const int wait = delay + int(std::uniform_int_distribution<int>(0, delay / 10)(m_random));
         const int seconds = std::max(1, (wait + 500) / 1000);
-        const QString verb = out.wasConnected ? QStringLiteral("%1 との接続が切れました（%2）。")
-                                              : QStringLiteral("%1 に接続できません（%2）。");
+        const Wording why = out.detail;
         m_shared->postStatus(LinkState::Waiting,
-                             verb.arg(serverName(m_o), out.detail)
-                                 + QStringLiteral("%1 秒後にもう一度試みます。").arg(seconds),
+                             [lost = out.wasConnected, why, host = m_o.host, port = m_o.port, seconds] {
+                                 const QString server = serverName(host, port);
+                                 const QString reason = why ? why() : QString();
+                                 return lost ? QCoreApplication::translate(
+                                                   "MqttLink", "%1 との接続が切れました（%2）。%n 秒後にもう一度試みます。",
+                                                   nullptr, seconds)
+                                                   .arg(server, reason)
+                                             : QCoreApplication::translate(
+                                                   "MqttLink", "%1 に接続できません（%2）。%n 秒後にもう一度試みます。",
+                                                   nullptr, seconds)
+                                                   .arg(server, reason);
+                             },
                              wait);
         waitFor(wait);
         delay = std::min(std::max(1, m_o.maxRetryMs), delay * 2);
@@ -367,10 +397,12 @@ Outcome MqttLink::Thread::Runner::attempt()
 
     Outcome out;
     if (!setUp()) {
-        out.detail = QStringLiteral("メモリが足りません");
+        out.detail = said(QT_TRANSLATE_NOOP("MqttLink", "メモリが足りません"));
         return out;
     }
-    m_shared->postStatus(LinkState::Connecting, QStringLiteral("%1 に接続しています…").arg(serverName(m_o)));
+    m_shared->postStatus(LinkState::Connecting, [host = m_o.host, port = m_o.port] {
+        return QCoreApplication::translate("MqttLink", "%1 に接続しています…").arg(serverName(host, port));
+    });
 
     if (m_o.tls) {
         const QByteArray ca = m_o.caFile.toLocal8Bit();
@@ -381,8 +413,12 @@ Outcome MqttLink::Thread::Runner::attempt()
             mosquitto_tls_insecure_set(m_mosq, false);
         } else {
             out.kind = Outcome::TlsFailed;
-            out.detail = ca.isEmpty() ? QStringLiteral("暗号化の準備ができませんでした（システムの証明書 /etc/ssl/certs を読めません）。")
-                                      : QStringLiteral("暗号化の準備ができませんでした（CA ファイル %1 を読めません）。").arg(m_o.caFile);
+            if (ca.isEmpty())
+                out.detail = said(QT_TRANSLATE_NOOP("MqttLink", "暗号化の準備ができませんでした（システムの証明書 /etc/ssl/certs を読めません）。"));
+            else
+                out.detail = [file = m_o.caFile] {
+                    return QCoreApplication::translate("MqttLink", "暗号化の準備ができませんでした（CA ファイル %1 を読めません）。").arg(file);
+                };
             mosquitto_destroy(m_mosq);
             m_mosq = nullptr;
             return out;
@@ -433,7 +469,8 @@ Outcome MqttLink::Thread::Runner::attempt()
         if (!m_connected) {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
             if (left <= 0) {
-                out.detail = tcpUp ? QStringLiteral("サーバーが応答しません") : QStringLiteral("時間内に応答がありませんでした");
+                out.detail = tcpUp ? said(QT_TRANSLATE_NOOP("MqttLink", "サーバーが応答しません"))
+                                   : said(QT_TRANSLATE_NOOP("MqttLink", "時間内に応答がありませんでした"));
                 break;
             }
             timeout = int(std::min<qint64>(timeout, left));
@@ -442,7 +479,7 @@ Outcome MqttLink::Thread::Runner::attempt()
         const bool wantWrite = !tcpUp || (!handshaking && mosquitto_want_write(m_mosq));
         pollfd fds[2] = {{sock, short(POLLIN | (wantWrite ? POLLOUT : 0)), 0}, {m_shared->wakeFd, POLLIN, 0}};
         if (::poll(fds, 2, timeout) < 0 && errno != EINTR) {
-            out.detail = errnoText(errno);
+            out.detail = [e = errno] { return errnoText(e); };
             break;
         }
         if (fds[1].revents & POLLIN) {
@@ -460,7 +497,7 @@ Outcome MqttLink::Thread::Runner::attempt()
             if (err == 0 && (fds[0].revents & (POLLERR | POLLHUP)))
                 err = ECONNREFUSED;
             if (err != 0) {
-                out.detail = errnoText(err);
+                out.detail = [err] { return errnoText(err); };
                 break;
             }
             tcpUp = fds[0].revents & (POLLOUT | POLLIN);
@@ -493,34 +530,40 @@ Outcome MqttLink::Thread::Runner::failedStart(int rc)
 {
     Outcome out;
     if (rc == MOSQ_ERR_EAI) {
-        out.detail = QStringLiteral("サーバー名 %1 が見つかりません").arg(m_o.host);
+        out.detail = [host = m_o.host] { return QCoreApplication::translate("MqttLink", "サーバー名 %1 が見つかりません").arg(host); };
     } else if (rc == MOSQ_ERR_ERRNO) {
-        out.detail = errnoText(errno);
+        out.detail = [e = errno] { return errnoText(e); };
     } else if (rc == MOSQ_ERR_TLS) {
         // Over loopback the whole handshake may already have run in here.
         out.kind = Outcome::TlsFailed;
         out.detail = tlsFailure();
     } else if (rc == MOSQ_ERR_INVAL) {
         out.kind = Outcome::Refused;
-        out.detail = QStringLiteral("%1 への接続の設定が正しくありません。").arg(serverName(m_o));
+        out.detail = [host = m_o.host, port = m_o.port] {
+            return QCoreApplication::translate("MqttLink", "%1 への接続の設定が正しくありません。").arg(serverName(host, port));
+        };
     } else {
-        out.detail = QString::fromUtf8(mosquitto_strerror(rc));
+        out.detail = [text = QString::fromUtf8(mosquitto_strerror(rc))] { return text; };
     }
     return out;
 }
 
 // What the library logged of a TLS failure, said for the chair.
-QString MqttLink::Thread::Runner::tlsFailure() const
+Wording MqttLink::Thread::Runner::tlsFailure() const
 {
-    const QString ca = m_o.caFile.isEmpty() ? QStringLiteral("システムの証明書") : QStringLiteral("CA ファイル %1").arg(m_o.caFile);
-    if (m_tlsError.contains(QLatin1String("certificate verify failed")))
-        return QStringLiteral("本部のサーバーの証明書を確かめられませんでした（%1）。").arg(ca);
-    if (m_tlsError.contains(QLatin1String("Unable to load CA")) || m_tlsError.isEmpty())
-        return m_o.caFile.isEmpty() ? QStringLiteral("暗号化の準備ができませんでした（システムの証明書）。")
-                                    : QStringLiteral("暗号化の準備ができませんでした（%1 が証明書として読めません）。").arg(ca);
-    const qsizetype at = m_tlsError.indexOf(QLatin1String("OpenSSL Error"));
-    const QString openssl = at >= 0 ? m_tlsError.mid(at).section(QLatin1Char('\n'), 0, 0) : m_tlsError.section(QLatin1Char('\n'), 0, 0);
-    return QStringLiteral("本部のサーバーと暗号化した接続を始められませんでした（%1）。").arg(openssl);
+    return [file = m_o.caFile, error = m_tlsError] {
+        const QString ca = file.isEmpty() ? QCoreApplication::translate("MqttLink", "システムの証明書")
+                                          : QCoreApplication::translate("MqttLink", "CA ファイル %1").arg(file);
+        if (error.contains(QLatin1String("certificate verify failed")))
+            return QCoreApplication::translate("MqttLink", "本部のサーバーの証明書を確かめられませんでした（%1）。").arg(ca);
+        if (error.contains(QLatin1String("Unable to load CA")) || error.isEmpty())
+            return file.isEmpty()
+                ? QCoreApplication::translate("MqttLink", "暗号化の準備ができませんでした（システムの証明書）。")
+                : QCoreApplication::translate("MqttLink", "暗号化の準備ができませんでした（%1 が証明書として読めません）。").arg(ca);
+        const qsizetype at = error.indexOf(QLatin1String("OpenSSL Error"));
+        const QString openssl = at >= 0 ? error.mid(at).section(QLatin1Char('\n'), 0, 0) : error.section(QLatin1Char('\n'), 0, 0);
+        return QCoreApplication::translate("MqttLink", "本部のサーバーと暗号化した接続を始められませんでした（%1）。").arg(openssl);
+    };
 }
 
 // What a try's end means: `rc` is what the library returned or reported.
@@ -534,20 +577,20 @@ Outcome MqttLink::Thread::Runner::lostOutcome(int rc)
         case MQTT_RC_BAD_USERNAME_OR_PASSWORD:
         case MQTT_RC_NOT_AUTHORIZED:
         case MQTT_RC_BAD_AUTHENTICATION_METHOD:
-            out.detail = QStringLiteral("ユーザー名かパスワードが違うため、本部のサーバーに断られました。");
+            out.detail = said(QT_TRANSLATE_NOOP("MqttLink", "ユーザー名かパスワードが違うため、本部のサーバーに断られました。"));
             return out;
         case MQTT_RC_BANNED:
-            out.detail = QStringLiteral("この接続は本部のサーバーに締め出されています。");
+            out.detail = said(QT_TRANSLATE_NOOP("MqttLink", "この接続は本部のサーバーに締め出されています。"));
             return out;
         case MQTT_RC_CLIENTID_NOT_VALID:
-            out.detail = QStringLiteral("本部のサーバーがクライアント ID を受け付けませんでした。");
+            out.detail = said(QT_TRANSLATE_NOOP("MqttLink", "本部のサーバーがクライアント ID を受け付けませんでした。"));
             return out;
         case MQTT_RC_UNSUPPORTED_PROTOCOL_VERSION:
-            out.detail = QStringLiteral("本部のサーバーが MQTT 5 に対応していません。");
+            out.detail = said(QT_TRANSLATE_NOOP("MqttLink", "本部のサーバーが MQTT 5 に対応していません。"));
             return out;
         default:
             out.kind = Outcome::Lost;
-            out.detail = reasonCodeText(m_connack);
+            out.detail = [rc = m_connack] { return reasonCodeText(rc); };
             return out;
         }
     }
@@ -558,17 +601,23 @@ Outcome MqttLink::Thread::Runner::lostOutcome(int rc)
     }
     switch (rc) {
     case MOSQ_ERR_KEEPALIVE:
-        out.detail = QStringLiteral("サーバーの応答が途絶えました");
+        out.detail = said(QT_TRANSLATE_NOOP("MqttLink", "サーバーの応答が途絶えました"));
         break;
     case MOSQ_ERR_ERRNO:
-        out.detail = errno ? errnoText(errno) : QStringLiteral("接続が切れました");
+        if (const int e = errno)
+            out.detail = [e] { return errnoText(e); };
+        else
+            out.detail = said(QT_TRANSLATE_NOOP("MqttLink", "接続が切れました"));
         break;
     case MOSQ_ERR_PROTOCOL:
     case MOSQ_ERR_MALFORMED_PACKET:
-        out.detail = QStringLiteral("サーバーから正しくないデータが届きました");
+        out.detail = said(QT_TRANSLATE_NOOP("MqttLink", "サーバーから正しくないデータが届きました"));
         break;
     default:
-        out.detail = rc > 0 && rc < 0x80 ? QStringLiteral("接続が切れました") : reasonCodeText(rc);
+        if (rc > 0 && rc < 0x80)
+            out.detail = said(QT_TRANSLATE_NOOP("MqttLink", "接続が切れました"));
+        else
+            out.detail = [rc] { return reasonCodeText(rc); };
     }
     return out;
 }
@@ -627,12 +676,14 @@ void MqttLink::Thread::Runner::publishWaiting(bool evenInFlight)
             // Refused by the library itself (too large, a topic that is not
             // valid): it will never go out.
             m_shared->refusedCount->fetch_add(1);
-            const QString reason = rc == MOSQ_ERR_INVAL || rc == MOSQ_ERR_MALFORMED_UTF8
-                ? QStringLiteral("トピック名が正しくありません")
-                : rc == MOSQ_ERR_PAYLOAD_SIZE || rc == MOSQ_ERR_OVERSIZE_PACKET ? QStringLiteral("大きすぎます")
-                                                                               : QString::fromUtf8(mosquitto_strerror(rc));
-            const QString why = QStringLiteral("%1 に送れません（%2）。").arg(topic, reason);
-            m_shared->post([topic, why](MqttLink *link) { emit link->refused(topic, why); });
+            m_shared->postRefusal(topic, [topic, rc, library = QString::fromUtf8(mosquitto_strerror(rc))] {
+                const QString reason = rc == MOSQ_ERR_INVAL || rc == MOSQ_ERR_MALFORMED_UTF8
+                    ? QCoreApplication::translate("MqttLink", "トピック名が正しくありません")
+                    : rc == MOSQ_ERR_PAYLOAD_SIZE || rc == MOSQ_ERR_OVERSIZE_PACKET
+                    ? QCoreApplication::translate("MqttLink", "大きすぎます")
+                    : library;
+                return QCoreApplication::translate("MqttLink", "%1 に送れません（%2）。").arg(topic, reason);
+            });
         }
     }
 }
@@ -666,8 +717,9 @@ void MqttLink::Thread::Runner::subscribeAll()
         if (mosquitto_subscribe_v5(m_mosq, &mid, topic.toUtf8().constData(), 1, 0, nullptr) == MOSQ_ERR_SUCCESS) {
             m_subscriptionMids.emplace(mid, topic);
         } else {
-            const QString why = QStringLiteral("%1 を受信できません（トピック名が正しくありません）。").arg(topic);
-            m_shared->post([topic, why](MqttLink *link) { emit link->refused(topic, why); });
+            m_shared->postRefusal(topic, [topic] {
+                return QCoreApplication::translate("MqttLink", "%1 を受信できません（トピック名が正しくありません）。").arg(topic);
+            });
         }
     }
 }
@@ -701,8 +753,9 @@ void MqttLink::Thread::Runner::onPublish(mosquitto *, void *obj, int mid, int rc
         self->m_inFlightTopics.remove(topic);
     if (rc >= 0x80) {
         self->m_shared->refusedCount->fetch_add(1);
-        const QString why = QStringLiteral("本部のサーバーが %1 への送信を断りました（%2）。").arg(topic, reasonCodeText(rc));
-        self->m_shared->post([topic, why](MqttLink *link) { emit link->refused(topic, why); });
+        self->m_shared->postRefusal(topic, [topic, rc] {
+            return QCoreApplication::translate("MqttLink", "本部のサーバーが %1 への送信を断りました（%2）。").arg(topic, reasonCodeText(rc));
+        });
     }
     // The topic may have a newer payload waiting for this acknowledgement.
     self->m_shared->wake();
@@ -764,8 +817,9 @@ void MqttLink::Thread::Runner::onSubscribe(mosquitto *, void *obj, int mid, int 
     for (int i = 0; i < count; ++i) {
         if (granted[i] < 0x80)
             continue;
-        const QString why = QStringLiteral("本部のサーバーが %1 の受信を断りました（%2）。").arg(topic, reasonCodeText(granted[i]));
-        self->m_shared->post([topic, why](MqttLink *link) { emit link->refused(topic, why); });
+        self->m_shared->postRefusal(topic, [topic, rc = granted[i]] {
+            return QCoreApplication::translate("MqttLink", "本部のサーバーが %1 の受信を断りました（%2）。").arg(topic, reasonCodeText(rc));
+        });
     }
 }
 
@@ -823,7 +877,13 @@ void MqttLink::start()
     Thread &n = *m_thread;
     n.wakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     if (n.wakeFd < 0) {
-        setStatus({LinkState::Waiting, QStringLiteral("通信の準備ができませんでした（%1）。").arg(errnoText(errno)), 0});
+        LinkStatus failed;
+        failed.state = LinkState::Waiting;
+        failed.wording = [e = errno] {
+            return QCoreApplication::translate("MqttLink", "通信の準備ができませんでした（%1）。").arg(errnoText(e));
+        };
+        failed.detail = failed.wording();
+        setStatus(failed);
         return;
     }
     n.stopping = false;

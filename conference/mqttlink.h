@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 // What a link needs to reach the broker. The password is held only here and
@@ -43,9 +44,15 @@ enum class LinkState {
 struct LinkStatus
 {
     LinkState state = LinkState::Off;
-    QString detail;      // Japanese, for the chair; empty when Connected
+    QString detail;      // for the chair, as worded when it came; empty when Connected
     int nextTryInMs = 0; // while Waiting
-    bool operator==(const LinkStatus &o) const;
+    // Words the detail again, in the interface's language of now: a view
+    // that stays on screen across a switch of language asks it, through
+    // detailNow(). Empty for a status made without it.
+    std::function<QString()> wording;
+
+    QString detailNow() const { return wording ? wording() : detail; }
+    bool operator==(const LinkStatus &o) const; // by the detail as worded
 };
 
 // One MQTT client (MQTT 5, through libmosquitto) with its network on a

@@ -64,6 +64,10 @@ StateParse parseRoomState(const QByteArray &payload);
 inline constexpr int MaxNoticeLength = 120;
 inline constexpr int MaxNoticePayloadBytes = 2048;
 
+// Who the overview's notices are from, as their payload says: a value, the
+// same whatever language the overview or the room shows.
+inline const QString OrganisersSender = QStringLiteral("本部");
+
 struct RoomNotice
 {
     QString text;        // at most MaxNoticeLength characters, no control characters

@@ -3,6 +3,7 @@
 #include "besideclock.h"
 
 #include <QCheckBox>
+#include <QEvent>
 #include <QDir>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -18,7 +19,6 @@ ConferenceJoinWindow::ConferenceJoinWindow(QWidget *form)
     , m_form(form)
 {
     setObjectName(QStringLiteral("ConferenceJoinWindow"));
-    setWindowTitle(QStringLiteral("会議全体に参加"));
     setWindowModality(Qt::NonModal);
     setAttribute(Qt::WA_DeleteOnClose);
 
@@ -28,29 +28,35 @@ ConferenceJoinWindow::ConferenceJoinWindow(QWidget *form)
     m_port = new QSpinBox(this);
     m_port->setObjectName(QStringLiteral("ConferencePort"));
     m_port->setRange(1, 65535);
-    m_tls = new QCheckBox(QStringLiteral("TLS で暗号化する"), this);
+    m_tls = new QCheckBox(this);
     m_tls->setObjectName(QStringLiteral("ConferenceTls"));
     QWidget *caRow = nullptr;
-    m_caFile = addPath("ConferenceCaFile", QStringLiteral("CA 証明書のファイル"), &caRow);
+    m_caFile = addPath("ConferenceCaFile", QT_TR_NOOP("CA 証明書のファイル"), &caRow);
     m_user = new QLineEdit(this);
     m_user->setObjectName(QStringLiteral("ConferenceUser"));
     QWidget *passwordRow = nullptr;
-    m_passwordFile = addPath("ConferencePasswordFile", QStringLiteral("パスワードのファイル"), &passwordRow);
+    m_passwordFile = addPath("ConferencePasswordFile", QT_TR_NOOP("パスワードのファイル"), &passwordRow);
     m_conference = new QLineEdit(this);
     m_conference->setObjectName(QStringLiteral("ConferenceId"));
     m_room = new QLineEdit(this);
     m_room->setObjectName(QStringLiteral("ConferenceRoomName"));
-    m_room->setPlaceholderText(QStringLiteral("例: B会場"));
-    m_plain = new QCheckBox(QStringLiteral("暗号化なし・パスワードなしの接続を認める（本部の指示があるときだけ）"), this);
+    m_plain = new QCheckBox(this);
     m_plain->setObjectName(QStringLiteral("ConferencePlain"));
-    form_->addRow(QStringLiteral("ブローカー:"), m_host);
-    form_->addRow(QStringLiteral("ポート:"), m_port);
+    const auto row = [this, form_](const char *name, QWidget *field) {
+        auto *label = new QLabel(this);
+        label->setObjectName(QLatin1String(name));
+        label->setBuddy(field);
+        form_->addRow(label, field);
+        return label;
+    };
+    m_hostLabel = row("ConferenceHostLabel", m_host);
+    m_portLabel = row("ConferencePortLabel", m_port);
     form_->addRow(QString(), m_tls);
-    form_->addRow(QStringLiteral("CA 証明書:"), caRow);
-    form_->addRow(QStringLiteral("ユーザー名:"), m_user);
-    form_->addRow(QStringLiteral("パスワードのファイル:"), passwordRow);
-    form_->addRow(QStringLiteral("会議 ID:"), m_conference);
-    form_->addRow(QStringLiteral("会場名:"), m_room);
+    m_caLabel = row("ConferenceCaFileLabel", caRow);
+    m_userLabel = row("ConferenceUserLabel", m_user);
+    m_passwordLabel = row("ConferencePasswordFileLabel", passwordRow);
+    m_conferenceLabel = row("ConferenceIdLabel", m_conference);
+    m_roomLabel = row("ConferenceRoomNameLabel", m_room);
     form_->addRow(QString(), m_plain);
 
     m_problem = new QLabel(this);
@@ -59,38 +65,70 @@ ConferenceJoinWindow::ConferenceJoinWindow(QWidget *form)
     m_problem->setWordWrap(true);
     m_problem->hide();
 
-    auto *read = new QPushButton(QStringLiteral("読み込む…"), this);
-    read->setObjectName(QStringLiteral("ConferenceReadFile"));
-    read->setToolTip(QStringLiteral("本部から配られた設定ファイルを読み込みます"));
-    auto *join = new QPushButton(QStringLiteral("参加"), this);
-    join->setObjectName(QStringLiteral("ConferenceJoin"));
-    join->setDefault(true);
-    auto *close = new QPushButton(QStringLiteral("閉じる"), this);
-    close->setObjectName(QStringLiteral("ConferenceJoinClose"));
-    connect(read, &QPushButton::clicked, this, &ConferenceJoinWindow::readOrganisersFile);
-    connect(join, &QPushButton::clicked, this, [this] { emit joinRequested(settings()); });
-    connect(close, &QPushButton::clicked, this, &QWidget::close);
+    m_read = new QPushButton(this);
+    m_read->setObjectName(QStringLiteral("ConferenceReadFile"));
+    m_join = new QPushButton(this);
+    m_join->setObjectName(QStringLiteral("ConferenceJoin"));
+    m_join->setDefault(true);
+    m_close = new QPushButton(this);
+    m_close->setObjectName(QStringLiteral("ConferenceJoinClose"));
+    connect(m_read, &QPushButton::clicked, this, &ConferenceJoinWindow::readOrganisersFile);
+    connect(m_join, &QPushButton::clicked, this, [this] { emit joinRequested(settings()); });
+    connect(m_close, &QPushButton::clicked, this, &QWidget::close);
     auto *buttons = new QHBoxLayout;
-    buttons->addWidget(read);
+    buttons->addWidget(m_read);
     buttons->addStretch();
-    buttons->addWidget(join);
-    buttons->addWidget(close);
+    buttons->addWidget(m_join);
+    buttons->addWidget(m_close);
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form_);
     layout->addWidget(m_problem);
     layout->addLayout(buttons);
+    retranslate();
     setSettings(ConferenceSettings());
 }
 
-QLineEdit *ConferenceJoinWindow::addPath(const char *name, const QString &title, QWidget **row)
+void ConferenceJoinWindow::retranslate()
+{
+    setWindowTitle(tr("会議全体に参加"));
+    m_hostLabel->setText(tr("ブローカー:"));
+    m_portLabel->setText(tr("ポート:"));
+    m_tls->setText(tr("TLS で暗号化する"));
+    m_caLabel->setText(tr("CA 証明書:"));
+    m_userLabel->setText(tr("ユーザー名:"));
+    m_passwordLabel->setText(tr("パスワードのファイル:"));
+    m_conferenceLabel->setText(tr("会議 ID:"));
+    m_roomLabel->setText(tr("会場名:"));
+    m_room->setPlaceholderText(tr("例: B会場"));
+    m_plain->setText(tr("暗号化なし・パスワードなしの接続を認める（本部の指示があるときだけ）"));
+    m_read->setText(tr("読み込む…"));
+    m_read->setToolTip(tr("本部から配られた設定ファイルを読み込みます"));
+    m_join->setText(tr("参加"));
+    m_close->setText(tr("閉じる"));
+    for (QPushButton *choose : std::as_const(m_chooseButtons))
+        choose->setText(tr("選ぶ…"));
+    if (m_lineWording)
+        m_problem->setText(m_lineWording());
+}
+
+void ConferenceJoinWindow::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+}
+
+// `title` (marked for translation) names the file dialog.
+QLineEdit *ConferenceJoinWindow::addPath(const char *name, const char *title, QWidget **row)
 {
     *row = new QWidget(this);
     auto *field = new QLineEdit(*row);
     field->setObjectName(QString::fromLatin1(name));
-    auto *choose = new QPushButton(QStringLiteral("選ぶ…"), *row);
+    auto *choose = new QPushButton(*row);
     choose->setObjectName(QString::fromLatin1(name) + QStringLiteral("Choose"));
-    connect(choose, &QPushButton::clicked, this, [this, field, title] { this->choose(field, title); });
+    m_chooseButtons.append(choose);
+    connect(choose, &QPushButton::clicked, this, [this, field, title] { this->choose(field, tr(title)); });
     auto *layout = new QHBoxLayout(*row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(field);
@@ -134,7 +172,14 @@ ConferenceSettings ConferenceJoinWindow::settings() const
 
 void ConferenceJoinWindow::showProblem(const QString &text)
 {
+    m_lineWording = nullptr;
     showLine(text, true);
+}
+
+void ConferenceJoinWindow::showLine(const std::function<QString()> &wording, bool problem)
+{
+    m_lineWording = wording;
+    showLine(wording(), problem);
 }
 
 void ConferenceJoinWindow::showLine(const QString &text, bool problem)
@@ -171,11 +216,11 @@ void ConferenceJoinWindow::readOrganisersFile()
 {
     if (m_dialog)
         m_dialog->close();
-    auto *dialog = newFileDialog(this, QStringLiteral("本部の設定ファイルを読み込む"), QFileDialog::AcceptOpen);
+    auto *dialog = newFileDialog(this, tr("本部の設定ファイルを読み込む"), QFileDialog::AcceptOpen);
     dialog->setObjectName(QStringLiteral("ConferenceFileDialog"));
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setDirectory(QDir::currentPath());
-    dialog->setNameFilter(QStringLiteral("設定ファイル (*.ini *.cfg *.conf);;すべてのファイル (*)"));
+    dialog->setNameFilter(tr("設定ファイル (*.ini *.cfg *.conf);;すべてのファイル (*)"));
     connect(dialog, &QFileDialog::fileSelected, this, &ConferenceJoinWindow::takeFile);
     m_dialog = dialog;
     showBesideClock(dialog, m_form);
@@ -189,9 +234,9 @@ void ConferenceJoinWindow::takeFile(const QString &file)
         return;
     }
     if (!load.present) {
-        showProblem(QStringLiteral("「%1」に [conference] の設定がありません。").arg(file));
+        showLine([file] { return tr("「%1」に [conference] の設定がありません。").arg(file); }, true);
         return;
     }
     setSettings(load.settings);
-    showLine(QStringLiteral("「%1」を読み込みました。内容を確かめて「参加」を押してください。").arg(file), false);
+    showLine([file] { return tr("「%1」を読み込みました。内容を確かめて「参加」を押してください。").arg(file); }, false);
 }

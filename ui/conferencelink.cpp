@@ -8,7 +8,10 @@
 
 #include "overviewwindow.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QMessageBox>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -35,9 +38,33 @@ QString problemOf(const ConferenceSettingsLoad &load, const QString &path)
     if (!load.problem.isEmpty())
         return load.problem;
     if (!load.present)
-        return QStringLiteral("「%1」に [conference] の設定がありません。").arg(path);
+        return QCoreApplication::translate("ConferenceLink", "「%1」に [conference] の設定がありません。").arg(path);
     return QString();
 }
+
+// A notice's own title in the language of now, also after a switch: set
+// once the notice has handled the change itself (it puts the program's
+// title back).
+class TitleAfterSwitch : public QObject
+{
+public:
+    TitleAfterSwitch(QMessageBox *notice, const char *title) : QObject(notice), m_notice(notice), m_title(title)
+    {
+        notice->setWindowTitle(ConferenceLink::tr(title));
+        notice->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::LanguageChange)
+            QTimer::singleShot(0, this, [this] { m_notice->setWindowTitle(ConferenceLink::tr(m_title)); });
+        return false;
+    }
+
+private:
+    QMessageBox *m_notice;
+    const char *m_title;
+};
 
 } // namespace
 
@@ -75,7 +102,7 @@ void ConferenceLink::joinAtLaunch(const QString &settingsFile)
 {
     const QString problem = joinWithFile(settingsFile.isEmpty() ? m_file.path() : settingsFile);
     if (!problem.isEmpty())
-        tell(QStringLiteral("会議全体に参加できませんでした。\n%1\n\n時計はこのまま動きます。").arg(problem));
+        tell(tr("会議全体に参加できませんでした。\n%1\n\n時計はこのまま動きます。").arg(problem));
 }
 
 QString ConferenceLink::joinWithFile(const QString &path)
@@ -136,8 +163,8 @@ void ConferenceLink::leave()
     if (readConferenceSettings(m_file.path()).settings.enabled) {
         const OptionWrite written = m_file.write(ConferenceKey::Enabled, false);
         if (!written.ok)
-            tell(QStringLiteral("オプションファイル「%1」に選択を保存できませんでした。\n%2\n\n"
-                                "次に起動したとき、また会議全体に参加します。")
+            tell(tr("オプションファイル「%1」に選択を保存できませんでした。\n%2\n\n"
+                    "次に起動したとき、また会議全体に参加します。")
                      .arg(m_file.path(), written.reason));
     }
     if (wasJoined && m_host.switched)
@@ -156,12 +183,12 @@ void ConferenceLink::followStatus(const LinkStatus &status)
     if ((status.state == LinkState::Refused || status.state == LinkState::TlsFailed) && !m_refusalTold) {
         m_refusalTold = true;
         const QString what = status.state == LinkState::Refused
-            ? QStringLiteral("本部のブローカーが、この会場のユーザー名かパスワードを受け付けませんでした。\n"
-                             "本部に確かめて、パスワードのファイルか設定を直してから、もう一度参加してください。")
-            : QStringLiteral("本部のブローカーと暗号化した接続ができませんでした（証明書が確かめられません）。\n"
-                             "本部から配られた CA 証明書のファイルとブローカーの名前を確かめて、もう一度参加してください。");
-        const QString detail = status.detail.isEmpty() ? QString() : QStringLiteral("\n（%1）").arg(status.detail);
-        tell(what + detail + QStringLiteral("\n\n時計はこのまま動きます。"));
+            ? tr("本部のブローカーが、この会場のユーザー名かパスワードを受け付けませんでした。\n"
+                 "本部に確かめて、パスワードのファイルか設定を直してから、もう一度参加してください。")
+            : tr("本部のブローカーと暗号化した接続ができませんでした（証明書が確かめられません）。\n"
+                 "本部から配られた CA 証明書のファイルとブローカーの名前を確かめて、もう一度参加してください。");
+        const QString detail = status.detail.isEmpty() ? QString() : tr("\n（%1）").arg(status.detail);
+        tell(what + detail + tr("\n\n時計はこのまま動きます。"));
     }
 }
 
@@ -174,12 +201,12 @@ void ConferenceLink::followRefusal(const QString &topic, const QString &why)
     if (m_refusalTold)
         return;
     m_refusalTold = true;
-    const QString detail = why.isEmpty() ? QString() : QStringLiteral("\n（%1）").arg(why);
-    tell(QStringLiteral("本部のブローカーが、この会場のトピック %1 を許可しませんでした。\n"
-                        "本部には、この会場の時計が届いていません。ユーザー名と会場名の組み合わせを本部に確かめて、"
-                        "設定を直してから、もう一度参加してください。")
+    const QString detail = why.isEmpty() ? QString() : tr("\n（%1）").arg(why);
+    tell(tr("本部のブローカーが、この会場のトピック %1 を許可しませんでした。\n"
+            "本部には、この会場の時計が届いていません。ユーザー名と会場名の組み合わせを本部に確かめて、"
+            "設定を直してから、もう一度参加してください。")
              .arg(topic)
-         + detail + QStringLiteral("\n\n時計はこのまま動きます。"));
+         + detail + tr("\n\n時計はこのまま動きます。"));
 }
 
 // In the chair's window only; a later notice takes the place of the one
@@ -190,11 +217,15 @@ void ConferenceLink::showOrganisersNotice(const RoomNotice &notice)
         return;
     if (m_organisersNotice)
         m_organisersNotice->close();
-    const QString from = notice.from.isEmpty() ? QStringLiteral("本部") : notice.from;
-    m_organisersNotice = openNotice(m_host.window, QStringLiteral("OrganiserNotice"),
-                                    QStringLiteral("%1より：%2").arg(from, notice.text));
+    // The sender and the text are the organisers' words, never translated;
+    // the overview names itself 本部, which the frame says in the chair's
+    // language.
+    const QString text = notice.from.isEmpty() || notice.from == OrganisersSender
+        ? tr("本部より：%1").arg(notice.text)
+        : tr("%1より：%2").arg(notice.from, notice.text);
+    m_organisersNotice = openNotice(m_host.window, QStringLiteral("OrganiserNotice"), text);
     m_organisersNotice->setTextFormat(Qt::PlainText);
-    m_organisersNotice->setWindowTitle(QStringLiteral("本部からのお知らせ"));
+    new TitleAfterSwitch(m_organisersNotice, QT_TR_NOOP("本部からのお知らせ"));
     keepBesideClock(m_organisersNotice, m_host.window);
 }
 
@@ -242,7 +273,7 @@ QString ConferenceLink::remember(const ConferenceSettings &settings)
     for (const auto &[key, value] : keysOf(s)) {
         const OptionWrite written = m_file.write(key, value);
         if (!written.ok)
-            return QStringLiteral("オプションファイル「%1」に設定を保存できませんでした。\n%2")
+            return tr("オプションファイル「%1」に設定を保存できませんでした。\n%2")
                 .arg(m_file.path(), written.reason);
     }
     return QString();
@@ -261,8 +292,8 @@ void ConferenceLink::openOverview(const QString &settingsFile)
         problem = password.problem;
     }
     if (!problem.isEmpty()) {
-        tell(QStringLiteral("会議全体の一覧を開けませんでした。\n%1").arg(problem)
-             + (m_host.window ? QStringLiteral("\n\n時計はこのまま動きます。") : QString()));
+        tell(tr("会議全体の一覧を開けませんでした。\n%1").arg(problem)
+             + (m_host.window ? tr("\n\n時計はこのまま動きます。") : QString()));
         return;
     }
     if (m_overview)
@@ -289,7 +320,8 @@ void ConferenceLink::tell(const QString &text)
         return;
     }
     // The overview alone: no timer's window to stand beside.
-    auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Tavrin 会議全体の一覧"), text, QMessageBox::Ok);
+    auto *box = new QMessageBox(QMessageBox::Warning, QString(), text, QMessageBox::Ok);
+    new TitleAfterSwitch(box, QT_TR_NOOP("Tavrin 会議全体の一覧"));
     box->setObjectName(QStringLiteral("ConferenceNotice"));
     box->setTextFormat(Qt::PlainText);
     box->setAttribute(Qt::WA_DeleteOnClose);

@@ -40,7 +40,7 @@ public:
     ConferenceJoinWindow *joinWindow() const;
 
 private:
-    // Empty when joined; else what was wrong, in Japanese.
+    // Empty when joined; else what was wrong, for the chair.
     QString join(const ConferenceSettings &settings);
     QString joinWithFile(const QString &path);
     void joinFromWindow(const ConferenceSettings &settings);

@@ -73,31 +73,31 @@ QString ConferenceMark::textFor(const LinkStatus &status, int secondsLeft, bool 
 {
     QString open;
     if (unencrypted)
-        open = QStringLiteral("暗号化なし");
+        open = tr("暗号化なし");
     else if (withoutPassword)
-        open = QStringLiteral("パスワードなし");
+        open = tr("パスワードなし");
     switch (status.state) {
     case LinkState::Connected:
         if (unencrypted)
-            return QStringLiteral("暗号化なしで接続中");
-        return open.isEmpty() ? QStringLiteral("本部に接続中") : QStringLiteral("本部に接続中（%1）").arg(open);
+            return tr("暗号化なしで接続中");
+        return open.isEmpty() ? tr("本部に接続中") : tr("本部に接続中（%1）").arg(open);
     case LinkState::Waiting: {
-        QString text = QStringLiteral("本部に未接続（%1 秒後に再接続）").arg(std::max(0, secondsLeft));
-        return open.isEmpty() ? text : text + QStringLiteral("・") + open;
+        QString text = tr("本部に未接続（%n 秒後に再接続）", nullptr, std::max(0, secondsLeft));
+        return open.isEmpty() ? text : text + tr("・") + open;
     }
     case LinkState::Refused:
     case LinkState::TlsFailed: {
-        const QString why = oneLine(status.detail);
-        QString text = why.isEmpty() ? QStringLiteral("本部に接続できません")
-                                     : QStringLiteral("本部に接続できません（%1）").arg(why);
-        return open.isEmpty() ? text : text + QStringLiteral("・") + open;
+        const QString why = oneLine(status.detailNow());
+        QString text = why.isEmpty() ? tr("本部に接続できません")
+                                     : tr("本部に接続できません（%1）").arg(why);
+        return open.isEmpty() ? text : text + tr("・") + open;
     }
     case LinkState::Connecting:
     case LinkState::Off:
         break;
     }
-    const QString text = QStringLiteral("本部に接続しています…");
-    return open.isEmpty() ? text : text + QStringLiteral("・") + open;
+    const QString text = tr("本部に接続しています…");
+    return open.isEmpty() ? text : text + tr("・") + open;
 }
 
 void ConferenceMark::showStatus(const LinkStatus &status, bool unencrypted, bool withoutPassword)
@@ -116,6 +116,15 @@ void ConferenceMark::showStatus(const LinkStatus &status, bool unencrypted, bool
     p.setColor(QPalette::Window, QColor::fromRgb(WindowColour));
     setPalette(p);
     updateText();
+}
+
+void ConferenceMark::changeEvent(QEvent *event)
+{
+    QLabel::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange && m_active) {
+        m_fullText.clear();
+        updateText();
+    }
 }
 
 void ConferenceMark::clear()

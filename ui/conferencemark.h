@@ -32,6 +32,8 @@ public:
     static QString textFor(const LinkStatus &status, int secondsLeft, bool unencrypted, bool withoutPassword);
 
 protected:
+    // Words the status again in the new language.
+    void changeEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private slots:

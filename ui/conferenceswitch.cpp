@@ -3,6 +3,7 @@
 #include "conferencepart.h"
 #include "conferencesettings.h"
 #include "form1.h"
+#include "language.h"
 #include "notice.h"
 #include "options.h"
 #include "plugins.h"
@@ -25,7 +26,8 @@ OpenConferencePart openEntry(QString *why)
 
 QString cannotLoad(const QString &why)
 {
-    return QStringLiteral("会議全体への接続を始められませんでした。%1\n\n時計はこのまま動きます。").arg(why);
+    return QCoreApplication::translate("ConferenceSwitch", "会議全体への接続を始められませんでした。%1\n\n時計はこのまま動きます。")
+        .arg(why);
 }
 
 } // namespace
@@ -35,6 +37,7 @@ ConferenceSwitch::ConferenceSwitch(Form1 *form, const QString &startDirectory)
     , m_form(form)
     , m_startDirectory(startDirectory)
 {
+    connect(languageNotifier(), &LanguageNotifier::changed, this, &ConferenceSwitch::retranslate);
 }
 
 ConferenceSwitch::~ConferenceSwitch() = default;
@@ -47,14 +50,25 @@ void ConferenceSwitch::attachProgramme(const Session *session)
 void ConferenceSwitch::addMenuEntries(QMenu *menu)
 {
     menu->addSeparator();
-    m_joinAction = menu->addAction(QStringLiteral("会議全体に参加…"), this, &ConferenceSwitch::showJoinWindow);
+    m_joinAction = menu->addAction(QString(), this, &ConferenceSwitch::showJoinWindow);
     m_joinAction->setObjectName(QStringLiteral("JoinConferenceAction"));
-    m_leaveAction = menu->addAction(QStringLiteral("会議から退出"), this, &ConferenceSwitch::leave);
+    m_leaveAction = menu->addAction(QString(), this, &ConferenceSwitch::leave);
     m_leaveAction->setObjectName(QStringLiteral("LeaveConferenceAction"));
-    m_overviewAction = menu->addAction(QStringLiteral("会議全体の一覧…"), this, [this] { openOverview(QString()); });
+    m_overviewAction = menu->addAction(QString(), this, [this] { openOverview(QString()); });
     m_overviewAction->setObjectName(QStringLiteral("OverviewAction"));
     connect(menu, &QMenu::aboutToShow, this, &ConferenceSwitch::refreshMenu);
+    retranslate();
     refreshMenu();
+}
+
+void ConferenceSwitch::retranslate()
+{
+    if (m_joinAction)
+        m_joinAction->setText(tr("会議全体に参加…"));
+    if (m_leaveAction)
+        m_leaveAction->setText(tr("会議から退出"));
+    if (m_overviewAction)
+        m_overviewAction->setText(tr("会議全体の一覧…"));
 }
 
 void ConferenceSwitch::joinAtLaunch(const QString &settingsFile)
@@ -135,9 +149,9 @@ int runOverviewAlone(const QString &settingsFile)
     QString why;
     const OpenConferencePart open = openEntry(&why);
     if (!open) {
-        const QString message = QStringLiteral("会議全体の一覧を開けませんでした。%1").arg(why);
+        const QString message = QCoreApplication::translate("ConferenceSwitch", "会議全体の一覧を開けませんでした。%1").arg(why);
         std::fprintf(stderr, "tavrin: %s\n", qPrintable(message));
-        QMessageBox::warning(nullptr, QStringLiteral("Tavrin 会議全体の一覧"), message);
+        QMessageBox::warning(nullptr, QCoreApplication::translate("ConferenceSwitch", "Tavrin 会議全体の一覧"), message);
         return 1;
     }
     ConferenceHost host;

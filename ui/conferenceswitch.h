@@ -47,6 +47,7 @@ public:
 
 private:
     ConferencePart *load();
+    void retranslate();
     void refreshMenu();
     void tell(const QString &text);
 

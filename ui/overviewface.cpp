@@ -2,11 +2,13 @@
 
 #include "faceformat.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 bool TileFace::operator==(const TileFace &o) const
@@ -19,24 +21,27 @@ QString delayText(std::optional<int> behindMinutes)
 {
     if (!behindMinutes)
         return QString();
-    if (*behindMinutes > 0)
-        return QStringLiteral("予定より %1 分遅れ").arg(*behindMinutes);
-    if (*behindMinutes < 0)
-        return QStringLiteral("予定より %1 分早く進行").arg(-qint64(*behindMinutes));
-    return QStringLiteral("予定どおり");
+    // The room sends the delay as a number; its words are the overview's own.
+    const int behind = *behindMinutes;
+    const int ahead = behind == INT_MIN ? INT_MAX : -behind;
+    if (behind > 0)
+        return QCoreApplication::translate("OverviewTile", "予定より %n 分遅れ", nullptr, behind);
+    if (behind < 0)
+        return QCoreApplication::translate("OverviewTile", "予定より %n 分早く進行", nullptr, ahead);
+    return QCoreApplication::translate("OverviewTile", "予定どおり");
 }
 
 QString connectionText(RoomTile::Connection connection, int silentSeconds)
 {
     switch (connection) {
     case RoomTile::Connection::Live:
-        return QStringLiteral("接続中");
+        return QCoreApplication::translate("OverviewTile", "接続中");
     case RoomTile::Connection::Silent:
-        return QStringLiteral("応答なし %1 秒").arg(silentSeconds);
+        return QCoreApplication::translate("OverviewTile", "応答なし %n 秒", nullptr, silentSeconds);
     case RoomTile::Connection::Offline:
         break;
     }
-    return QStringLiteral("オフライン");
+    return QCoreApplication::translate("OverviewTile", "オフライン");
 }
 
 QString talkText(const RoomTalk &talk)

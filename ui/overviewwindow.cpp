@@ -8,7 +8,9 @@
 #include "roomstate.h"
 #include "webservice.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QHostAddress>
 #include <QLabel>
@@ -41,22 +43,28 @@ constexpr int PagePushMs = 250;
 
 QString linkText(const LinkStatus &status, bool plain)
 {
+    const QString detail = status.detailNow();
     switch (status.state) {
     case LinkState::Off:
-        return QStringLiteral("ブローカーに接続していません");
+        return QCoreApplication::translate("OverviewWindow", "ブローカーに接続していません");
     case LinkState::Connecting:
-        return QStringLiteral("ブローカーに接続しています…");
+        return QCoreApplication::translate("OverviewWindow", "ブローカーに接続しています…");
     case LinkState::Connected:
-        return plain ? QStringLiteral("ブローカーに暗号化なしで接続中") : QStringLiteral("ブローカーに接続中");
-    case LinkState::Waiting:
-        return QStringLiteral("ブローカーに未接続（%1 秒後に再接続）").arg((status.nextTryInMs + 999) / 1000)
-            + (status.detail.isEmpty() ? QString() : QStringLiteral("：") + status.detail);
+        return plain ? QCoreApplication::translate("OverviewWindow", "ブローカーに暗号化なしで接続中")
+                     : QCoreApplication::translate("OverviewWindow", "ブローカーに接続中");
+    case LinkState::Waiting: {
+        const int seconds = (status.nextTryInMs + 999) / 1000;
+        return detail.isEmpty()
+            ? QCoreApplication::translate("OverviewWindow", "ブローカーに未接続（%n 秒後に再接続）", nullptr, seconds)
+            : QCoreApplication::translate("OverviewWindow", "ブローカーに未接続（%n 秒後に再接続）：%1", nullptr, seconds)
+                  .arg(detail);
+    }
     case LinkState::Refused:
     case LinkState::TlsFailed:
         break;
     }
-    return QStringLiteral("ブローカーに接続できません（%1）")
-        .arg(status.detail.isEmpty() ? QStringLiteral("接続を断られました") : status.detail);
+    return QCoreApplication::translate("OverviewWindow", "ブローカーに接続できません（%1）")
+        .arg(detail.isEmpty() ? QCoreApplication::translate("OverviewWindow", "接続を断られました") : detail);
 }
 
 QString randomHex()
@@ -89,7 +97,6 @@ OverviewWindow::OverviewWindow(const ConferenceSettings &settings, const QByteAr
     , m_settings(settings)
 {
     setObjectName(QStringLiteral("OverviewWindow"));
-    setWindowTitle(QStringLiteral("会議全体の一覧 — %1").arg(settings.conference));
     setAttribute(Qt::WA_DeleteOnClose, false);
     paintBlack(this);
     m_clock.start();
@@ -112,17 +119,17 @@ OverviewWindow::OverviewWindow(const ConferenceSettings &settings, const QByteAr
     m_target = new QLabel(bar);
     m_target->setObjectName(QStringLiteral("OverviewNoticeTarget"));
     m_target->setTextFormat(Qt::PlainText);
-    auto *all = new QPushButton(QStringLiteral("全会場"), bar);
+    m_allRooms = new QPushButton(bar);
+    QPushButton *all = m_allRooms;
     all->setObjectName(QStringLiteral("OverviewAllRooms"));
     all->setFocusPolicy(Qt::NoFocus);
     m_noticeText = new QLineEdit(bar);
     m_noticeText->setObjectName(QStringLiteral("OverviewNoticeText"));
-    m_noticeText->setPlaceholderText(QStringLiteral("会場の座長に送る短い連絡"));
     m_noticeCount = new QLabel(bar);
     m_noticeCount->setObjectName(QStringLiteral("OverviewNoticeCount"));
-    m_send = new QPushButton(QStringLiteral("送信"), bar);
+    m_send = new QPushButton(bar);
     m_send->setObjectName(QStringLiteral("OverviewSend"));
-    m_webButton = new QPushButton(QStringLiteral("ブラウザ表示"), bar);
+    m_webButton = new QPushButton(bar);
     m_webButton->setObjectName(QStringLiteral("OverviewWebButton"));
     m_webButton->setCheckable(true);
     m_webButton->setFocusPolicy(Qt::NoFocus);
@@ -161,7 +168,7 @@ OverviewWindow::OverviewWindow(const ConferenceSettings &settings, const QByteAr
     connect(m_noticeText, &QLineEdit::returnPressed, this, &OverviewWindow::sendNotice);
     connect(m_noticeText, &QLineEdit::textChanged, this, &OverviewWindow::onNoticeEdited);
     connect(m_webButton, &QPushButton::toggled, this, [this](bool on) { setWebOn(on); });
-    onSelection(QString());
+    retranslate();
     onNoticeEdited();
 
     m_ageTimer.setInterval(AgeIntervalMs);
@@ -210,8 +217,39 @@ void OverviewWindow::onReceived(const QString &topic, const QByteArray &payload)
 
 void OverviewWindow::onLinkStatus(const LinkStatus &status)
 {
+    m_linkStatus = status;
     m_linkText = linkText(status, !m_settings.tls);
     showStatus();
+}
+
+// Every fixed text, and those made from the state, in the language of now.
+// What the rooms sent and the notice being typed stay as they are.
+void OverviewWindow::retranslate()
+{
+    setWindowTitle(tr("会議全体の一覧 — %1").arg(m_settings.conference));
+    m_allRooms->setText(tr("全会場"));
+    m_noticeText->setPlaceholderText(tr("会場の座長に送る短い連絡"));
+    m_send->setText(tr("送信"));
+    m_webButton->setText(tr("ブラウザ表示"));
+    onSelection(m_grid->selectedRoom());
+    m_linkText = linkText(m_linkStatus, !m_settings.tls);
+    if (m_resultWording)
+        m_noticeResult->setText(m_resultWording());
+    if (m_web)
+        showWebAddresses();
+    // Each tile's delay and connection, from the rooms' values.
+    m_tileTimer.stop();
+    m_changedTiles.fill(false);
+    m_grid->setFaces(faces());
+    showStatus();
+    pushPage();
+}
+
+void OverviewWindow::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
 }
 
 void OverviewWindow::onTileChanged(int index)
@@ -265,14 +303,14 @@ void OverviewWindow::age()
 void OverviewWindow::showStatus()
 {
     QString text = m_linkText;
-    text += QStringLiteral("　表示中の会場 %1").arg(m_model->tiles().size());
+    text += tr("　表示中の会場 %1").arg(m_model->tiles().size());
     if (m_model->rejectedPayloads() > 0)
-        text += QStringLiteral("　受け付けなかったデータ %1 件").arg(m_model->rejectedPayloads());
+        text += tr("　受け付けなかったデータ %1 件").arg(m_model->rejectedPayloads());
     if (m_model->roomsNotShown() > 0)
-        text += QStringLiteral("　表示しきれない会場 %1").arg(m_model->roomsNotShown());
+        text += tr("　表示しきれない会場 %1").arg(m_model->roomsNotShown());
     const quint64 dropped = m_link ? m_link->droppedMessages() : 0;
     if (dropped > 0)
-        text += QStringLiteral("　受け取れなかったデータ %1 件").arg(dropped);
+        text += tr("　受け取れなかったデータ %1 件").arg(dropped);
     if (m_status->text() != text) {
         m_status->setText(text);
         pushPage();
@@ -287,7 +325,7 @@ void OverviewWindow::pushPage()
 
 void OverviewWindow::onSelection(const QString &room)
 {
-    m_target->setText(room.isEmpty() ? QStringLiteral("宛先：全会場") : QStringLiteral("宛先：") + room);
+    m_target->setText(room.isEmpty() ? tr("宛先：全会場") : tr("宛先：%1").arg(room));
 }
 
 void OverviewWindow::onNoticeEdited()
@@ -299,21 +337,29 @@ void OverviewWindow::onNoticeEdited()
     m_noticeCount->setPalette(p);
 }
 
+void OverviewWindow::showResult(const std::function<QString()> &wording)
+{
+    m_resultWording = wording;
+    m_noticeResult->setText(wording());
+}
+
 void OverviewWindow::sendNotice()
 {
     const QString text = withoutControls(m_noticeText->text());
     if (text.isEmpty()) {
-        m_noticeResult->setText(QStringLiteral("送る連絡を入力してください。"));
+        showResult([] { return tr("送る連絡を入力してください。"); });
         return;
     }
     if (noticeLength(text) > MaxNoticeLength) {
-        m_noticeResult->setText(
-            QStringLiteral("連絡は %1 文字までです（いま %2 文字）。短くしてください。").arg(MaxNoticeLength).arg(noticeLength(text)));
+        showResult([length = noticeLength(text)] {
+            return tr("連絡は %1 文字までです（いま %2 文字）。短くしてください。").arg(MaxNoticeLength).arg(length);
+        });
         return;
     }
     if (!noticeFits(text)) {
-        m_noticeResult->setText(QStringLiteral("絵文字などは 1 字で 2 文字分になるため、連絡が %1 文字分を超えます。短くしてください。")
-                                    .arg(MaxNoticeLength));
+        showResult([] {
+            return tr("絵文字などは 1 字で 2 文字分になるため、連絡が %1 文字分を超えます。短くしてください。").arg(MaxNoticeLength);
+        });
         return;
     }
     QStringList rooms;
@@ -325,17 +371,17 @@ void OverviewWindow::sendNotice()
             rooms << t.room;
     }
     if (rooms.isEmpty()) {
-        m_noticeResult->setText(QStringLiteral("連絡を送れる会場がまだありません。"));
+        showResult([] { return tr("連絡を送れる会場がまだありません。"); });
         return;
     }
     const LinkState link = m_link->status().state;
     if (link == LinkState::Refused || link == LinkState::TlsFailed) {
-        m_noticeResult->setText(QStringLiteral("ブローカーに接続できないため、連絡を送れません。下の行の理由を確かめてください。"));
+        showResult([] { return tr("ブローカーに接続できないため、連絡を送れません。下の行の理由を確かめてください。"); });
         return;
     }
     RoomNotice notice;
     notice.text = text;
-    notice.from = QStringLiteral("本部");
+    notice.from = OrganisersSender;
     notice.serial = ++m_noticeSerial;
     notice.sentAtMs = QDateTime::currentMSecsSinceEpoch();
     const QByteArray payload = roomNoticeMessage(notice);
@@ -352,21 +398,34 @@ void OverviewWindow::sendNotice()
         m_link->publish(noticeTopic(m_settings.conference, room), payload, false);
         sent << room;
     }
-    QString result;
-    if (!sent.isEmpty()) {
-        result = sent.size() == 1 ? QStringLiteral("%1 に連絡を送りました。").arg(sent.first())
-                                  : QStringLiteral("%1 会場に連絡を送りました。").arg(sent.size());
-        if (link != LinkState::Connected)
-            result += QStringLiteral("ブローカーに未接続のため、接続しだい送ります。");
+    if (!sent.isEmpty())
         m_noticeText->clear();
-    }
-    if (!held.isEmpty()) {
-        result += QStringLiteral("%1 へは %2 秒に 1 回まで送れます。%3 秒ほど待ってから送ってください。")
-                      .arg(held.join(QStringLiteral("、")))
-                      .arg(NoticeLimiter::IntervalMs / 1000)
-                      .arg((longestWait + 999) / 1000);
-    }
-    m_noticeResult->setText(result);
+    showResult([sent, held, waiting = link != LinkState::Connected, seconds = int((longestWait + 999) / 1000)] {
+        QStringList result;
+        if (!sent.isEmpty()) {
+            result << (sent.size() == 1 ? tr("%1 に連絡を送りました。").arg(sent.first())
+                                        : tr("%n 会場に連絡を送りました。", nullptr, int(sent.size())));
+            if (waiting)
+                result << tr("ブローカーに未接続のため、接続しだい送ります。");
+        }
+        if (!held.isEmpty()) {
+            result << tr("%1 へは %2 秒に 1 回まで送れます。%n 秒ほど待ってから送ってください。", nullptr, seconds)
+                          .arg(held.join(tr("、")), QString::number(NoticeLimiter::IntervalMs / 1000));
+        }
+        // Sentences one after the other, as the language writes them.
+        QString text;
+        for (const QString &sentence : std::as_const(result))
+            text = text.isEmpty() ? sentence : tr("%1%2").arg(text, sentence);
+        return text;
+    });
+}
+
+void OverviewWindow::showWebAddresses()
+{
+    QString addresses;
+    for (const QString &address : std::as_const(m_webAddresses))
+        addresses = addresses.isEmpty() ? address : tr("%1　%2").arg(addresses, address);
+    m_webAddress->setText(tr("ブラウザ表示：%1").arg(addresses));
 }
 
 bool OverviewWindow::setWebOn(bool on, quint16 port)
@@ -408,7 +467,7 @@ bool OverviewWindow::setWebOn(bool on, quint16 port)
     m_webAddresses.clear();
     for (const QHostAddress &a : std::as_const(found))
         m_webAddresses << QStringLiteral("http://%1:%2/").arg(hostText(a)).arg(m_web->port());
-    m_webAddress->setText(QStringLiteral("ブラウザ表示：") + m_webAddresses.join(QStringLiteral("　")));
+    showWebAddresses();
     m_webAddress->show();
     m_webButton->setChecked(true);
     return true;

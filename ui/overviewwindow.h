@@ -1,6 +1,7 @@
 #pragma once
 
 #include "conferencesettings.h"
+#include "mqttlink.h"
 #include "overviewface.h"
 
 #include <QByteArray>
@@ -8,7 +9,8 @@
 #include <QTimer>
 #include <QWidget>
 
-class MqttLink;
+#include <functional>
+
 class OverviewGrid;
 class OverviewModel;
 class OverviewPageFeed;
@@ -16,7 +18,6 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class WebService;
-struct LinkStatus;
 
 // The organisers' screen: every room of the conference as a tile, from the
 // rooms' retained states on the broker, which this window only reads. It
@@ -54,7 +55,13 @@ public:
     // second cost some 25 wake-ups and paints, not 200.
     static constexpr int TileBatchMs = 40;
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
+    void retranslate();
+    void showResult(const std::function<QString()> &wording);
+    void showWebAddresses();
     void onReceived(const QString &topic, const QByteArray &payload);
     void onLinkStatus(const LinkStatus &status);
     void onTileChanged(int index);
@@ -77,6 +84,7 @@ private:
     QLabel *m_target = nullptr;
     QLineEdit *m_noticeText = nullptr;
     QLabel *m_noticeCount = nullptr;
+    QPushButton *m_allRooms = nullptr;
     QPushButton *m_send = nullptr;
     QLabel *m_noticeResult = nullptr;
     QPushButton *m_webButton = nullptr;
@@ -85,7 +93,10 @@ private:
     QTimer m_pageTimer;
     QTimer m_tileTimer;
     QList<bool> m_changedTiles; // by index, the model's changes not shown yet
+    LinkStatus m_linkStatus;
     QString m_linkText;
+    // The notice line's text, worded again when the language changes.
+    std::function<QString()> m_resultWording;
     NoticeLimiter m_limiter;
     quint64 m_noticeSerial = 0;
     WebService *m_web = nullptr;

@@ -1,4 +1,6 @@
 #include "conferencesettings.h"
+#include "japanesecheck.h"
+#include "language.h"
 #include "notregular.h"
 
 #include <QDir>
@@ -30,6 +32,8 @@ private slots:
     void notRegularNeverBlocks();
     void topics_data();
     void topics();
+    void refusalsInEnglish_data();
+    void refusalsInEnglish();
 };
 
 namespace {
@@ -391,6 +395,61 @@ void TestConferenceSettings::topics()
     QCOMPARE(noticeTopic(QStringLiteral("jsai2027"), QStringLiteral("B会場")), QStringLiteral("tavrin/jsai2027/B会場/notice"));
     QCOMPARE(allStatesFilter(QStringLiteral("jsai2027")), QStringLiteral("tavrin/jsai2027/+/state"));
     QCOMPARE(roomOfStateTopic(QStringLiteral("jsai2027"), topic), room);
+}
+
+// What a chair who reads no Japanese is told of a file that cannot be used:
+// the file and the key named, in English sentences, nothing Japanese left
+// but the room's own name.
+void TestConferenceSettings::refusalsInEnglish_data()
+{
+    QTest::addColumn<QByteArray>("ini");        // the file's [conference]
+    QTest::addColumn<QStringList>("expected");  // in the refusal, in order
+
+    QTest::newRow("a port that is no number")
+        << QByteArray("host=h\nport=eighty\n")
+        << QStringList{"In [conference] of the conference settings file \"@/c.ini\": ",
+                       "the value of port is not a whole number from 1 to 65535."};
+    QTest::newRow("two bad values, one list")
+        << QByteArray("tls=maybe\nuser=a,b\n")
+        << QStringList{"the value of tls is not true or false; the value of user contains a comma"};
+    QTest::newRow("several problems, several sentences")
+        << QByteArray("room=B会場\n")
+        << QStringList{"No broker to connect to (host) is set. No conference ID (id) is set. ",
+                       "No password file (passwordfile) is set."};
+    QTest::newRow("a room name that is no topic level")
+        << QByteArray("host=h\nid=c\nroom=B/C会場\nuser=u\npasswordfile=p.pw\ncafile=\n")
+        << QStringList{"The room name (room) cannot be used. Use a name of 1 to 64 characters"};
+    QTest::newRow("a password file others can read")
+        << QByteArray("host=h\nid=c\nroom=B\nuser=u\npasswordfile=open.pw\n")
+        << QStringList{"The password file \"@/open.pw\" can be read by others. chmod 600 it."};
+}
+
+void TestConferenceSettings::refusalsInEnglish()
+{
+    QFETCH(QByteArray, ini);
+    QFETCH(QStringList, expected);
+    QTemporaryDir dir;
+    QVERIFY(writeFile(dir.filePath("c.ini"), "[conference]\n" + ini));
+    QVERIFY(writeFile(dir.filePath("p.pw"), "secret\n", QFile::ReadOwner | QFile::WriteOwner));
+    QVERIFY(writeFile(dir.filePath("open.pw"), "secret\n", QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther));
+
+    setInterfaceLanguage(Language::English);
+    const ConferenceSettingsLoad load = readConferenceSettings(dir.filePath("c.ini"));
+    QString why = load.problem;
+    if (why.isEmpty())
+        why = whyNotUsable(load.settings, ConferenceRole::Room);
+    if (why.isEmpty())
+        why = readPasswordFile(load.settings.passwordFile).problem;
+    setInterfaceLanguage(Language::Japanese);
+
+    qsizetype at = 0;
+    for (QString part : expected) {
+        part.replace(QLatin1Char('@'), dir.path());
+        const qsizetype found = why.indexOf(part, at);
+        QVERIFY2(found >= 0, qPrintable(why));
+        at = found + part.size();
+    }
+    QVERIFY2(japaneseLeft(why, {load.settings.room}).isEmpty(), qPrintable(why));
 }
 
 QTEST_GUILESS_MAIN(TestConferenceSettings)

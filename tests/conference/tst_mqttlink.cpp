@@ -1,4 +1,6 @@
 #include "broker.h"
+#include "japanesecheck.h"
+#include "language.h"
 #include "loopwatch.h"
 #include "mqttlink.h"
 
@@ -84,6 +86,7 @@ class TestMqttLink : public QObject
 private slots:
     // As a program started from the desktop has it, whatever started the test.
     void initTestCase() { ::signal(SIGPIPE, SIG_DFL); }
+    void cleanup() { setInterfaceLanguage(Language::Japanese); } // after a failed check too
     void retainedPublicationReachesLaterSubscriber();
     void onlyNewestWaitingPayloadGoesOut();
     void killedBrokerComesBackWithSubscriptions();
@@ -105,6 +108,9 @@ private slots:
     void certificateForAnotherNameRefused();
     void destroyedMidTryReturnsQuickly_data();
     void destroyedMidTryReturnsQuickly();
+    void wordedInTheLanguageShown_data();
+    void wordedInTheLanguageShown();
+    void aclRefusalInEnglish();
 };
 
 void TestMqttLink::retainedPublicationReachesLaterSubscriber()
@@ -716,6 +722,83 @@ void TestMqttLink::certificateForAnotherNameRefused()
         QSKIP(why);
     }
     QCOMPARE(out.trimmed(), QString("state=%1").arg(int(expected)));
+}
+
+// A failure is told in the language of the interface; one that stays on
+// screen (the mark, the overview's line) is worded again after a switch.
+void TestMqttLink::wordedInTheLanguageShown_data()
+{
+    QTest::addColumn<QString>("failure");
+    QTest::addColumn<LinkState>("expected");
+    QTest::addColumn<QString>("english");  // %1: the port, or the CA file
+    QTest::addColumn<QString>("japanese");
+    QTest::newRow("a refused password")
+        << "password" << LinkState::Refused << "The organisers' server refused the user name or password."
+        << "ユーザー名かパスワードが違うため、本部のサーバーに断られました。";
+    QTest::newRow("nothing listening, tried again in a second")
+        << "dead port" << LinkState::Waiting
+        << "Cannot connect to the organisers' server 127.0.0.1:%1 (connection refused). Trying again in 1 second."
+        << "本部のサーバー 127.0.0.1:%1 に接続できません（接続を拒否されました）。1 秒後にもう一度試みます。";
+    QTest::newRow("a certificate of another CA")
+        << "other CA" << LinkState::TlsFailed << "Could not verify the organisers' server certificate (CA file %1)."
+        << "本部のサーバーの証明書を確かめられませんでした（CA ファイル %1）。";
+}
+
+void TestMqttLink::wordedInTheLanguageShown()
+{
+    QFETCH(QString, failure);
+    QFETCH(LinkState, expected);
+    QFETCH(QString, english);
+    QFETCH(QString, japanese);
+    std::unique_ptr<TestBroker> broker;
+    LinkOptions o;
+    if (failure == "dead port") {
+        o.host = QStringLiteral("127.0.0.1");
+        o.port = TestBroker::freePort();
+        o.tls = false;
+        o.firstRetryMs = 100;
+        english = english.arg(o.port);
+        japanese = japanese.arg(o.port);
+    } else {
+        broker = startedBroker({}, failure == "other CA");
+        o = optionsFor(*broker, "room", failure == "password" ? "not-the-password" : Password);
+        if (failure == "other CA") {
+            o.tls = true;
+            o.caFile = broker->otherCaFile();
+            english = english.arg(o.caFile);
+            japanese = japanese.arg(o.caFile);
+        }
+    }
+    setInterfaceLanguage(Language::English);
+    MqttLink room(o);
+    room.start();
+    QTRY_COMPARE_WITH_TIMEOUT(room.status().state, expected, 5000);
+    const LinkStatus status = room.status();
+    QCOMPARE(status.detail, english);
+    QVERIFY2(japaneseLeft(status.detail).isEmpty(), qPrintable(status.detail));
+
+    setInterfaceLanguage(Language::Japanese);
+    QCOMPARE(status.detailNow(), japanese);
+    setInterfaceLanguage(Language::English);
+    QCOMPARE(status.detailNow(), english);
+    setInterfaceLanguage(Language::Japanese);
+}
+
+// What the broker refuses of a room's topics is said on the caller's thread,
+// in the interface's language.
+void TestMqttLink::aclRefusalInEnglish()
+{
+    auto broker = startedBroker("user room\ntopic write tavrin/c/B/state\n");
+    setInterfaceLanguage(Language::English);
+    MqttLink room(optionsFor(*broker));
+    Watch watch(room);
+    room.start();
+    QTRY_COMPARE_WITH_TIMEOUT(room.status().state, LinkState::Connected, 5000);
+    room.publish("tavrin/c/A/state", "another room's", true);
+    QTRY_COMPARE_WITH_TIMEOUT(watch.refusals.size(), 1, 3000);
+    setInterfaceLanguage(Language::Japanese);
+    QCOMPARE(watch.refusals.first().second,
+             QStringLiteral("The organisers' server refused a message to tavrin/c/A/state (not allowed)."));
 }
 
 QTEST_MAIN(TestMqttLink)

@@ -6,6 +6,8 @@
 #include "conferencesettings.h"
 #include "conferenceswitch.h"
 #include "fonts.h"
+#include "japanesecheck.h"
+#include "language.h"
 #include "loopwatch.h"
 #include "mqttlink.h"
 #include "plugins.h"
@@ -31,6 +33,7 @@ class TestConferenceSwitch : public QObject
 
 private slots:
     void initTestCase();
+    void cleanup() { setInterfaceLanguage(Language::Japanese); } // after a failed check too
     void offUnlessAsked();
     void missingPartIsToldAndTheClockRuns();
     void unusableSettingsAreToldOnce_data();
@@ -49,6 +52,9 @@ private slots:
     void leavingAHungBrokerKeepsTheClockLive();
     void overviewAloneThatCannotOpenFails();
     void overviewFromTheMenu();
+    void markInEitherLanguage_data();
+    void markInEitherLanguage();
+    void roomInEnglish();
 };
 
 namespace {
@@ -646,6 +652,186 @@ void TestConferenceSwitch::overviewFromTheMenu()
     j.conference.openOverview(file); // again: in place of the first
     QTRY_COMPARE(overviews(), 1);
     QVERIFY(!j.conference.isJoined()); // the office's screen is no room
+    clockRuns(f);
+}
+
+Q_DECLARE_METATYPE(LinkState)
+
+// The mark in English says the whole state where the window leaves it the
+// room (a failure's long reason may be cut at its end, as in Japanese), and
+// a switch of language while it is shown words it again, the link's reason
+// for a refusal with it.
+void TestConferenceSwitch::markInEitherLanguage_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<LinkState>("state");
+    QTest::addColumn<bool>("unencrypted");
+    QTest::addColumn<bool>("withoutPassword");
+    QTest::addColumn<QString>("english");  // %1: seconds left; ending in "…": its start
+    QTest::addColumn<QString>("japanese");
+    const QSize design(632, 407);
+    const QSize full(1920, 1080);
+    QTest::newRow("connected, plain, design size")
+        << design << LinkState::Connected << true << true << "Connected, unencrypted" << "暗号化なしで接続中";
+    QTest::newRow("connected without a password, design size")
+        << design << LinkState::Connected << false << true << "Connected to the organisers (no password)"
+        << "本部に接続中（パスワードなし）";
+    QTest::newRow("connecting, design size")
+        << design << LinkState::Connecting << false << false << "Connecting to the organisers…" << "本部に接続しています…";
+    QTest::newRow("waiting, plain, design size")
+        << design << LinkState::Waiting << true << false << "Not connected to the organisers (retry in %1 s) · unencrypted"
+        << "本部に未接続（%1 秒後に再接続）・暗号化なし";
+    QTest::newRow("waiting, 1920x1080")
+        << full << LinkState::Waiting << false << false << "Not connected to the organisers (retry in %1 s)"
+        << "本部に未接続（%1 秒後に再接続）";
+    QTest::newRow("refused, the link's reason, 1920x1080")
+        << full << LinkState::Refused << false << false
+        << "Cannot connect to the organisers (The organisers' server refused…"
+        << "本部に接続できません（ユーザー名かパスワードが違うため…";
+}
+
+void TestConferenceSwitch::markInEitherLanguage()
+{
+    QFETCH(QSize, size);
+    QFETCH(LinkState, state);
+    QFETCH(bool, unencrypted);
+    QFETCH(bool, withoutPassword);
+    QFETCH(QString, english);
+    QFETCH(QString, japanese);
+    RoomFixture f;
+    Form1 &form = f.startRoom();
+    form.resize(size);
+    QTRY_COMPARE(form.size(), size);
+    LinkStatus status;
+    status.state = state;
+    status.nextTryInMs = 600000;
+    if (state == LinkState::Refused) // as the link words it
+        status.wording = [] {
+            return QCoreApplication::translate("MqttLink", "ユーザー名かパスワードが違うため、本部のサーバーに断られました。");
+        };
+    ConferenceMark mark(&form);
+    const auto shows = [&](const QString &expected) {
+        const QString text = mark.text();
+        if (expected.endsWith(QChar(0x2026)))
+            return text.startsWith(expected.chopped(1));
+        if (!expected.contains(QLatin1String("%1")))
+            return text == expected;
+        return text == expected.arg(600) || text == expected.arg(599);
+    };
+    setInterfaceLanguage(Language::English);
+    mark.showStatus(status, unencrypted, withoutPassword);
+    form.Form_Resize();
+    QVERIFY(mark.isVisible());
+    QVERIFY2(shows(english), qPrintable(mark.text()));
+    QVERIFY2(japaneseLeft(mark.text()).isEmpty(), qPrintable(mark.text()));
+    QVERIFY(QFontMetrics(mark.font()).horizontalAdvance(mark.text()) <= mark.width());
+
+    // The widgets hear of it through the event loop, as in the program.
+    setInterfaceLanguage(Language::Japanese);
+    QTRY_VERIFY2(shows(japanese), qPrintable(mark.text()));
+    setInterfaceLanguage(Language::English);
+    QTRY_VERIFY2(shows(english), qPrintable(mark.text()));
+}
+
+// A chair who reads no Japanese: the menu's entries, the join window and
+// what it says of the organisers' file, the mark and the organisers' notice
+// in English, with nothing Japanese but the room's name and the organisers'
+// own words; a switch while they are shown words them again, both ways.
+void TestConferenceSwitch::roomInEnglish()
+{
+    TestBroker broker({{QStringLiteral("room-b"), QStringLiteral("pw-b")}, {QStringLiteral("office"), QStringLiteral("pw-o")}});
+    QVERIFY2(broker.start(), qPrintable(broker.log()));
+    const QString organisers = broker.writeSettings(QStringLiteral("room.ini"), QStringLiteral("room-b"),
+                                                    QStringLiteral("pw-b"), roomLines());
+    setInterfaceLanguage(Language::English);
+    RoomFixture f;
+    Form1 &form = f.startRoom();
+    Joined j(f);
+    const auto entries = [&] {
+        return QStringList{f.action("JoinConferenceAction")->text(), f.action("LeaveConferenceAction")->text(),
+                           f.action("OverviewAction")->text()};
+    };
+    const QStringList english{"Join the conference…", "Leave the conference", "Conference overview…"};
+    QCOMPARE(entries(), english);
+
+    f.action("JoinConferenceAction")->trigger();
+    auto *window = form.findChild<ConferenceJoinWindow *>(QStringLiteral("ConferenceJoinWindow"));
+    QVERIFY(window);
+    QTRY_VERIFY(window->isVisible());
+    QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("ConferenceReadFile")), Qt::LeftButton);
+    auto *chooser = window->findChild<QFileDialog *>(QStringLiteral("ConferenceFileDialog"));
+    QCOMPARE(chooser->windowTitle(), QStringLiteral("Read the organisers' settings file"));
+    chooser->selectFile(organisers);
+    QVERIFY(QMetaObject::invokeMethod(chooser, "accept"));
+    auto *line = window->findChild<QLabel *>(QStringLiteral("ConferenceJoinProblem"));
+    QCOMPARE(line->text(), QStringLiteral("Read \"%1\". Check the settings and press \"Join\".").arg(organisers));
+    // The window's own widgets, not those of a file chooser standing by.
+    const auto own = [&](auto *type) {
+        using Widget = std::remove_pointer_t<decltype(type)>;
+        QList<Widget *> list;
+        for (Widget *w : window->findChildren<Widget *>())
+            if (w->window() == window)
+                list << w;
+        return list;
+    };
+    const auto windowTexts = [&] {
+        QStringList texts{window->windowTitle()};
+        for (const QLabel *l : own((QLabel *)nullptr))
+            texts << l->text();
+        for (const QAbstractButton *b : own((QAbstractButton *)nullptr))
+            texts << b->text() << b->toolTip();
+        for (const QLineEdit *e : own((QLineEdit *)nullptr))
+            texts << e->placeholderText();
+        return texts;
+    };
+    QTRY_VERIFY(window->isVisible());
+    for (const QString &text : windowTexts())
+        QVERIFY2(japaneseLeft(text, {Room}).isEmpty(), qPrintable(text));
+    for (const QAbstractButton *b : own((QAbstractButton *)nullptr))
+        QVERIFY2(b->width() >= b->sizeHint().width(), qPrintable(b->text()));
+    for (const QLabel *l : own((QLabel *)nullptr))
+        QVERIFY2(l->wordWrap() || QFontMetrics(l->font()).horizontalAdvance(l->text()) <= l->contentsRect().width(),
+                 qPrintable(l->text()));
+
+    setInterfaceLanguage(Language::Japanese);
+    QTRY_COMPARE(window->windowTitle(), QStringLiteral("会議全体に参加"));
+    QCOMPARE(window->findChild<QPushButton *>(QStringLiteral("ConferenceJoin"))->text(), QStringLiteral("参加"));
+    QCOMPARE(line->text(), QStringLiteral("「%1」を読み込みました。内容を確かめて「参加」を押してください。").arg(organisers));
+    QCOMPARE(entries(), (QStringList{"会議全体に参加…", "会議から退出", "会議全体の一覧…"}));
+    setInterfaceLanguage(Language::English);
+    QTRY_COMPARE(window->findChild<QLabel *>(QStringLiteral("ConferenceRoomNameLabel"))->text(), QStringLiteral("Room name:"));
+
+    QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("ConferenceJoin")), Qt::LeftButton);
+    QVERIFY2(j.conference.isJoined(), qPrintable(line->text()));
+    QTRY_COMPARE_WITH_TIMEOUT(j.markText(), QStringLiteral("Connected, unencrypted"), 2000);
+
+    LinkOptions office;
+    office.host = QStringLiteral("127.0.0.1");
+    office.port = broker.port();
+    office.tls = false;
+    office.user = QStringLiteral("office");
+    office.password = "pw-o";
+    office.clientId = QStringLiteral("office-test");
+    MqttLink sender(office);
+    sender.start();
+    QTRY_COMPARE_WITH_TIMEOUT(sender.status().state, LinkState::Connected, 3000);
+    RoomNotice n;
+    n.text = QStringLiteral("休憩を 5 分短くしてください");
+    n.from = OrganisersSender;
+    n.serial = 1;
+    sender.publish(noticeTopic(Conference, Room), roomNoticeMessage(n), false);
+    QTRY_COMPARE_WITH_TIMEOUT(shownBoxes(form, "OrganiserNotice").size(), 1, 3000);
+    QMessageBox *notice = shownBoxes(form, "OrganiserNotice").first();
+    QCOMPARE(notice->text(), QStringLiteral("From the organisers: 休憩を 5 分短くしてください"));
+    QCOMPARE(notice->windowTitle(), QStringLiteral("Notice from the organisers"));
+
+    setInterfaceLanguage(Language::Japanese);
+    QTRY_COMPARE(j.markText(), QStringLiteral("暗号化なしで接続中"));
+    QTRY_COMPARE(notice->windowTitle(), QStringLiteral("本部からのお知らせ"));
+    QCOMPARE(notice->text(), QStringLiteral("From the organisers: 休憩を 5 分短くしてください")); // as shown
+    setInterfaceLanguage(Language::English);
+    QTRY_COMPARE(j.markText(), QStringLiteral("Connected, unencrypted"));
+    QCOMPARE(entries(), english);
     clockRuns(f);
 }
 

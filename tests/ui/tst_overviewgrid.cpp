@@ -1,3 +1,5 @@
+#include "japanesecheck.h"
+#include "language.h"
 #include "overviewface.h"
 #include "overviewgrid.h"
 #include "roomstate.h"
@@ -204,6 +206,62 @@ private slots:
             for (QLabel *l : labels)
                 QVERIFY(l->font().pixelSize() <= clockPx);
             QVERIFY2(clockPx >= minClockPixels, qPrintable(QString::number(clockPx)));
+        }
+    }
+
+    // In English, each state of a room in its own words: a delay behind,
+    // ahead and on time, live, silent and offline; the words fit their
+    // bands at twenty rooms on 1920x1080 and eight on 1280x800, and nothing
+    // Japanese is left but the rooms' names and their talks.
+    void cleanup() { setInterfaceLanguage(Language::Japanese); } // after a failed check too
+    void englishTilesFit_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("20 rooms at 1920x1080") << 20 << QSize(1920, 1080);
+        QTest::newRow("8 rooms at 1280x800") << 8 << QSize(1280, 800);
+    }
+    void englishTilesFit()
+    {
+        QFETCH(int, count);
+        QFETCH(QSize, size);
+        setInterfaceLanguage(Language::English);
+        const struct {
+            std::optional<int> behind;
+            RoomTile::Connection connection;
+            bool online;
+            const char *delay;
+            const char *heard;
+        } states[] = {
+            {12, RoomTile::Connection::Live, true, "12 min behind", "Connected"},
+            {-15, RoomTile::Connection::Live, true, "15 min ahead", "Connected"},
+            {0, RoomTile::Connection::Live, true, "On schedule", "Connected"},
+            {1, RoomTile::Connection::Silent, true, "1 min behind", "No reply for 120 s"},
+            {std::nullopt, RoomTile::Connection::Offline, false, "", "Offline"},
+        };
+        QList<TileFace> faces;
+        QStringList theirs;
+        for (int i = 0; i < count; ++i) {
+            const auto &s = states[i % std::size(states)];
+            const QString room = QStringLiteral("第%1会場（国際会議場）").arg(i + 1);
+            theirs << room;
+            faces << tileFace(tileOf(room, QStringLiteral("100:00"), Red, s.behind, s.connection, 120, s.online));
+            QCOMPARE(faces.last().delay, QLatin1String(s.delay));
+            QCOMPARE(faces.last().connection, QLatin1String(s.heard));
+        }
+        theirs << QStringLiteral("山田 太郎");
+        OverviewGrid grid;
+        grid.resize(size);
+        grid.setFaces(faces);
+        grid.show();
+        setInterfaceLanguage(Language::Japanese);
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        for (int i = 0; i < count; ++i) {
+            for (const QLabel *l : grid.tile(i)->findChildren<QLabel *>()) {
+                const QString what = QStringLiteral("%1 of tile %2: '%3'").arg(l->objectName()).arg(i).arg(l->text());
+                QVERIFY2(QFontMetrics(l->font()).horizontalAdvance(l->text()) <= l->width(), qPrintable(what));
+                QVERIFY2(japaneseLeft(l->text(), theirs).isEmpty(), qPrintable(what));
+            }
         }
     }
 

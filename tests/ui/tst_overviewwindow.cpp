@@ -1,4 +1,6 @@
 #include "broker.h"
+#include "japanesecheck.h"
+#include "language.h"
 #include "loopwatch.h"
 #include "mqttlink.h"
 #include "overviewgrid.h"
@@ -122,6 +124,21 @@ QStringList shownRooms(OverviewWindow &w)
     return rooms;
 }
 
+// Every text a person reads in the window: its title, its labels and
+// buttons, the notice field's hint, the tiles' bands.
+QStringList readTexts(QWidget &w)
+{
+    QStringList texts{w.windowTitle()};
+    for (const QLabel *l : w.findChildren<QLabel *>())
+        if (!l->text().isEmpty())
+            texts << l->text();
+    for (const QPushButton *b : w.findChildren<QPushButton *>())
+        texts << b->text();
+    for (const QLineEdit *e : w.findChildren<QLineEdit *>())
+        texts << e->placeholderText();
+    return texts;
+}
+
 qint64 residentKiB()
 {
     QFile f(QStringLiteral("/proc/self/status"));
@@ -153,7 +170,11 @@ private slots:
         QVERIFY2(m_broker->ok(), qPrintable(m_broker->log()));
         QVERIFY2(m_broker->start(), qPrintable(m_broker->log()));
     }
-    void cleanup() { m_broker.reset(); }
+    void cleanup()
+    {
+        m_broker.reset();
+        setInterfaceLanguage(Language::Japanese); // after a failed check too
+    }
 
     // Three rooms through the three colours of the clock: each tile shows
     // the room's text and colour within a second, in the order of the
@@ -358,6 +379,94 @@ private slots:
         QVERIFY(result->text().contains(QStringLiteral("%1 文字まで").arg(MaxNoticeLength)));
         QTest::qWait(300);
         QCOMPARE(heard.size(), 2);
+    }
+
+    // Rooms send values, never words: rooms that published while the
+    // interface was English show the Japanese overview's own words, and a
+    // switch while the window is open words every fixed text, each tile and
+    // the notice line again, both ways, without a new message from any
+    // room. The rooms' names, their talks and the notice as typed stay.
+    void wordsFollowTheOverviewsLanguage()
+    {
+        setInterfaceLanguage(Language::English);
+        Room a(*m_broker, QStringLiteral("A会場")), b(*m_broker, QStringLiteral("B会場")),
+            c(*m_broker, QStringLiteral("C会場"));
+        a.publish(stateOf(QStringLiteral("A会場"), QStringLiteral("03:00"), Green, 0));
+        b.publish(stateOf(QStringLiteral("B会場"), QStringLiteral("03:00"), Green, 5));
+        c.publish(stateOf(QStringLiteral("C会場"), QStringLiteral("03:00"), Green, -3));
+        QTRY_VERIFY_WITH_TIMEOUT(a.link->status().state == LinkState::Connected
+                                     && b.link->status().state == LinkState::Connected
+                                     && c.link->status().state == LinkState::Connected,
+                                 5000);
+        setInterfaceLanguage(Language::Japanese);
+
+        OverviewWindow w(settingsFor(*m_broker), OfficePassword.toUtf8());
+        w.resize(1280, 800);
+        w.show();
+        QTRY_COMPARE_WITH_TIMEOUT(w.grid()->count(), 3, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(w.link()->status().state == LinkState::Connected, 5000);
+        const QString delays = QStringLiteral("予定どおり|予定より 5 分遅れ|予定より 3 分早く進行");
+        const auto delaysShown = [&] {
+            return QStringList{labelOf(w, QStringLiteral("A会場"), "TileDelay"), labelOf(w, QStringLiteral("B会場"), "TileDelay"),
+                               labelOf(w, QStringLiteral("C会場"), "TileDelay")}
+                .join(QLatin1Char('|'));
+        };
+        QCOMPARE(delaysShown(), delays);
+        auto *text = w.findChild<QLineEdit *>(QStringLiteral("OverviewNoticeText"));
+        auto *result = w.findChild<QLabel *>(QStringLiteral("OverviewNoticeResult"));
+        QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("OverviewSend")), Qt::LeftButton);
+        QCOMPARE(result->text(), QStringLiteral("送る連絡を入力してください。"));
+        text->insert(QStringLiteral("休憩を5分短く"));
+        const QStringList japanese = readTexts(w);
+
+        // The window hears of it through the event loop, as in the program.
+        setInterfaceLanguage(Language::English);
+        QTRY_COMPARE(w.windowTitle(), QStringLiteral("Conference overview — jsai2027"));
+        QCOMPARE(delaysShown(), QStringLiteral("On schedule|5 min behind|3 min ahead"));
+        QCOMPARE(labelOf(w, QStringLiteral("A会場"), "TileConnection"), QStringLiteral("Connected"));
+        QCOMPARE(w.findChild<QLabel *>(QStringLiteral("OverviewStatus"))->text(),
+                 QStringLiteral("Connected to the broker, unencrypted · Rooms shown: 3"));
+        QCOMPARE(w.findChild<QLabel *>(QStringLiteral("OverviewNoticeTarget"))->text(), QStringLiteral("To: all rooms"));
+        QCOMPARE(result->text(), QStringLiteral("Type the notice to send."));
+        QCOMPARE(text->text(), QStringLiteral("休憩を5分短く"));
+        const QStringList theirs{QStringLiteral("A会場"), QStringLiteral("B会場"), QStringLiteral("C会場"),
+                                 QStringLiteral("山田 太郎")};
+        for (const QString &shown : readTexts(w))
+            QVERIFY2(japaneseLeft(shown, theirs).isEmpty(), qPrintable(shown));
+        // Once the layout has taken the longer words.
+        for (const QPushButton *button : w.findChildren<QPushButton *>())
+            QTRY_VERIFY2(button->width() >= button->sizeHint().width(), qPrintable(button->text()));
+        for (int i = 0; i < w.grid()->count(); ++i) {
+            for (const QLabel *l : w.grid()->tile(i)->findChildren<QLabel *>())
+                QVERIFY2(QFontMetrics(l->font()).horizontalAdvance(l->text()) <= l->width(), qPrintable(l->text()));
+        }
+        // A room's change in English words too.
+        b.publish(stateOf(QStringLiteral("B会場"), QStringLiteral("03:01"), Green, 6));
+        QTRY_COMPARE_WITH_TIMEOUT(labelOf(w, QStringLiteral("B会場"), "TileDelay"), QStringLiteral("6 min behind"), 3000);
+        b.publish(stateOf(QStringLiteral("B会場"), QStringLiteral("03:00"), Green, 5));
+        QTRY_COMPARE_WITH_TIMEOUT(labelOf(w, QStringLiteral("B会場"), "TileDelay"), QStringLiteral("5 min behind"), 3000);
+
+        setInterfaceLanguage(Language::Japanese);
+        QTRY_COMPARE(readTexts(w), japanese);
+    }
+
+    // A room's name is shown as the room gave it, even one that looks like
+    // a placeholder of the window's own sentences.
+    void roomNameLikeAPlaceholderStaysAsItIs()
+    {
+        OverviewWindow w(settingsFor(*m_broker), OfficePassword.toUtf8());
+        w.show();
+        const QString room = QStringLiteral("%2会場");
+        w.model()->take(stateTopic(Conference, room), roomStateMessage(stateOf(room, QStringLiteral("01:00"), Green)), 0);
+        QTRY_COMPARE(w.grid()->count(), 1);
+        auto *text = w.findChild<QLineEdit *>(QStringLiteral("OverviewNoticeText"));
+        auto *send = w.findChild<QPushButton *>(QStringLiteral("OverviewSend"));
+        auto *result = w.findChild<QLabel *>(QStringLiteral("OverviewNoticeResult"));
+        text->insert(QStringLiteral("休憩"));
+        QTest::mouseClick(send, Qt::LeftButton);
+        text->insert(QStringLiteral("もう一度"));
+        QTest::mouseClick(send, Qt::LeftButton);
+        QVERIFY2(result->text().startsWith(QStringLiteral("%2会場 へは 10 秒に 1 回まで送れます。")), qPrintable(result->text()));
     }
 
     // At 1920x1080 with twenty rooms and at 1280x800 with eight, in the
