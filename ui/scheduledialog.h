@@ -55,7 +55,15 @@ signals:
 public slots:
     void accept() override;
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
+    void retranslate();
+    void retranslateFixed();
+    void nameDays();
+    void nameRooms();
+    void nameSessions();
     void fillRooms();
     void fillSessions();
     void sessionPicked();
@@ -78,6 +86,11 @@ private:
     QSpinBox *m_minutes;
     QTreeWidget *m_preview;
     QLabel *m_error;
+    QLabel *m_dayLabel;
+    QLabel *m_roomLabel;
+    QLabel *m_hoursLabel;
+    QLabel *m_hoursTo;
+    QLabel *m_splitLabel;
     QDialogButtonBox *m_buttons;
     bool m_settingHours = false;
     RunState m_run = RunState::Ready;
