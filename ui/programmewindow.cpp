@@ -292,10 +292,12 @@ void ProgrammeWindow::createControls()
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSizeConstraint(QLayout::SetNoConstraint);
     auto *scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("ProgrammeWindowScroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     outer->addWidget(scroll);
     auto *content = new QWidget(scroll);
+    content->setObjectName(QStringLiteral("ProgrammeWindowContent"));
     scroll->setWidget(content);
 
     m_model = new ProgrammeTableModel(m_session, this);

@@ -3,6 +3,7 @@
 #include "form1.h"
 #include "freeplace.h"
 #include "programmenumbers.h"
+#include "wordedbuttonbox.h"
 
 #include <QComboBox>
 #include <QDateTime>
@@ -92,7 +93,7 @@ ScheduleDialog::ScheduleDialog(const Schedule &schedule, int defaultSharePercent
     , m_hoursLabel(new QLabel(this))
     , m_hoursTo(new QLabel(this))
     , m_splitLabel(new QLabel(this))
-    , m_buttons(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this))
+    , m_buttons(new WordedButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this))
 {
     setObjectName(QStringLiteral("ScheduleDialog"));
     setModal(false);
@@ -110,6 +111,8 @@ ScheduleDialog::ScheduleDialog(const Schedule &schedule, int defaultSharePercent
     m_preview->setObjectName(QStringLiteral("SchedulePreview"));
     m_error->setObjectName(QStringLiteral("ScheduleError"));
     m_buttons->setObjectName(QStringLiteral("ScheduleButtons"));
+    m_buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("ScheduleLoad"));
+    m_buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("ScheduleCancel"));
     m_dayLabel->setObjectName(QStringLiteral("ScheduleDayLabel"));
     m_roomLabel->setObjectName(QStringLiteral("ScheduleRoomLabel"));
     m_hoursLabel->setObjectName(QStringLiteral("ScheduleHoursLabel"));
@@ -126,6 +129,10 @@ ScheduleDialog::ScheduleDialog(const Schedule &schedule, int defaultSharePercent
     m_share->setChecked(true);
     m_error->setWordWrap(true);
     m_error->setStyleSheet(QStringLiteral("color: #b00000"));
+    m_buttons->setWording([this] {
+        m_buttons->button(QDialogButtonBox::Ok)->setText(tr("読み込む"));
+        m_buttons->button(QDialogButtonBox::Cancel)->setText(tr("キャンセル"));
+    });
 
     m_preview->setRootIsDecorated(false);
     m_preview->setSelectionMode(QAbstractItemView::NoSelection);
@@ -214,8 +221,6 @@ void ScheduleDialog::retranslateFixed()
     m_hoursLabel->setText(tr("時間："));
     m_hoursTo->setText(tr("〜", "from one time to another"));
     m_splitLabel->setText(tr("討論："));
-    m_buttons->button(QDialogButtonBox::Ok)->setText(tr("読み込む"));
-    m_buttons->button(QDialogButtonBox::Cancel)->setText(tr("キャンセル"));
     m_preview->setHeaderLabels({tr("開始"), tr("番号"), tr("題目"), tr("発表者"), tr("口演"), tr("討論")});
 }
 

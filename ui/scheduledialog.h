@@ -7,12 +7,12 @@
 #include <QDialog>
 
 class QComboBox;
-class QDialogButtonBox;
 class QLabel;
 class QRadioButton;
 class QSpinBox;
 class QTimeEdit;
 class QTreeWidget;
+class WordedButtonBox;
 
 // Where the chair picks the slot of a schedule XML that becomes the
 // programme: the day, the room (those of that day), the hours (a session
@@ -91,7 +91,7 @@ private:
     QLabel *m_hoursLabel;
     QLabel *m_hoursTo;
     QLabel *m_splitLabel;
-    QDialogButtonBox *m_buttons;
+    WordedButtonBox *m_buttons;
     bool m_settingHours = false;
     RunState m_run = RunState::Ready;
     bool m_putAway = false;

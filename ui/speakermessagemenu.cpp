@@ -4,6 +4,7 @@
 #include "notice.h"
 #include "programmenumbers.h"
 #include "speakermessage.h"
+#include "wordedbuttonbox.h"
 
 #include <QAction>
 #include <QDialog>
@@ -77,10 +78,6 @@ void SpeakerMessageMenu::retranslateFreeInput()
     if (auto *hint = m_input->findChild<QLabel *>(QStringLiteral("SpeakerMessageHint")))
         hint->setText(tr("話者用画面に表示する文（%1 字まで）")
                           .arg(shownNumber(SpeakerMessage::MaxLength)));
-    if (auto *buttons = m_input->findChild<QDialogButtonBox *>(QStringLiteral("SpeakerMessageButtons"))) {
-        buttons->button(QDialogButtonBox::Ok)->setText(tr("表示"));
-        buttons->button(QDialogButtonBox::Cancel)->setText(tr("キャンセル"));
-    }
 }
 
 // Not modal: the clock, the buttons and the chair's keys go on working while
@@ -106,8 +103,14 @@ void SpeakerMessageMenu::openFreeInput()
     if (m_message->isShown())
         text->setText(m_message->text());
     layout->addWidget(text);
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
+    auto *buttons = new WordedButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
     buttons->setObjectName(QStringLiteral("SpeakerMessageButtons"));
+    buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("SpeakerMessageShow"));
+    buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("SpeakerMessageCancel"));
+    buttons->setWording([buttons] {
+        buttons->button(QDialogButtonBox::Ok)->setText(tr("表示"));
+        buttons->button(QDialogButtonBox::Cancel)->setText(tr("キャンセル"));
+    });
     layout->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
