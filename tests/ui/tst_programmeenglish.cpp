@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMap>
+#include <QMessageBox>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QSpinBox>
@@ -392,6 +393,39 @@ void TestProgrammeEnglish::englishThatFits()
     const QString current = f.strip("ProgrammeCurrent")->text();
     QVERIFY2(current.startsWith(QStringLiteral("Now: B-2-")), qPrintable(current));
     QVERIFY2(japaneseIn({{QStringLiteral("ProgrammeCurrent"), current}}, allowed).isEmpty(), qPrintable(current));
+
+    // A step refused while the clock runs, told in the strip and the window.
+    f.click("Command1");
+    QVERIFY(!f.programme().previousTalk());
+    QCOMPARE(f.window->status(), QStringLiteral("Reset first to change the talk"));
+    QCOMPARE(f.strip("ProgrammeHint")->text(), QStringLiteral("Reset first to change the talk"));
+    f.run(QStringLiteral("31"));
+
+    // A file that cannot be read: the notice in English around the reader's
+    // own reason.
+    const QString missing = QDir(f.dir()).filePath(QStringLiteral("none.csv"));
+    QVERIFY(!f.programme().open(missing));
+    auto *notice = f.form().findChild<QMessageBox *>(QStringLiteral("ProgrammeNotice"));
+    QVERIFY(notice);
+    QVERIFY2(notice->text().startsWith(QStringLiteral("The programme could not be read.\n")), qPrintable(notice->text()));
+    QVERIFY(notice->text().endsWith(QStringLiteral("The programme opened before stays in use.")));
+    wrong = japaneseIn({{QStringLiteral("ProgrammeNotice"), notice->text()}}, {readProgrammeFile(missing).error});
+    QVERIFY2(wrong.isEmpty(), qPrintable(notice->text()));
+    notice->close();
+
+    // The schedule dialog, where the room places it on this screen.
+    QVERIFY(f.programme().open(QStringLiteral(TAVRIN_FIXTURES "/two-days.xml")));
+    auto *dialog = f.form().findChild<ScheduleDialog *>(QStringLiteral("ScheduleDialog"));
+    QVERIFY(dialog);
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    const Schedule schedule = twoDays();
+    texts = textsOf(dialog);
+    wrong = japaneseIn(texts, contentsOf(schedule) + libraryTexts(f.session(), schedule));
+    QVERIFY2(wrong.isEmpty(), qPrintable(described(texts, wrong)));
+    QCOMPARE(texts.value(QStringLiteral("ScheduleDialog/ScheduleSession/0")), QStringLiteral("Session 1 (9:00–9:56)"));
+    cut = cutIn(dialog);
+    QVERIFY2(cut.isEmpty(), qPrintable(lines(cut)));
+    dialog->close();
 }
 
 // Everything of the programme open and shown in Japanese while a talk is
