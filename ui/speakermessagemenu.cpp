@@ -51,6 +51,8 @@ SpeakerMessageMenu::~SpeakerMessageMenu()
 // message already shown stays as it was sent.
 void SpeakerMessageMenu::retranslate()
 {
+    if (!m_submenu)
+        return; // the room's menu went first, and its entries with it
     m_submenu->setTitle(tr("話者へのメッセージ"));
     const QStringList presets = SpeakerMessage::presets();
     for (qsizetype i = 0; i < m_presets.size(); ++i) {
