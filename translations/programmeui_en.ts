@@ -50,7 +50,7 @@
     </message>
     <message>
         <source>最初の講演の時間は、リセットしたときに入ります</source>
-        <translation>The first talk&apos;s minutes go in at Reset</translation>
+        <translation>The first talk&apos;s minutes are entered at Reset</translation>
     </message>
     <message>
         <source>前に開いたプログラムがそのまま使われます。</source>
@@ -58,7 +58,7 @@
     </message>
     <message>
         <source>時計はこのまま使えます。</source>
-        <translation>The clock works on as it is.</translation>
+        <translation>The clock works as before.</translation>
     </message>
     <message>
         <source>プログラムを読み込めませんでした。
