@@ -441,7 +441,8 @@ void TestProgrammeEnglish::switchWhileShown()
     f.session().setCancelled(3, true);
     f.window->selectTalk(3);
     f.window->showStatus(QStringLiteral("講演の状態を確かめてください"));
-    f.programme().message()->show(SpeakerMessage::presets().at(0));
+    const QString sent = SpeakerMessage::presets().at(0); // sent in Japanese, it stays so
+    f.programme().message()->show(sent);
     f.room().speaker()->setOpen(true);
     SpeakerScreen *speaker = f.room().speaker()->view();
     QVERIFY(speaker);
@@ -489,7 +490,6 @@ void TestProgrammeEnglish::switchWhileShown()
         return it == keys.end() ? name : *it;
     };
     QCOMPARE(english.value(key(status)), japanese.value(key(status)));
-    const QString sent = SpeakerMessage::presets().at(0);
     const QStringList allowed = contentsOf(f.session().programme()) + contentsOf(schedule)
         + libraryTexts(f.session(), schedule) + QStringList{japanese.value(key(status)), sent};
     const QStringList wrong = japaneseIn(english, allowed);
