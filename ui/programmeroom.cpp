@@ -6,8 +6,10 @@
 #include "conferenceroom.h"
 #include "form1.h"
 #include "freeplace.h"
+#include "language.h"
 #include "notice.h"
 #include "programmefile.h"
+#include "programmenumbers.h"
 #include "programmeviews.h"
 #include "programmewindow.h"
 #include "roommenu.h"
@@ -31,7 +33,7 @@
 
 namespace {
 
-const QString RefusedWhileRunning = QStringLiteral("講演の切り替えは、リセットしてからできます");
+const char *const RefusedWhileRunning = QT_TRANSLATE_NOOP("ProgrammeRoom", "講演の切り替えは、リセットしてからできます");
 
 // A session's programme, read in a few milliseconds; anything larger is read
 // off the clock's thread.
@@ -59,6 +61,7 @@ ProgrammeRoom::ProgrammeRoom(Form1 *form, ConferenceRoom *room, const QString &s
     form->setAcceptDrops(true);
     form->installEventFilter(this);
     buildMenu();
+    connect(languageNotifier(), &LanguageNotifier::changed, this, &ProgrammeRoom::retranslate);
     // The strip under the banners, the speaker screen's line and band, and
     // the message menu; the hints shown in the strip.
     auto *views = new ProgrammeViews(form, room, m_session, m_message, this);
@@ -90,21 +93,43 @@ void ProgrammeRoom::buildMenu()
 {
     QMenu *menu = m_room->menu()->menu();
     menu->addSeparator();
-    m_openAction = menu->addAction(QStringLiteral("プログラムを開く…"), this, &ProgrammeRoom::chooseFile);
+    m_openAction = menu->addAction(QString(), this, &ProgrammeRoom::chooseFile);
     m_openAction->setObjectName(QStringLiteral("OpenProgrammeAction"));
-    m_nextAction = menu->addAction(QStringLiteral("次の講演"), this, &ProgrammeRoom::nextTalk);
+    m_nextAction = menu->addAction(QString(), this, &ProgrammeRoom::nextTalk);
     m_nextAction->setObjectName(QStringLiteral("NextTalkAction"));
     m_nextAction->setShortcut(Qt::Key_N);
-    m_previousAction = menu->addAction(QStringLiteral("前の講演"), this, &ProgrammeRoom::previousTalk);
+    m_previousAction = menu->addAction(QString(), this, &ProgrammeRoom::previousTalk);
     m_previousAction->setObjectName(QStringLiteral("PreviousTalkAction"));
     m_previousAction->setShortcut(Qt::Key_P);
-    m_windowAction = menu->addAction(QStringLiteral("プログラム表…"), this, &ProgrammeRoom::showProgrammeWindow);
+    m_windowAction = menu->addAction(QString(), this, &ProgrammeRoom::showProgrammeWindow);
     m_windowAction->setObjectName(QStringLiteral("ProgrammeWindowAction"));
     // The keys act through ChairKeys, which keeps them off in a minute box.
     for (QAction *a : {m_nextAction, m_previousAction})
         a->setShortcutContext(Qt::WidgetShortcut);
     connect(menu, &QMenu::aboutToShow, this, &ProgrammeRoom::refreshMenu);
+    retranslate();
     refreshMenu();
+}
+
+// The menu's entries, and the file dialog's own texts while it is open; a
+// notice or a hint already shown stays as it was worded.
+void ProgrammeRoom::retranslate()
+{
+    m_openAction->setText(tr("プログラムを開く…"));
+    m_nextAction->setText(tr("次の講演"));
+    m_previousAction->setText(tr("前の講演"));
+    m_windowAction->setText(tr("プログラム表…"));
+    if (m_fileDialog)
+        nameFileDialog(m_fileDialog);
+}
+
+void ProgrammeRoom::nameFileDialog(QFileDialog *dialog)
+{
+    dialog->setWindowTitle(tr("プログラムを開く"));
+    const QStringList filters{tr("プログラム (*.csv *.xml)"), tr("すべてのファイル (*)")};
+    const int chosen = std::max(0, int(dialog->nameFilters().indexOf(dialog->selectedNameFilter())));
+    dialog->setNameFilters(filters);
+    dialog->selectNameFilter(filters.value(chosen, filters.first()));
 }
 
 void ProgrammeRoom::refreshMenu()
@@ -180,11 +205,11 @@ bool ProgrammeRoom::take(const ProgrammeFileRead &read, const QString &absolute)
         return true;
     }
     if (!read.csv.ok()) {
-        refuseFile(QStringLiteral("「%1」: %2").arg(QDir::toNativeSeparators(absolute), read.csv.error));
+        refuseFile(tr("「%1」: %2", "a file, then why it cannot be read").arg(QDir::toNativeSeparators(absolute), read.csv.error));
         return false;
     }
     if (read.csv.programme.isEmpty()) {
-        refuseFile(QStringLiteral("「%1」には講演が 1 件もありません。").arg(QDir::toNativeSeparators(absolute)));
+        refuseFile(tr("「%1」には講演が 1 件もありません。").arg(QDir::toNativeSeparators(absolute)));
         return false;
     }
     // A slot still to be picked from a schedule opened before is not wanted now.
@@ -223,7 +248,7 @@ void ProgrammeRoom::load(const Programme &programme, const QString &path)
         m_room->remember(OptionKey::ProgrammeFile, path);
     }
     if (m_session->current() < 0) {
-        emit hint(QStringLiteral("このプログラムには、時計に入れられる講演がありません"));
+        emit hint(tr("このプログラムには、時計に入れられる講演がありません"));
         return;
     }
     // While the clock runs, the run is not the programme's: the current
@@ -231,17 +256,17 @@ void ProgrammeRoom::load(const Programme &programme, const QString &path)
     if (isReady())
         makeCurrent(m_session->current());
     else
-        emit hint(QStringLiteral("最初の講演の時間は、リセットしたときに入ります"));
+        emit hint(tr("最初の講演の時間は、リセットしたときに入ります"));
 }
 
 void ProgrammeRoom::refuseFile(const QString &text)
 {
-    const QString after = m_session->isLoaded() ? QStringLiteral("前に開いたプログラムがそのまま使われます。")
-                                                : QStringLiteral("時計はこのまま使えます。");
+    const QString after = m_session->isLoaded() ? tr("前に開いたプログラムがそのまま使われます。")
+                                                : tr("時計はこのまま使えます。");
     if (m_notice)
         m_notice->close();
     m_notice = openNotice(m_form, QStringLiteral("ProgrammeNotice"),
-                          QStringLiteral("プログラムを読み込めませんでした。\n%1\n\n%2").arg(text, after));
+                          tr("プログラムを読み込めませんでした。\n%1\n\n%2").arg(text, after));
 }
 
 QString ProgrammeRoom::startFolder() const
@@ -261,10 +286,10 @@ void ProgrammeRoom::chooseFile()
     }
     // Never modal: the clock, its buttons and the chair's keys go on working
     // while the chair looks for the file.
-    auto *dialog = newFileDialog(m_form, QStringLiteral("プログラムを開く"), QFileDialog::AcceptOpen);
+    auto *dialog = newFileDialog(m_form, QString(), QFileDialog::AcceptOpen);
     dialog->setObjectName(QStringLiteral("ProgrammeFileDialog"));
     dialog->setDirectory(startFolder());
-    dialog->setNameFilter(QStringLiteral("プログラム (*.csv *.xml);;すべてのファイル (*)"));
+    nameFileDialog(dialog);
     dialog->setFileMode(QFileDialog::ExistingFile);
     connect(dialog, &QFileDialog::fileSelected, this, [this](const QString &file) { open(file); });
     m_fileDialog = dialog;
@@ -344,7 +369,7 @@ bool ProgrammeRoom::makeCurrent(int index)
         return false;
     const Talk talk = talks.at(index);
     if (talk.cancelled) {
-        emit hint(QStringLiteral("取り消した講演は選べません"));
+        emit hint(tr("取り消した講演は選べません"));
         return false;
     }
     if (!canTake(talk)) {
@@ -356,9 +381,8 @@ bool ProgrammeRoom::makeCurrent(int index)
         // stays current: the boxes and the programme never disagree.
         const TimerState &state = m_form->state();
         m_form->enterMinutes(state.time1, state.time2);
-        emit hint(QStringLiteral("この講演の時間（%1＋%2 分）は時計に入れられません")
-                      .arg(talk.talkMinutes)
-                      .arg(talk.discussionMinutes));
+        emit hint(tr("この講演の時間（%1＋%2 分）は時計に入れられません")
+                      .arg(shownNumber(talk.talkMinutes), shownNumber(talk.discussionMinutes)));
         return false;
     }
     m_entered = Entered{index, talk.code, talk.title, talk.speakers, talk.talkMinutes, talk.discussionMinutes};
@@ -369,11 +393,11 @@ bool ProgrammeRoom::makeCurrent(int index)
 bool ProgrammeRoom::refusesStep()
 {
     if (!m_session->isLoaded()) {
-        emit hint(QStringLiteral("プログラムが読み込まれていません"));
+        emit hint(tr("プログラムが読み込まれていません"));
         return true;
     }
     if (!isReady()) {
-        emit hint(RefusedWhileRunning);
+        emit hint(tr(RefusedWhileRunning));
         return true;
     }
     return false;
@@ -385,7 +409,7 @@ bool ProgrammeRoom::nextTalk()
         return false;
     const int next = m_session->nextIndex();
     if (next < 0) {
-        emit hint(QStringLiteral("この後に講演はありません"));
+        emit hint(tr("この後に講演はありません"));
         return false;
     }
     return makeCurrent(next);
@@ -397,7 +421,7 @@ bool ProgrammeRoom::previousTalk()
         return false;
     const int previous = m_session->previousIndex();
     if (previous < 0) {
-        emit hint(QStringLiteral("これより前に講演はありません"));
+        emit hint(tr("これより前に講演はありません"));
         return false;
     }
     return makeCurrent(previous);

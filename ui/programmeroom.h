@@ -93,6 +93,8 @@ private:
     };
 
     void buildMenu();
+    void retranslate();
+    void nameFileDialog(QFileDialog *dialog);
     void refreshMenu();
     void showProgrammeWindow();
     bool isReady() const;

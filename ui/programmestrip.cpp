@@ -2,8 +2,12 @@
 
 #include "fonts.h"
 #include "form1.h"
+#include "programmenumbers.h"
+#include "schedule.h"
 #include "speakermessage.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QFontMetrics>
 #include <QLabel>
 
@@ -31,8 +35,6 @@ constexpr QRgb MarkColour = 0x000000;
 constexpr QRgb MarkBackColour = 0xFFFFFF;
 constexpr QRgb WindowColour = 0x000000;
 
-const QString Separator = QStringLiteral("　");
-
 // Without a background of its own a widget shows the black window beneath.
 void setColours(QWidget *w, QRgb fore, std::optional<QRgb> back = std::nullopt)
 {
@@ -56,13 +58,15 @@ QString oneLine(QString text)
     return text;
 }
 
+// "B-2-01　山田 太郎「題目」": the talk's number, its speaker, its title.
 QString talkText(const TalkSummary &talk)
 {
     QString text = talkNumber(talk);
     if (!talk.presenter.isEmpty())
-        text += Separator + talk.presenter;
+        text = QCoreApplication::translate("ProgrammeStrip", "%1　%2", "a talk's number, then its speaker")
+                   .arg(text, talk.presenter);
     if (!talk.title.isEmpty())
-        text += QStringLiteral("「%1」").arg(talk.title);
+        text = QCoreApplication::translate("ProgrammeStrip", "%1「%2」", "a talk, then its title").arg(text, talk.title);
     return oneLine(text);
 }
 
@@ -82,7 +86,10 @@ QFont fontForLines(int height, float maxPoints)
 
 QString talkNumber(const TalkSummary &talk)
 {
-    return talk.code.isEmpty() ? QStringLiteral("No. %1").arg(talk.index + 1) : talk.code;
+    if (!talk.code.isEmpty())
+        return talk.code;
+    return QCoreApplication::translate("ProgrammeStrip", "No. %1", "a talk without a number: its place")
+        .arg(shownNumber(talk.index + 1));
 }
 
 ProgrammeStrip::ProgrammeStrip(Form1 *form)
@@ -128,6 +135,7 @@ QLabel *ProgrammeStrip::addLabel(const char *name, QRgb fore, std::optional<QRgb
 
 void ProgrammeStrip::follow(const Session *session, const SpeakerMessage *message)
 {
+    m_session = session;
     showFace(session->face());
     showMessage(message->text());
     connect(session, &Session::faceChanged, this, &ProgrammeStrip::showFace);
@@ -164,22 +172,45 @@ void ProgrammeStrip::endHint()
 
 QString ProgrammeStrip::currentLine(const TalkSummary &talk)
 {
-    return QStringLiteral("現在：") + (talk.isValid() ? talkText(talk) : QStringLiteral("なし"));
+    if (!talk.isValid())
+        return tr("現在：なし");
+    return tr("現在：%1", "the talk being timed").arg(talkText(talk));
 }
 
 QString ProgrammeStrip::nextLine(const TalkSummary &talk)
 {
     if (!talk.isValid())
-        return QStringLiteral("次：なし（最後の講演です）");
-    const QString at = talk.plannedStart.isValid()
-        ? talk.plannedStart.toString(QStringLiteral("HH:mm")) + Separator
-        : QString();
-    return QStringLiteral("次：") + at + talkText(talk);
+        return tr("次：なし（最後の講演です）");
+    if (!talk.plannedStart.isValid())
+        return tr("次：%1", "the next talk").arg(talkText(talk));
+    return tr("次：%1　%2", "the next talk's planned start, then the talk")
+        .arg(shownTime(talk.plannedStart), talkText(talk));
 }
 
 QString ProgrammeStrip::messageLine(const QString &text)
 {
-    return QStringLiteral("話者へのメッセージを表示中：") + text;
+    return tr("話者へのメッセージを表示中：%1").arg(text);
+}
+
+void ProgrammeStrip::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    QWidget::changeEvent(event);
+}
+
+// The lines are worded anew from what they show; a hint stays as it was
+// given until it goes.
+void ProgrammeStrip::retranslate()
+{
+    layOut();
+}
+
+// The session's pace in the interface's language now: the face keeps the
+// words of when it was made.
+QString ProgrammeStrip::pace() const
+{
+    return m_session ? paceLine(m_session->pace()) : m_face.paceLine;
 }
 
 QList<ProgrammeStrip::Line> ProgrammeStrip::linesToShow() const
@@ -193,8 +224,8 @@ QList<ProgrammeStrip::Line> ProgrammeStrip::linesToShow() const
     }
     if (!m_hint.isEmpty())
         lines.append({m_hintLabel, m_hint});
-    else if (m_face.loaded && !m_face.paceLine.isEmpty())
-        lines.append({m_pace, m_face.paceLine});
+    else if (m_face.loaded && !pace().isEmpty())
+        lines.append({m_pace, pace()});
     return lines;
 }
 

@@ -3,6 +3,7 @@
 #include "session.h"
 
 #include <QList>
+#include <QPointer>
 #include <QRgb>
 #include <QRect>
 #include <QString>
@@ -48,6 +49,9 @@ public:
     static QString nextLine(const TalkSummary &talk);
     static QString messageLine(const QString &text);
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     struct Line
     {
@@ -56,6 +60,8 @@ private:
     };
 
     QLabel *addLabel(const char *name, QRgb fore, std::optional<QRgb> back = std::nullopt);
+    void retranslate();
+    QString pace() const;
     QList<Line> linesToShow() const;
     void endHint();
     void layOut();
@@ -70,6 +76,7 @@ private:
     QLabel *m_next;
     QLabel *m_pace;
     QLabel *m_hintLabel;
+    QPointer<const Session> m_session;
     SessionFace m_face;
     QString m_messageText;
     QString m_hint;

@@ -2,6 +2,7 @@
 
 #include "conferenceroom.h"
 #include "form1.h"
+#include "language.h"
 #include "programmestrip.h"
 #include "roommenu.h"
 #include "session.h"
@@ -24,11 +25,19 @@ ProgrammeViews::ProgrammeViews(Form1 *form, ConferenceRoom *room, const Session 
     m_speaker->setNamesTalk(room->options().programmeOnSpeaker);
 
     QMenu *menu = room->menu()->menu();
-    m_namesTalk = menu->addAction(QStringLiteral("話者用画面に講演者名を表示"), this, &ProgrammeViews::setNamesTalk);
+    m_namesTalk = menu->addAction(QString(), this, &ProgrammeViews::setNamesTalk);
     m_namesTalk->setObjectName(QStringLiteral("SpeakerTalkAction"));
     m_namesTalk->setCheckable(true);
     m_namesTalk->setChecked(m_speaker->namesTalk());
     m_messageMenu = new SpeakerMessageMenu(form, message, menu, this);
+    connect(languageNotifier(), &LanguageNotifier::changed, this, &ProgrammeViews::retranslate);
+    retranslate();
+}
+
+void ProgrammeViews::retranslate()
+{
+    if (m_namesTalk)
+        m_namesTalk->setText(tr("話者用画面に講演者名を表示"));
 }
 
 ProgrammeViews::~ProgrammeViews()

@@ -35,6 +35,7 @@ public:
     void showHint(const QString &text);
 
 private:
+    void retranslate();
     void setNamesTalk(bool on);
 
     Form1 *m_form;

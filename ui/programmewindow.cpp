@@ -3,10 +3,12 @@
 #include "besideclock.h"
 #include "freeplace.h"
 #include "programmefile.h"
+#include "programmenumbers.h"
 #include "schedule.h"
 #include "session.h"
 
 #include <QAbstractTableModel>
+#include <QCoreApplication>
 #include <QDir>
 #include <QEvent>
 #include <QFileDialog>
@@ -22,6 +24,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QSpinBox>
+#include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -38,7 +41,7 @@ const QString CurrentMark = QStringLiteral("▶");
 // "14:10": minutes and seconds of a length.
 QString length(qint64 seconds)
 {
-    return QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
+    return QStringLiteral("%1:%2").arg(shownNumber(seconds / 60), shownNumber(seconds % 60).rightJustified(2, QLatin1Char('0')));
 }
 
 // "+2:10" over the plan, "−0:45" under it (a minus sign, not a hyphen).
@@ -49,29 +52,52 @@ QString overUnder(qint64 seconds)
     return (seconds > 0 ? QStringLiteral("+") : QStringLiteral("−")) + length(std::abs(seconds));
 }
 
+QString translated(const char *text)
+{
+    return QCoreApplication::translate("ProgrammeTable", text);
+}
+
 // How the status line names a talk: its number as printed, else its place.
 QString talkName(const Talk &talk, int index)
 {
-    return talk.code.isEmpty() ? QStringLiteral("%1 番目の講演").arg(index + 1) : talk.code;
+    if (!talk.code.isEmpty())
+        return talk.code;
+    return QCoreApplication::translate("ProgrammeWindow", "%1 番目の講演").arg(shownNumber(index + 1));
 }
 
 QString plannedMinutes(const Talk &talk)
 {
-    return QStringLiteral("%1 + %2").arg(talk.talkMinutes).arg(talk.discussionMinutes);
+    return QStringLiteral("%1 + %2").arg(shownNumber(talk.talkMinutes), shownNumber(talk.discussionMinutes));
 }
+
+// The states a talk's row tells, the widest of which its column is made for.
+const char *const States[] = {
+    QT_TRANSLATE_NOOP("ProgrammeTable", "取消"),   QT_TRANSLATE_NOOP("ProgrammeTable", "予定外"),
+    QT_TRANSLATE_NOOP("ProgrammeTable", "終了"),   QT_TRANSLATE_NOOP("ProgrammeTable", "講演中"),
+    QT_TRANSLATE_NOOP("ProgrammeTable", "次に計時"),
+};
+enum StateText { Cancelled, NotTimed, Ended, Held, TimedNext };
 
 QString stateOf(const Talk &talk, bool current)
 {
     if (talk.cancelled)
-        return QStringLiteral("取消");
+        return translated(States[Cancelled]);
     if (!canTake(talk))
-        return QStringLiteral("予定外");
+        return translated(States[NotTimed]);
     if (talk.actualSeconds)
-        return QStringLiteral("終了");
+        return translated(States[Ended]);
     if (current)
-        return talk.held() ? QStringLiteral("講演中") : QStringLiteral("次に計時");
+        return translated(States[talk.held() ? Held : TimedNext]);
     return QString();
 }
+
+const char *const Headers[Columns] = {
+    QT_TRANSLATE_NOOP("ProgrammeTable", "番号"),     QT_TRANSLATE_NOOP("ProgrammeTable", "発表者"),
+    QT_TRANSLATE_NOOP("ProgrammeTable", "題目"),     QT_TRANSLATE_NOOP("ProgrammeTable", "予定開始"),
+    QT_TRANSLATE_NOOP("ProgrammeTable", "開始"),     QT_TRANSLATE_NOOP("ProgrammeTable", "予定（分）"),
+    QT_TRANSLATE_NOOP("ProgrammeTable", "実際"),     QT_TRANSLATE_NOOP("ProgrammeTable", "差"),
+    QT_TRANSLATE_NOOP("ProgrammeTable", "状態"),
+};
 
 // The least a placed window may be, frame included, so that at least a row
 // of the table and the buttons can be scrolled to.
@@ -107,6 +133,14 @@ public:
         endResetModel();
     }
 
+    // Every header and cell worded again; rows, selection and scrolling stay.
+    void retranslate()
+    {
+        emit headerDataChanged(Qt::Horizontal, 0, Columns - 1);
+        if (rowCount() > 0)
+            emit dataChanged(index(0, 0), index(rowCount() - 1, Columns - 1));
+    }
+
     int rowCount(const QModelIndex &parent = {}) const override
     {
         return parent.isValid() ? 0 : int(m_session->programme().talks.size());
@@ -118,12 +152,9 @@ public:
     {
         if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
             return QAbstractTableModel::headerData(section, orientation, role);
-        static const QStringList names{
-            QStringLiteral("番号"), QStringLiteral("発表者"), QStringLiteral("題目"),
-            QStringLiteral("予定開始"), QStringLiteral("開始"), QStringLiteral("予定（分）"),
-            QStringLiteral("実際"), QStringLiteral("差"), QStringLiteral("状態"),
-        };
-        return names.value(section);
+        if (section < 0 || section >= Columns)
+            return {};
+        return translated(Headers[section]);
     }
 
     QVariant data(const QModelIndex &index, int role) const override
@@ -172,10 +203,10 @@ private:
             return QString(talk.title).replace(QLatin1Char('\n'), QLatin1Char(' '));
         case PlannedStart: {
             const QTime start = m_starts.value(row);
-            return start.isValid() ? start.toString(QStringLiteral("HH:mm")) : QString();
+            return start.isValid() ? shownTime(start) : QString();
         }
         case ActualStart:
-            return talk.actualStart ? talk.actualStart->toString(QStringLiteral("HH:mm")) : QString();
+            return talk.actualStart ? shownTime(talk.actualStart->time()) : QString();
         case Planned:
             return plannedMinutes(talk);
         case Actual:
@@ -197,7 +228,7 @@ private:
         if (!talk.cancelled && !canTake(talk))
             return whyNotTaken(talk);
         QStringList lines{talk.title};
-        lines.append(talk.speakers.join(QStringLiteral("、")));
+        lines.append(talk.speakers.join(QCoreApplication::translate("ProgrammeTable", "、", "between speakers' names")));
         if (!talk.affiliation.isEmpty())
             lines.append(talk.affiliation);
         return lines.join(QLatin1Char('\n'));
@@ -216,9 +247,9 @@ ProgrammeWindow::ProgrammeWindow(QWidget *form, Session *session, ProgrammeSteps
     , m_steps(std::move(steps))
 {
     setObjectName(QStringLiteral("ProgrammeWindow"));
-    setWindowTitle(QStringLiteral("プログラム表"));
     setAttribute(Qt::WA_ShowWithoutActivating);
     createControls();
+    retranslate();
     connect(session, &Session::programmeChanged, this, &ProgrammeWindow::refill);
     // Nothing to show without the session: gone at once from the screen.
     connect(session, &QObject::destroyed, this, [this] {
@@ -234,9 +265,9 @@ ProgrammeWindow::~ProgrammeWindow() = default;
 
 namespace {
 
-QPushButton *button(QWidget *parent, const char *name, const QString &caption)
+QPushButton *button(QWidget *parent, const char *name)
 {
-    auto *b = new QPushButton(caption, parent);
+    auto *b = new QPushButton(parent);
     b->setObjectName(QString::fromLatin1(name));
     b->setAutoDefault(false);
     return b;
@@ -248,7 +279,6 @@ QSpinBox *minuteBox(QWidget *parent, const char *name)
     box->setObjectName(QString::fromLatin1(name));
     // Wider than any talk; what the timer cannot take is refused with its reason.
     box->setRange(-999, 999);
-    box->setSuffix(QStringLiteral(" 分"));
     return box;
 }
 
@@ -262,10 +292,12 @@ void ProgrammeWindow::createControls()
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSizeConstraint(QLayout::SetNoConstraint);
     auto *scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("ProgrammeWindowScroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     outer->addWidget(scroll);
     auto *content = new QWidget(scroll);
+    content->setObjectName(QStringLiteral("ProgrammeWindowContent"));
     scroll->setWidget(content);
 
     m_model = new ProgrammeTableModel(m_session, this);
@@ -282,9 +314,6 @@ void ProgrammeWindow::createControls()
     const int em = fm.horizontalAdvance(QStringLiteral("０"));
     QHeaderView *header = m_table->horizontalHeader();
     header->setSectionResizeMode(QHeaderView::Interactive);
-    const int widths[Columns] = {6 * em, 6 * em, 16 * em, 5 * em, 4 * em, 5 * em, 4 * em, 4 * em, 5 * em};
-    for (int c = 0; c < Columns; ++c)
-        m_table->setColumnWidth(c, widths[c]);
     header->setSectionResizeMode(Title, QHeaderView::Stretch);
     m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_table->verticalHeader()->setDefaultSectionSize(fm.height() + 6);
@@ -296,16 +325,20 @@ void ProgrammeWindow::createControls()
     m_status->setObjectName(QStringLiteral("ProgrammeWindowStatus"));
     m_status->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
-    m_previous = button(content, "PreviousTalkButton", QStringLiteral("前の講演"));
-    m_next = button(content, "NextTalkButton", QStringLiteral("次の講演"));
-    m_makeCurrent = button(content, "MakeCurrentButton", QStringLiteral("この講演にする"));
-    m_cancel = button(content, "CancelTalkButton", QStringLiteral("取消"));
-    m_up = button(content, "MoveUpButton", QStringLiteral("上へ"));
-    m_down = button(content, "MoveDownButton", QStringLiteral("下へ"));
+    m_previous = button(content, "PreviousTalkButton");
+    m_next = button(content, "NextTalkButton");
+    m_makeCurrent = button(content, "MakeCurrentButton");
+    m_cancel = button(content, "CancelTalkButton");
+    m_up = button(content, "MoveUpButton");
+    m_down = button(content, "MoveDownButton");
     m_talkMinutes = minuteBox(content, "TalkMinutesBox");
     m_discussionMinutes = minuteBox(content, "DiscussionMinutesBox");
-    m_setMinutes = button(content, "SetMinutesButton", QStringLiteral("時間を変える"));
-    m_save = button(content, "SaveProgrammeButton", QStringLiteral("CSVで保存…"));
+    m_setMinutes = button(content, "SetMinutesButton");
+    m_save = button(content, "SaveProgrammeButton");
+    m_talkLabel = new QLabel(content);
+    m_talkLabel->setObjectName(QStringLiteral("TalkMinutesLabel"));
+    m_discussionLabel = new QLabel(content);
+    m_discussionLabel->setObjectName(QStringLiteral("DiscussionMinutesLabel"));
     m_talkMinutes->installEventFilter(this);
     m_discussionMinutes->installEventFilter(this);
 
@@ -320,9 +353,9 @@ void ProgrammeWindow::createControls()
     buttons->addWidget(m_up, 1, 1);
     buttons->addWidget(m_down, 1, 2);
     auto *minutes = new QHBoxLayout;
-    minutes->addWidget(new QLabel(QStringLiteral("口演"), content));
+    minutes->addWidget(m_talkLabel);
     minutes->addWidget(m_talkMinutes);
-    minutes->addWidget(new QLabel(QStringLiteral("＋ 討論"), content));
+    minutes->addWidget(m_discussionLabel);
     minutes->addWidget(m_discussionMinutes);
     minutes->addWidget(m_setMinutes);
     buttons->addLayout(minutes, 2, 0, 1, 3);
@@ -353,10 +386,10 @@ void ProgrammeWindow::createControls()
         }
     });
     connect(m_previous, &QPushButton::clicked, this, [this] {
-        step(m_steps.previousTalk, QStringLiteral("前の講演にはできませんでした"));
+        step(m_steps.previousTalk, tr("前の講演にはできませんでした"));
     });
     connect(m_next, &QPushButton::clicked, this, [this] {
-        step(m_steps.nextTalk, QStringLiteral("次の講演にはできませんでした"));
+        step(m_steps.nextTalk, tr("次の講演にはできませんでした"));
     });
     connect(m_makeCurrent, &QPushButton::clicked, this, &ProgrammeWindow::makeSelectedCurrent);
     connect(m_cancel, &QPushButton::clicked, this, &ProgrammeWindow::toggleCancelled);
@@ -364,6 +397,61 @@ void ProgrammeWindow::createControls()
     connect(m_down, &QPushButton::clicked, this, [this] { moveSelected(+1); });
     connect(m_setMinutes, &QPushButton::clicked, this, &ProgrammeWindow::applyMinutes);
     connect(m_save, &QPushButton::clicked, this, &ProgrammeWindow::openSaveDialog);
+}
+
+void ProgrammeWindow::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    QWidget::changeEvent(event);
+}
+
+// Every fixed text, and what depends on the session and the selection
+// worded again from them; the status line keeps what it told last.
+void ProgrammeWindow::retranslate()
+{
+    m_previous->setText(tr("前の講演"));
+    m_next->setText(tr("次の講演"));
+    m_makeCurrent->setText(tr("この講演にする"));
+    m_up->setText(tr("上へ"));
+    m_down->setText(tr("下へ"));
+    m_setMinutes->setText(tr("時間を変える"));
+    m_save->setText(tr("CSVで保存…"));
+    m_talkLabel->setText(tr("口演"));
+    m_discussionLabel->setText(tr("＋ 討論"));
+    for (QSpinBox *box : {m_talkMinutes, m_discussionMinutes})
+        box->setSuffix(tr(" 分"));
+    m_model->retranslate();
+    fitColumns();
+    showSession();
+    followSelection();
+    if (m_saveDialog)
+        nameSaveDialog(m_saveDialog);
+}
+
+// Widths from the font, never measured over the rows: a refill of thousands
+// of talks must not hold the clock's thread. Each column is as wide as the
+// design gives it in em, or as its heading needs in the language shown; the
+// state column as its widest state.
+void ProgrammeWindow::fitColumns()
+{
+    const QFontMetrics fm(m_table->font());
+    const int em = fm.horizontalAdvance(QStringLiteral("０"));
+    const int design[Columns] = {6 * em, 6 * em, 16 * em, 5 * em, 4 * em, 5 * em, 4 * em, 4 * em, 5 * em};
+    QHeaderView *header = m_table->horizontalHeader();
+    // What a cell adds around its text: the style's margins on each side.
+    const int cellMargin = 2 * (m_table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_table) + 1) + 4;
+    int widestState = 0;
+    for (const char *state : States)
+        widestState = std::max(widestState, fm.horizontalAdvance(translated(state)));
+    for (int c = 0; c < Columns; ++c) {
+        if (c == Title)
+            continue; // stretched over what the others leave
+        int width = std::max(design[c], header->sectionSizeHint(c));
+        if (c == State)
+            width = std::max(width, widestState + cellMargin);
+        m_table->setColumnWidth(c, width);
+    }
 }
 
 void ProgrammeWindow::showStatus(const QString &text)
@@ -401,27 +489,10 @@ void ProgrammeWindow::refill()
 {
     const int keep = m_selected;
     m_model->refill();
-    const bool loaded = m_session->isLoaded();
-    const QString line = m_session->face().paceLine;
-    const std::optional<QTime> end = plannedEnd(m_session->programme());
-    if (!loaded)
-        m_pace->setText(QStringLiteral("プログラムは読み込まれていません"));
-    else if (!line.isEmpty())
-        m_pace->setText(line);
-    else if (end)
-        m_pace->setText(QStringLiteral("終了予定 %1").arg(end->toString(QStringLiteral("HH:mm"))));
-    else
-        m_pace->setText(QString());
-    // The session and its room in the title, as the printed programme heads it.
-    QStringList title{QStringLiteral("プログラム表")};
-    for (const QString &part : {m_session->programme().session, m_session->programme().room}) {
-        if (!part.isEmpty())
-            title.append(part);
-    }
-    setWindowTitle(title.join(QStringLiteral("　")));
+    showSession();
     m_previous->setEnabled(m_session->previousIndex() >= 0);
     m_next->setEnabled(m_session->nextIndex() >= 0);
-    m_save->setEnabled(loaded);
+    m_save->setEnabled(m_session->isLoaded());
     m_selected = -1;
     // Nothing chosen yet: the current talk, whose minutes the boxes then show.
     selectTalk(keep >= 0 ? std::min(keep, m_model->rowCount() - 1) : m_session->current());
@@ -429,6 +500,30 @@ void ProgrammeWindow::refill()
     const int current = m_session->current();
     if (current >= 0 && std::exchange(m_shownCurrent, current) != current)
         m_table->scrollTo(m_model->index(current, Code));
+}
+
+// The window's title and the pace line, worded from the session as it is.
+void ProgrammeWindow::showSession()
+{
+    // The pace in the interface's language now: the session's face keeps the
+    // words of when it was made.
+    const QString line = paceLine(m_session->pace());
+    const std::optional<QTime> end = plannedEnd(m_session->programme());
+    if (!m_session->isLoaded())
+        m_pace->setText(tr("プログラムは読み込まれていません"));
+    else if (!line.isEmpty())
+        m_pace->setText(line);
+    else if (end)
+        m_pace->setText(tr("終了予定 %1").arg(shownTime(*end)));
+    else
+        m_pace->setText(QString());
+    // The session and its room in the title, as the printed programme heads it.
+    QString title = tr("プログラム表");
+    for (const QString &part : {m_session->programme().session, m_session->programme().room}) {
+        if (!part.isEmpty())
+            title = tr("%1　%2", "the window's title, then the session or its room").arg(title, part);
+    }
+    setWindowTitle(title);
 }
 
 // The buttons that act on the selected talk follow it.
@@ -439,7 +534,7 @@ void ProgrammeWindow::followSelection()
     const Talk talk = selected ? talks.at(m_selected) : Talk();
     const bool isCurrent = selected && m_selected == m_session->current();
     m_makeCurrent->setEnabled(selected && !isCurrent && !talk.cancelled && canTake(talk));
-    m_cancel->setText(talk.cancelled ? QStringLiteral("取消を戻す") : QStringLiteral("取消"));
+    m_cancel->setText(talk.cancelled ? tr("取消を戻す") : tr("取消"));
     m_cancel->setEnabled(selected && !(isCurrent && !talk.cancelled));
     m_up->setEnabled(selected && m_selected > 0);
     m_down->setEnabled(selected && m_selected < talks.size() - 1);
@@ -485,7 +580,7 @@ void ProgrammeWindow::makeSelectedCurrent()
     const int index = m_selected;
     if (index < 0 || !m_steps.makeCurrent)
         return;
-    step([this, index] { return m_steps.makeCurrent(index); }, QStringLiteral("この講演にはできませんでした"));
+    step([this, index] { return m_steps.makeCurrent(index); }, tr("この講演にはできませんでした"));
 }
 
 void ProgrammeWindow::toggleCancelled()
@@ -496,13 +591,12 @@ void ProgrammeWindow::toggleCancelled()
         return;
     const bool cancel = !talks.at(index).cancelled;
     if (cancel && index == m_session->current()) {
-        showStatus(QStringLiteral("いまの講演は取り消せません。先に次の講演に進んでください"));
+        showStatus(tr("いまの講演は取り消せません。先に次の講演に進んでください"));
         return;
     }
     const QString name = talkName(talks.at(index), index);
     m_session->setCancelled(index, cancel);
-    showStatus(cancel ? QStringLiteral("%1 を取り消しました").arg(name)
-                      : QStringLiteral("%1 の取消を戻しました").arg(name));
+    showStatus(cancel ? tr("%1 を取り消しました").arg(name) : tr("%1 の取消を戻しました").arg(name));
 }
 
 void ProgrammeWindow::moveSelected(int by)
@@ -530,25 +624,25 @@ void ProgrammeWindow::applyMinutes()
     changed.talkMinutes = m_talkMinutes->value();
     changed.discussionMinutes = m_discussionMinutes->value();
     if (!canTake(changed)) {
-        showStatus(QStringLiteral("この時間にはできません: %1").arg(whyNotTaken(changed)));
+        showStatus(tr("この時間にはできません: %1").arg(whyNotTaken(changed)));
         showSelectedMinutes(true);
         return;
     }
     if (!m_session->setMinutes(index, changed.talkMinutes, changed.discussionMinutes)) {
-        showStatus(QStringLiteral("この時間にはできません"));
+        showStatus(tr("この時間にはできません"));
         showSelectedMinutes(true);
         return;
     }
-    const QString done =
-        QStringLiteral("%1 の時間を %2 分にしました").arg(talkName(changed, index), plannedMinutes(changed));
+    const QString done = tr("%1 の時間を %2 分にしました").arg(talkName(changed, index), plannedMinutes(changed));
     if (index != m_session->current() || !m_steps.makeCurrent) {
         showStatus(done);
         return;
     }
     if (m_steps.makeCurrent(index))
-        showStatus(done + QStringLiteral("（時間の欄にも入れました）"));
+        showStatus(tr("%1（時間の欄にも入れました）", "what was done, then that the minute boxes have it too").arg(done));
     else
-        showStatus(done + QStringLiteral("。計時中のため時間の欄は変えていません"));
+        showStatus(tr("%1。計時中のため時間の欄は変えていません", "what was done, then why the minute boxes do not have it")
+                       .arg(done));
 }
 
 // The file it came from when that was CSV, else where this window saved it
@@ -576,16 +670,25 @@ void ProgrammeWindow::openSaveDialog()
         m_saveDialog->activateWindow();
         return;
     }
-    auto *dialog = newFileDialog(this, QStringLiteral("プログラムをCSVで保存"), QFileDialog::AcceptSave);
+    auto *dialog = newFileDialog(this, QString(), QFileDialog::AcceptSave);
     dialog->setObjectName(QStringLiteral("ProgrammeSaveDialog"));
     dialog->setFileMode(QFileDialog::AnyFile);
     dialog->setOption(QFileDialog::DontConfirmOverwrite);
-    dialog->setNameFilters({QStringLiteral("CSV (*.csv)"), QStringLiteral("すべてのファイル (*)")});
+    nameSaveDialog(dialog);
     dialog->setDefaultSuffix(QStringLiteral("csv"));
     dialog->selectFile(suggestedSavePath());
     connect(dialog, &QFileDialog::fileSelected, this, &ProgrammeWindow::save);
     m_saveDialog = dialog;
     showBesideClock(dialog, m_form);
+}
+
+void ProgrammeWindow::nameSaveDialog(QFileDialog *dialog)
+{
+    dialog->setWindowTitle(tr("プログラムをCSVで保存"));
+    const QStringList filters{tr("CSV (*.csv)"), tr("すべてのファイル (*)")};
+    const int chosen = std::max(0, int(dialog->nameFilters().indexOf(dialog->selectedNameFilter())));
+    dialog->setNameFilters(filters);
+    dialog->selectNameFilter(filters.value(chosen, filters.first()));
 }
 
 void ProgrammeWindow::keepSaveDialogOffTheClock(bool running)
@@ -596,16 +699,16 @@ void ProgrammeWindow::keepSaveDialogOffTheClock(bool running)
 void ProgrammeWindow::save(const QString &path)
 {
     if (!m_session->isLoaded()) {
-        showStatus(QStringLiteral("保存するプログラムがありません"));
+        showStatus(tr("保存するプログラムがありません"));
         return;
     }
     const ProgrammeSave saved = saveProgrammeCsv(path, m_session->programme());
     if (!saved.ok) {
-        showStatus(QStringLiteral("保存できませんでした: %1").arg(saved.reason));
+        showStatus(tr("保存できませんでした: %1").arg(saved.reason));
         return;
     }
     m_savedTo = path;
-    showStatus(QStringLiteral("保存しました: %1").arg(QDir::toNativeSeparators(path)));
+    showStatus(tr("保存しました: %1").arg(QDir::toNativeSeparators(path)));
 }
 
 void ProgrammeWindow::showBeside()

@@ -64,10 +64,14 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void createControls();
+    void retranslate();
+    void fitColumns();
     void refill();
+    void showSession();
     void followSelection();
     void step(const std::function<bool()> &how, const QString &refused);
     void makeSelectedCurrent();
@@ -76,6 +80,7 @@ private:
     void showSelectedMinutes(bool always = false);
     void applyMinutes();
     void openSaveDialog();
+    void nameSaveDialog(QFileDialog *dialog);
     void save(const QString &path);
     QString suggestedSavePath() const;
     bool isWherePlaced() const;
@@ -93,6 +98,8 @@ private:
     QPushButton *m_cancel = nullptr;
     QPushButton *m_up = nullptr;
     QPushButton *m_down = nullptr;
+    QLabel *m_talkLabel = nullptr;
+    QLabel *m_discussionLabel = nullptr;
     QSpinBox *m_talkMinutes = nullptr;
     QSpinBox *m_discussionMinutes = nullptr;
     QPushButton *m_setMinutes = nullptr;

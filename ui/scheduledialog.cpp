@@ -2,10 +2,13 @@
 
 #include "form1.h"
 #include "freeplace.h"
+#include "programmenumbers.h"
+#include "wordedbuttonbox.h"
 
 #include <QComboBox>
 #include <QDateTime>
 #include <QDialogButtonBox>
+#include <QEvent>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -37,7 +40,7 @@ bool placesWindowsItself()
 
 QString hoursText(QTime from, QTime to)
 {
-    return QStringLiteral("%1–%2").arg(from.toString(QStringLiteral("H:mm")), to.toString(QStringLiteral("H:mm")));
+    return QStringLiteral("%1–%2").arg(shownTime(from, false), shownTime(to, false));
 }
 
 // The day to begin with: today's when the schedule has it.
@@ -79,21 +82,20 @@ ScheduleDialog::ScheduleDialog(const Schedule &schedule, int defaultSharePercent
     , m_session(new QComboBox(this))
     , m_from(new QTimeEdit(this))
     , m_to(new QTimeEdit(this))
-    , m_share(new QRadioButton(QStringLiteral("講演の長さの割合"), this))
+    , m_share(new QRadioButton(this))
     , m_percent(new QSpinBox(this))
-    , m_fixed(new QRadioButton(QStringLiteral("固定の長さ"), this))
+    , m_fixed(new QRadioButton(this))
     , m_minutes(new QSpinBox(this))
     , m_preview(new QTreeWidget(this))
     , m_error(new QLabel(this))
-    , m_buttons(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this))
+    , m_dayLabel(new QLabel(this))
+    , m_roomLabel(new QLabel(this))
+    , m_hoursLabel(new QLabel(this))
+    , m_hoursTo(new QLabel(this))
+    , m_splitLabel(new QLabel(this))
+    , m_buttons(new WordedButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this))
 {
     setObjectName(QStringLiteral("ScheduleDialog"));
-    constexpr int TitleShown = 40;
-    const QString conference = m_schedule.conference.size() > TitleShown
-        ? m_schedule.conference.left(TitleShown) + QStringLiteral("…")
-        : m_schedule.conference;
-    setWindowTitle(conference.isEmpty() ? QStringLiteral("スケジュールから読み込む")
-                                        : QStringLiteral("%1 から読み込む").arg(conference));
     setModal(false);
     setSizeGripEnabled(true);
 
@@ -109,6 +111,13 @@ ScheduleDialog::ScheduleDialog(const Schedule &schedule, int defaultSharePercent
     m_preview->setObjectName(QStringLiteral("SchedulePreview"));
     m_error->setObjectName(QStringLiteral("ScheduleError"));
     m_buttons->setObjectName(QStringLiteral("ScheduleButtons"));
+    m_buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("ScheduleLoad"));
+    m_buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("ScheduleCancel"));
+    m_dayLabel->setObjectName(QStringLiteral("ScheduleDayLabel"));
+    m_roomLabel->setObjectName(QStringLiteral("ScheduleRoomLabel"));
+    m_hoursLabel->setObjectName(QStringLiteral("ScheduleHoursLabel"));
+    m_hoursTo->setObjectName(QStringLiteral("ScheduleHoursTo"));
+    m_splitLabel->setObjectName(QStringLiteral("ScheduleSplitLabel"));
 
     for (QTimeEdit *edit : {m_from, m_to})
         edit->setDisplayFormat(QStringLiteral("HH:mm"));
@@ -116,18 +125,18 @@ ScheduleDialog::ScheduleDialog(const Schedule &schedule, int defaultSharePercent
     m_percent->setSuffix(QStringLiteral(" %"));
     m_percent->setValue(std::clamp(defaultSharePercent, 0, 100));
     m_minutes->setRange(0, MaxFixedMinutes);
-    m_minutes->setSuffix(QStringLiteral(" 分"));
     m_minutes->setValue(DefaultFixedMinutes);
     m_share->setChecked(true);
     m_error->setWordWrap(true);
     m_error->setStyleSheet(QStringLiteral("color: #b00000"));
-    m_buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("読み込む"));
-    m_buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("キャンセル"));
+    m_buttons->setWording([this] {
+        m_buttons->button(QDialogButtonBox::Ok)->setText(tr("読み込む"));
+        m_buttons->button(QDialogButtonBox::Cancel)->setText(tr("キャンセル"));
+    });
 
     m_preview->setRootIsDecorated(false);
     m_preview->setSelectionMode(QAbstractItemView::NoSelection);
-    m_preview->setHeaderLabels({QStringLiteral("開始"), QStringLiteral("番号"), QStringLiteral("題目"),
-                                QStringLiteral("発表者"), QStringLiteral("口演"), QStringLiteral("討論")});
+    m_preview->setColumnCount(Columns);
     m_preview->header()->setStretchLastSection(false);
     m_preview->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     m_preview->header()->setSectionResizeMode(Title, QHeaderView::Stretch);
@@ -136,7 +145,7 @@ ScheduleDialog::ScheduleDialog(const Schedule &schedule, int defaultSharePercent
     auto *hours = new QHBoxLayout;
     hours->addWidget(m_session, 1);
     hours->addWidget(m_from);
-    hours->addWidget(new QLabel(QStringLiteral("〜"), this));
+    hours->addWidget(m_hoursTo);
     hours->addWidget(m_to);
     auto *split = new QGridLayout;
     split->addWidget(m_share, 0, 0);
@@ -145,10 +154,10 @@ ScheduleDialog::ScheduleDialog(const Schedule &schedule, int defaultSharePercent
     split->addWidget(m_minutes, 1, 1);
     split->setColumnStretch(2, 1);
     auto *form = new QFormLayout;
-    form->addRow(QStringLiteral("日："), m_day);
-    form->addRow(QStringLiteral("会場："), m_room);
-    form->addRow(QStringLiteral("時間："), hours);
-    form->addRow(QStringLiteral("討論："), split);
+    form->addRow(m_dayLabel, m_day);
+    form->addRow(m_roomLabel, m_room);
+    form->addRow(m_hoursLabel, hours);
+    form->addRow(m_splitLabel, split);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(m_preview, 1);
@@ -156,8 +165,10 @@ ScheduleDialog::ScheduleDialog(const Schedule &schedule, int defaultSharePercent
     layout->addWidget(m_buttons);
 
     for (int i = 0; i < m_schedule.days.size(); ++i)
-        m_day->addItem(scheduleDayName(m_schedule.days.at(i), i));
+        m_day->addItem(QString());
+    nameDays();
     m_day->setCurrentIndex(today(m_schedule));
+    retranslateFixed();
     fillRooms();
 
     connect(m_day, &QComboBox::currentIndexChanged, this, &ScheduleDialog::fillRooms);
@@ -177,6 +188,74 @@ ScheduleDialog::ScheduleDialog(const Schedule &schedule, int defaultSharePercent
     }
 }
 
+void ScheduleDialog::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    QDialog::changeEvent(event);
+}
+
+// Every text worded again, the choices as they are: the fixed texts, the
+// names of the days, rooms and sessions, and the talks shown.
+void ScheduleDialog::retranslate()
+{
+    retranslateFixed();
+    nameDays();
+    nameRooms();
+    nameSessions();
+    refresh();
+}
+
+void ScheduleDialog::retranslateFixed()
+{
+    constexpr int TitleShown = 40;
+    const QString conference = m_schedule.conference.size() > TitleShown
+        ? m_schedule.conference.left(TitleShown) + QStringLiteral("…")
+        : m_schedule.conference;
+    setWindowTitle(conference.isEmpty() ? tr("スケジュールから読み込む") : tr("%1 から読み込む").arg(conference));
+    m_share->setText(tr("講演の長さの割合"));
+    m_fixed->setText(tr("固定の長さ"));
+    m_minutes->setSuffix(tr(" 分"));
+    m_dayLabel->setText(tr("日："));
+    m_roomLabel->setText(tr("会場："));
+    m_hoursLabel->setText(tr("時間："));
+    m_hoursTo->setText(tr("〜", "from one time to another"));
+    m_splitLabel->setText(tr("討論："));
+    m_preview->setHeaderLabels({tr("開始"), tr("番号"), tr("題目"), tr("発表者"), tr("口演"), tr("討論")});
+}
+
+void ScheduleDialog::nameDays()
+{
+    for (int i = 0; i < m_day->count() && i < m_schedule.days.size(); ++i)
+        m_day->setItemText(i, scheduleDayName(m_schedule.days.at(i), i));
+}
+
+// A room's name is the schedule's; only a room without one is named here.
+void ScheduleDialog::nameRooms()
+{
+    for (int i = 0; i < m_room->count(); ++i) {
+        const QString name = m_room->itemData(i).toString();
+        m_room->setItemText(i, name.isEmpty() ? tr("（名前のない会場）") : name);
+    }
+}
+
+// The sessions found, then the whole day, then hours of the chair's own.
+void ScheduleDialog::nameSessions()
+{
+    const int count = m_session->count();
+    for (int i = 0; i < count - 2; ++i) {
+        const QVariantList hours = m_session->itemData(i).toList();
+        if (hours.size() == 2) {
+            m_session->setItemText(i, tr("セッション %1（%2）")
+                                          .arg(shownNumber(i + 1), hoursText(hours.at(0).toTime(), hours.at(1).toTime())));
+        }
+    }
+    if (count >= 2) {
+        m_session->setItemText(count - 2, tr("終日"));
+        m_session->setItemText(count - 1, tr("時間を指定"));
+    }
+}
+
 // The rooms of the chosen day; the room chosen before stays when that day
 // has it too.
 void ScheduleDialog::fillRooms()
@@ -187,8 +266,9 @@ void ScheduleDialog::fillRooms()
     const int day = m_day->currentIndex();
     if (day >= 0 && day < m_schedule.days.size()) {
         for (const ScheduleRoom &room : m_schedule.days.at(day).rooms)
-            m_room->addItem(room.name.isEmpty() ? QStringLiteral("（名前のない会場）") : room.name, room.name);
+            m_room->addItem(QString(), room.name);
     }
+    nameRooms();
     m_room->setCurrentIndex(std::max(0, m_room->findData(before)));
     fillSessions();
 }
@@ -206,15 +286,13 @@ void ScheduleDialog::fillSessions()
     }
     const ScheduleRoom &room = m_schedule.days.at(day).rooms.at(m_room->currentIndex());
     const QList<ScheduleSlot> sessions = sessionsOf(room);
-    for (int i = 0; i < sessions.size(); ++i) {
-        const ScheduleSlot &s = sessions.at(i);
-        m_session->addItem(QStringLiteral("セッション %1（%2）").arg(i + 1).arg(hoursText(s.from, s.to)),
-                           QVariantList{s.from, s.to});
-    }
+    for (const ScheduleSlot &s : sessions)
+        m_session->addItem(QString(), QVariantList{s.from, s.to});
     const bool isToday = m_schedule.days.at(day).date == QDate::currentDate();
     const int current = isToday ? sessionAt(sessions, QTime::currentTime()) : 0;
-    m_session->addItem(QStringLiteral("終日"), QVariantList{QTime(0, 0), endOfDay()});
-    m_session->addItem(QStringLiteral("時間を指定"));
+    m_session->addItem(QString(), QVariantList{QTime(0, 0), endOfDay()});
+    m_session->addItem(QString());
+    nameSessions();
     m_session->setCurrentIndex(current);
     sessionPicked();
 }
@@ -265,13 +343,13 @@ void ScheduleDialog::refresh()
     QList<QTreeWidgetItem *> items;
     for (const Talk &talk : read.programme.talks) {
         auto *item = new QTreeWidgetItem;
-        item->setText(Start, talk.plannedStart ? talk.plannedStart->toString(QStringLiteral("H:mm")) : QString());
+        item->setText(Start, talk.plannedStart ? shownTime(*talk.plannedStart, false) : QString());
         item->setText(Code, talk.code);
         item->setText(Title, talk.title);
         item->setToolTip(Title, talk.title);
-        item->setText(Speakers, talk.speakers.join(QStringLiteral("、")));
-        item->setText(TalkMinutes, QString::number(talk.talkMinutes));
-        item->setText(DiscussionMinutes, QString::number(talk.discussionMinutes));
+        item->setText(Speakers, talk.speakers.join(tr("、", "between speakers' names")));
+        item->setText(TalkMinutes, shownNumber(talk.talkMinutes));
+        item->setText(DiscussionMinutes, shownNumber(talk.discussionMinutes));
         for (int c : {Start, TalkMinutes, DiscussionMinutes})
             item->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
         // Shown as the programme will show it: marked, and why.

@@ -7,12 +7,12 @@
 #include <QDialog>
 
 class QComboBox;
-class QDialogButtonBox;
 class QLabel;
 class QRadioButton;
 class QSpinBox;
 class QTimeEdit;
 class QTreeWidget;
+class WordedButtonBox;
 
 // Where the chair picks the slot of a schedule XML that becomes the
 // programme: the day, the room (those of that day), the hours (a session
@@ -55,7 +55,15 @@ signals:
 public slots:
     void accept() override;
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
+    void retranslate();
+    void retranslateFixed();
+    void nameDays();
+    void nameRooms();
+    void nameSessions();
     void fillRooms();
     void fillSessions();
     void sessionPicked();
@@ -78,7 +86,12 @@ private:
     QSpinBox *m_minutes;
     QTreeWidget *m_preview;
     QLabel *m_error;
-    QDialogButtonBox *m_buttons;
+    QLabel *m_dayLabel;
+    QLabel *m_roomLabel;
+    QLabel *m_hoursLabel;
+    QLabel *m_hoursTo;
+    QLabel *m_splitLabel;
+    WordedButtonBox *m_buttons;
     bool m_settingHours = false;
     RunState m_run = RunState::Ready;
     bool m_putAway = false;

@@ -26,6 +26,8 @@ public:
     QDialog *freeInput() const { return m_input; }
 
 private:
+    void retranslate();
+    void retranslateFreeInput();
     void openFreeInput();
     void follow();
 
@@ -33,6 +35,7 @@ private:
     SpeakerMessage *m_message;
     QPointer<QMenu> m_submenu;
     QList<QAction *> m_presets;
+    QAction *m_free;
     QAction *m_clear;
     QPointer<QDialog> m_input;
 };

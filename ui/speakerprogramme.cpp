@@ -1,5 +1,6 @@
 #include "speakerprogramme.h"
 
+#include "language.h"
 #include "programmestrip.h"
 #include "speakercontrol.h"
 #include "speakermessage.h"
@@ -15,6 +16,9 @@ SpeakerProgramme::SpeakerProgramme(SpeakerControl *speaker, const Session *sessi
     connect(speaker, &SpeakerControl::viewCreated, this, &SpeakerProgramme::showAll);
     connect(session, &Session::faceChanged, this, &SpeakerProgramme::showTalk);
     connect(message, &SpeakerMessage::changed, this, &SpeakerProgramme::showMessage);
+    // The line is worded in the interface's language; the message is the
+    // chair's and stays as sent.
+    connect(languageNotifier(), &LanguageNotifier::changed, this, &SpeakerProgramme::showTalk);
     if (SpeakerScreen *view = speaker->view())
         showAll(view);
 }
@@ -30,7 +34,9 @@ QString SpeakerProgramme::talkLine(const TalkSummary &talk)
     if (!talk.isValid())
         return QString();
     const QString number = talkNumber(talk);
-    return talk.presenter.isEmpty() ? number : number + QStringLiteral("　") + talk.presenter;
+    if (talk.presenter.isEmpty())
+        return number;
+    return tr("%1　%2", "a talk's number, then its speaker").arg(number, talk.presenter);
 }
 
 void SpeakerProgramme::showTalk()
