@@ -394,8 +394,10 @@ QRect CheckBox::captionRect() const
 void CheckBox::fitCaption()
 {
     const QFont inherited = parentWidget() ? parentWidget()->font() : QApplication::font(this);
-    const double points = text() == m_caption ? inherited.pointSizeF()
-                                              : fittingPoints(inherited, text(), captionRect().width());
+    // The desktop's default font as it is wherever the caption fits in it;
+    // a caption wider than its place (in English, or a wide default face)
+    // is drawn just small enough, never cut.
+    const double points = fittingPoints(inherited, text(), captionRect().width());
     if (points == inherited.pointSizeF()) {
         if (testAttribute(Qt::WA_SetFont))
             setFont(QFont());

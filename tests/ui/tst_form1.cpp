@@ -127,7 +127,18 @@ void TestForm1::checkBoxCaptionsLookAsInTheDefaultFont()
         expected.fill(Qt::black);
         QPainter p(&expected);
         p.setPen(toQColor(Yellow));
-        p.setFont(QApplication::font(box));
+        // In the default font, or, where the caption would not fit in it,
+        // that face just small enough.
+        const QFont font = QApplication::font(box);
+        const int room = box->width() - 20;
+        if (QFontMetrics(font).horizontalAdvance(box->text()) <= room) {
+            QCOMPARE(box->font().pointSizeF(), font.pointSizeF());
+        } else {
+            QCOMPARE(box->font().family(), font.family());
+            QVERIFY(box->font().pointSizeF() < font.pointSizeF());
+            QVERIFY(QFontMetrics(box->font()).horizontalAdvance(box->text()) <= room);
+        }
+        p.setFont(box->font());
         // The caption stands 20 px right of the box's left edge, past the tick box.
         const QRect caption = expected.rect().adjusted(20, 0, 0, 0);
         p.drawText(caption, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextShowMnemonic, box->text());

@@ -265,10 +265,6 @@ void TestWindowLanguage::everyCaptionIsWhole()
             room = b->textRect();
             text = b->text();
         } else if (auto *c = qobject_cast<CheckBox *>(w)) {
-            // The design's captions keep the desktop's default font as it
-            // is, whatever its widths (tst_form1 compares their pixels).
-            if (!english)
-                continue;
             room = c->captionRect();
             text = c->text();
         } else if (auto *l = qobject_cast<QLabel *>(w)) {
@@ -286,7 +282,7 @@ void TestWindowLanguage::everyCaptionIsWhole()
     }
     for (const char *name : {"Command1", "Command3", "Command4", "Label1", "Label2", "Label7", "Label8"})
         QVERIFY2(measured.contains(QLatin1String(name)), name);
-    QCOMPARE(measured.contains(QStringLiteral("Check1")), english);
+    QVERIFY(measured.contains(QStringLiteral("Check1")) && measured.contains(QStringLiteral("Check2")));
     // Each hint of a refused value, whole inside the window.
     for (const auto &[talk, discussion] : {std::pair{"600", "2"}, std::pair{"500", "100"}, std::pair{"-546", "2"}}) {
         f.typeInto("Text1", QString::fromLatin1(talk), false);
