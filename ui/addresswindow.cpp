@@ -35,9 +35,10 @@ QLabel *codeLabel(QWidget *parent, const char *name)
     return l;
 }
 
-QLabel *heading(QWidget *parent, const QString &text)
+QLabel *heading(QWidget *parent, const char *name)
 {
-    auto *l = new QLabel(text, parent);
+    auto *l = new QLabel(parent);
+    l->setObjectName(QString::fromLatin1(name));
     QFont f = l->font();
     f.setBold(true);
     l->setFont(f);
@@ -60,7 +61,6 @@ AddressWindow::AddressWindow(QWidget *form, const ClockSource *source)
     , m_form(form)
 {
     setObjectName(QStringLiteral("WebAddresses"));
-    setWindowTitle(QStringLiteral("ブラウザ表示のアドレス"));
     setAttribute(Qt::WA_ShowWithoutActivating);
     setWindowFlag(Qt::WindowDoesNotAcceptFocus);
 
@@ -73,14 +73,13 @@ AddressWindow::AddressWindow(QWidget *form, const ClockSource *source)
     m_pages->setObjectName(QStringLiteral("Pages"));
     // Anyone who sees the remote's code can press the buttons: on a laptop
     // whose screen the projector mirrors, the chair hides it after scanning.
-    auto *hide = new QPushButton(QStringLiteral("リモート操作のコードを隠す"), this);
+    auto *hide = new QPushButton(this);
     hide->setObjectName(QStringLiteral("HideRemote"));
     hide->setCheckable(true);
     hide->setFocusPolicy(Qt::NoFocus);
     m_hideRemote = hide;
     connect(hide, &QPushButton::toggled, this, [this](bool hidden) {
-        m_remoteHeading->setText(hidden ? QStringLiteral("リモート操作（隠しています）")
-                                        : QStringLiteral("リモート操作（座長だけに）"));
+        retranslate();
         m_remoteCode->setVisible(!hidden);
         m_remoteText->setVisible(!hidden);
     });
@@ -92,17 +91,18 @@ AddressWindow::AddressWindow(QWidget *form, const ClockSource *source)
     grid->setVerticalSpacing(2);
     grid->setHorizontalSpacing(10);
     grid->addWidget(m_viewCode, 0, 0, 4, 1);
-    grid->addWidget(heading(this, QStringLiteral("時計の表示（会場のだれでも）")), 0, 1);
+    m_viewHeading = heading(this, "ViewHeading");
+    grid->addWidget(m_viewHeading, 0, 1);
     grid->addWidget(m_viewText, 1, 1);
     grid->addWidget(m_othersText, 2, 1);
     grid->addWidget(m_pages, 3, 1);
     grid->addWidget(m_remoteCode, 0, 2, 4, 1);
-    m_remoteHeading = heading(this, QStringLiteral("リモート操作（座長だけに）"));
+    m_remoteHeading = heading(this, "RemoteHeading");
     grid->addWidget(m_remoteHeading, 0, 3);
     grid->addWidget(m_remoteText, 1, 3);
     grid->addWidget(hide, 3, 3, Qt::AlignLeft);
     grid->setRowStretch(2, 1);
-    setPages(0);
+    retranslate();
 
     if (m_form)
         m_form->installEventFilter(this);
@@ -112,25 +112,62 @@ AddressWindow::AddressWindow(QWidget *form, const ClockSource *source)
     }
 }
 
-void AddressWindow::setAddresses(const QString &view, const QString &remote, const QString &others)
+void AddressWindow::setAddresses(const QString &view, const QString &remote, const QStringList &others,
+                                 bool thisComputerOnly)
 {
     m_view = view;
     m_remote = remote;
+    m_others = others;
+    m_thisComputerOnly = thisComputerOnly;
     m_viewText->setText(view);
-    // Accessibility hands a label's name to whatever listens, debug output
-    // included: the remote's is its address without the secret, and is set
-    // before the text so that the text is never the name.
-    m_remoteText->setAccessibleName(QStringLiteral("リモート操作のアドレス（秘密の部分は読み上げません）: ")
-                                    + remote.left(remote.lastIndexOf(QLatin1Char('/')) + 1));
+    retranslate();
     m_remoteText->setText(remote);
-    m_othersText->setText(others);
-    m_othersText->setVisible(!others.isEmpty());
+    m_othersText->setVisible(!m_othersText->text().isEmpty());
     setModuleSize(LargestModule);
 }
 
 void AddressWindow::setPages(int count)
 {
-    m_pages->setText(QStringLiteral("開いているページ: %1").arg(count));
+    m_pageCount = count;
+    m_pages->setText(tr("開いているページ: %1").arg(count));
+}
+
+void AddressWindow::retranslate()
+{
+    setWindowTitle(tr("ブラウザ表示のアドレス"));
+    m_viewHeading->setText(tr("時計の表示（会場のだれでも）"));
+    m_remoteHeading->setText(m_hideRemote->isChecked() ? tr("リモート操作（隠しています）") : tr("リモート操作（座長だけに）"));
+    m_hideRemote->setText(tr("リモート操作のコードを隠す"));
+    // Accessibility hands a label's name to whatever listens, debug output
+    // included: the remote's is its address without the secret, and is set
+    // before the text so that the text is never the name.
+    m_remoteText->setAccessibleName(tr("リモート操作のアドレス（秘密の部分は読み上げません）: ")
+                                    + m_remote.left(m_remote.lastIndexOf(QLatin1Char('/')) + 1));
+    if (m_thisComputerOnly)
+        m_othersText->setText(tr("ネットワークにつながっていないため、このコンピューターの中でだけ開けます。"));
+    else if (!m_others.isEmpty())
+        m_othersText->setText(tr("ほかのアドレス: %1").arg(m_others.join(addressSeparator())));
+    else
+        m_othersText->clear();
+    setPages(m_pageCount);
+}
+
+QString AddressWindow::addressSeparator()
+{
+    //: Between two of the other addresses.
+    return tr("、");
+}
+
+// Longer or shorter texts: a window standing where it was placed is placed
+// again at its new size; one the user moved stays there and grows.
+void AddressWindow::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::LanguageChange)
+        return;
+    retranslate();
+    if (isVisible() && !isMinimized() && isWherePlaced())
+        showBeside();
 }
 
 void AddressWindow::setModuleSize(int pixels)

@@ -5,6 +5,7 @@
 #include <QPoint>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 class QLabel;
@@ -26,7 +27,10 @@ class AddressWindow : public QWidget
 public:
     AddressWindow(QWidget *form, const ClockSource *source);
 
-    void setAddresses(const QString &view, const QString &remote, const QString &others);
+    // `others`: more addresses of this computer the view answers on;
+    // `thisComputerOnly`: there is no network, the view opens here alone.
+    void setAddresses(const QString &view, const QString &remote, const QStringList &others = {},
+                      bool thisComputerOnly = false);
     void setPages(int count);
     // Shows the window where it covers nothing at the largest QR size that
     // fits; over the clock while it is ready, when nothing fits.
@@ -41,10 +45,13 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     enum class Form { Whole, ViewCode, ViewAddress };
 
+    void retranslate();
+    static QString addressSeparator();
     void setModuleSize(int pixels);
     void setForm(Form form);
     bool showInFreePlace(Form form);
@@ -56,7 +63,11 @@ private:
     QPointer<QWidget> m_form;
     QString m_view;
     QString m_remote;
+    QStringList m_others;
+    bool m_thisComputerOnly = false;
+    int m_pageCount = 0;
     QLabel *m_viewCode = nullptr;
+    QLabel *m_viewHeading = nullptr;
     QLabel *m_remoteHeading = nullptr;
     QLabel *m_remoteCode = nullptr;
     QLabel *m_viewText = nullptr;

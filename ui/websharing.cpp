@@ -51,8 +51,8 @@ void WebSharing::setEnabledByUser(bool on)
 {
     const OptionWrite written = m_file.write(QStringLiteral("web/enabled"), on);
     if (!written.ok)
-        tell(QStringLiteral("オプションファイル「%1」に選択を保存できませんでした。\n%2\n\n"
-                            "この選択は、次に起動したときには元に戻ります。")
+        tell(tr("オプションファイル「%1」に選択を保存できませんでした。\n%2\n\n"
+                "この選択は、次に起動したときには元に戻ります。")
                  .arg(m_file.path(), written.reason));
     if (on)
         switchOn(m_settings.port, true);
@@ -68,7 +68,7 @@ bool WebSharing::isOn() const
 void WebSharing::switchOn(quint16 port, bool portFromFile)
 {
     if (portFromFile && !m_settings.badPort.isEmpty()) {
-        refuseToServe(QStringLiteral("オプションファイル「%1」の [web] port: %2\nブラウザ表示は始めていません。")
+        refuseToServe(tr("オプションファイル「%1」の [web] port: %2\nブラウザ表示は始めていません。")
                           .arg(m_file.path(), portRefusal(m_settings.badPort)));
         return;
     }
@@ -95,10 +95,10 @@ void WebSharing::lookUpThenServe(const QString &name, quint16 port)
         m_lookup = -1;
         const QHostAddress own = ownAddressAmong(found.addresses(), QNetworkInterface::allAddresses());
         if (own.isNull()) {
-            refuseToServe(QStringLiteral("オプションファイル「%1」の [web] address=%2 は、このコンピューターの"
-                                         "アドレスでも名前でもないため、ブラウザ表示を始めていません。\n"
-                                         "このコンピューターのアドレス（例: 192.168.1.20）か名前を書くか、"
-                                         "すべてのアドレスで待ち受けるなら空にしてください。")
+            refuseToServe(tr("オプションファイル「%1」の [web] address=%2 は、このコンピューターの"
+                             "アドレスでも名前でもないため、ブラウザ表示を始めていません。\n"
+                             "このコンピューターのアドレス（例: 192.168.1.20）か名前を書くか、"
+                             "すべてのアドレスで待ち受けるなら空にしてください。")
                               .arg(m_file.path(), name));
             return;
         }
@@ -112,16 +112,18 @@ void WebSharing::serve(const QHostAddress &address, quint16 port)
     if (!r.ok) {
         QString why = r.error;
         if (r.portIsTheCause)
-            why += QStringLiteral("\n\n別の番号を使うには、オプションファイル「%1」の [web] に port=番号 を"
-                                  "書くか、tavrin --serve=番号 で起動してください。")
+            why += QStringLiteral("\n\n")
+                + tr("別の番号を使うには、オプションファイル「%1」の [web] に port=番号 を"
+                     "書くか、tavrin --serve=番号 で起動してください。")
                        .arg(m_file.path());
         refuseToServe(why);
         return;
     }
-    QString others;
-    const QString host = hostForAddresses(&others);
+    QStringList others;
+    bool thisComputerOnly = false;
+    const QString host = hostForAddresses(&others, &thisComputerOnly);
     const QString base = QStringLiteral("http://%1:%2").arg(host).arg(m_service->port());
-    m_addresses->setAddresses(base + WebService::viewPath(), base + m_service->remotePath(), others);
+    m_addresses->setAddresses(base + WebService::viewPath(), base + m_service->remotePath(), others, thisComputerOnly);
     m_addresses->setPages(m_service->connectedPages());
     m_addresses->showBeside();
     tellSwitched(true);
@@ -129,7 +131,7 @@ void WebSharing::serve(const QHostAddress &address, quint16 port)
 
 void WebSharing::refuseToServe(const QString &why)
 {
-    tell(why + QStringLiteral("時計はこのまま動きます。"));
+    tell(tr("%1時計はこのまま動きます。").arg(why));
     tellSwitched(false);
 }
 
@@ -150,21 +152,18 @@ void WebSharing::switchOff()
     tellSwitched(false);
 }
 
-QString WebSharing::hostForAddresses(QString *others) const
+QString WebSharing::hostForAddresses(QStringList *others, bool *thisComputerOnly) const
 {
     const QHostAddress bound = m_service->address();
     if (bound != QHostAddress::Any && bound != QHostAddress::AnyIPv4 && bound != QHostAddress::AnyIPv6)
         return hostText(bound);
     const QList<QHostAddress> found = reachableAddresses();
     if (found.isEmpty()) {
-        *others = QStringLiteral("ネットワークにつながっていないため、このコンピューターの中でだけ開けます。");
+        *thisComputerOnly = true;
         return QStringLiteral("127.0.0.1");
     }
-    QStringList rest;
     for (qsizetype i = 1; i < found.size(); ++i)
-        rest << hostText(found[i]);
-    if (!rest.isEmpty())
-        *others = QStringLiteral("ほかのアドレス: ") + rest.join(QStringLiteral("、"));
+        *others << hostText(found[i]);
     return hostText(found.first());
 }
 

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -42,7 +43,9 @@ private:
     void switchOff();
     void tell(const QString &text);
     void tellSwitched(bool on);
-    QString hostForAddresses(QString *others) const;
+    // The host of the addresses shown; `others` the more this computer
+    // answers on, or `thisComputerOnly` without a network.
+    QString hostForAddresses(QStringList *others, bool *thisComputerOnly) const;
 
     WebHost m_host;
     OptionsFile m_file;

@@ -1,6 +1,7 @@
 #include "webswitch.h"
 
 #include "form1.h"
+#include "language.h"
 #include "notice.h"
 #include "options.h"
 #include "plugins.h"
@@ -51,17 +52,26 @@ bool WebSwitch::isOn() const
 void WebSwitch::addMenuEntries(QMenu *menu)
 {
     menu->addSeparator();
-    m_switchAction = menu->addAction(QStringLiteral("ブラウザに時計を表示（同じネットワークの機器から）"), this,
-                                     &WebSwitch::setEnabledByUser);
+    m_switchAction = menu->addAction(QString(), this, &WebSwitch::setEnabledByUser);
     m_switchAction->setObjectName(QStringLiteral("WebViewAction"));
     m_switchAction->setCheckable(true);
-    m_addressesAction = menu->addAction(QStringLiteral("ブラウザ表示のアドレスと QR コード"), this, [this] {
+    m_addressesAction = menu->addAction(QString(), this, [this] {
         if (m_part)
             m_part->showAddresses();
     });
     m_addressesAction->setObjectName(QStringLiteral("WebAddressesAction"));
     connect(menu, &QMenu::aboutToShow, this, &WebSwitch::refreshMenu);
+    connect(languageNotifier(), &LanguageNotifier::changed, this, &WebSwitch::retranslate);
+    retranslate();
     refreshMenu();
+}
+
+void WebSwitch::retranslate()
+{
+    if (!m_switchAction)
+        return;
+    m_switchAction->setText(tr("ブラウザに時計を表示（同じネットワークの機器から）"));
+    m_addressesAction->setText(tr("ブラウザ表示のアドレスと QR コード"));
 }
 
 void WebSwitch::refreshMenu()
@@ -79,7 +89,7 @@ WebPart *WebSwitch::load()
     QString why;
     const auto open = plugins::entryAs<OpenWebPart>(WebPluginName, WebPluginEntry, &why);
     if (!open) {
-        tell(QStringLiteral("ブラウザ表示を始められませんでした。%1\n\n時計はこのまま動きます。").arg(why));
+        tell(tr("ブラウザ表示を始められませんでした。%1\n\n時計はこのまま動きます。").arg(why));
         return nullptr;
     }
     WebHost host;

@@ -49,6 +49,7 @@ public:
 private:
     WebPart *load();
     void refreshMenu();
+    void retranslate();
     void tell(const QString &text);
 
     QPointer<Form1> m_form;

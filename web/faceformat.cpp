@@ -70,3 +70,9 @@ QByteArray ignoredMessage(quint64 seq)
     return QJsonDocument(QJsonObject{{QStringLiteral("seq"), double(seq)}, {QStringLiteral("ignored"), true}})
         .toJson(QJsonDocument::Compact);
 }
+
+QByteArray languageMessage(const QString &language, quint64 seq)
+{
+    return QJsonDocument(QJsonObject{{QStringLiteral("seq"), double(seq)}, {QStringLiteral("language"), language}})
+        .toJson(QJsonDocument::Compact);
+}

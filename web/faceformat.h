@@ -15,5 +15,9 @@ QByteArray beatMessage(quint64 seq);
 // since, and so did nothing.
 QByteArray ignoredMessage(quint64 seq);
 
+// Tells a page that the program now serves its pages in `language`: the
+// page loads again. {"seq":12,"language":"en"}
+QByteArray languageMessage(const QString &language, quint64 seq);
+
 // #rrggbb, as a page writes colours.
 QString cssColour(BgrColour colour);

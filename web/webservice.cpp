@@ -3,6 +3,7 @@
 #include "connectiongate.h"
 #include "faceformat.h"
 #include "origin.h"
+#include "pagetexts.h"
 #include "overviewfeed.h"
 #include "secret.h"
 #include "sessionformat.h"
@@ -16,6 +17,7 @@
 #include <QJsonObject>
 #include <QLoggingCategory>
 #include <QRegularExpression>
+#include <QUrlQuery>
 #include <QWebSocket>
 
 #include <cmath>
@@ -30,25 +32,29 @@ const QString RemotePrefix = QStringLiteral("/remote/");
 
 using Status = QHttpServerResponder::StatusCode;
 
+// A page (HTML) names its script, whose texts it is served with in the
+// interface's language; the script's file name is the context of its texts.
 struct Asset
 {
     const char *path;
     const char *resource;
     const char *mimeType;
+    const char *script = nullptr;
+    const char *context = nullptr;
 };
 
 constexpr Asset Assets[] = {
-    {"/", ":/tavrin/web/index.html", "text/html; charset=utf-8"},
+    {"/", ":/tavrin/web/index.html", "text/html; charset=utf-8", ":/tavrin/web/tavrin.js", "tavrin"},
     {"/tavrin.css", ":/tavrin/web/tavrin.css", "text/css; charset=utf-8"},
     {"/tavrin.js", ":/tavrin/web/tavrin.js", "text/javascript; charset=utf-8"},
-    {"/programme", ":/tavrin/web/programme.html", "text/html; charset=utf-8"},
+    {"/programme", ":/tavrin/web/programme.html", "text/html; charset=utf-8", ":/tavrin/web/programme.js", "programme"},
     {"/programme.css", ":/tavrin/web/programme.css", "text/css; charset=utf-8"},
     {"/programme.js", ":/tavrin/web/programme.js", "text/javascript; charset=utf-8"},
 };
 
 // The organisers' grid, served beside the clock's pages when attached.
 constexpr Asset OverviewAssets[] = {
-    {"/overview", ":/tavrin/web/overview.html", "text/html; charset=utf-8"},
+    {"/overview", ":/tavrin/web/overview.html", "text/html; charset=utf-8", ":/tavrin/web/overview.js", "overview"},
     {"/overview.css", ":/tavrin/web/overview.css", "text/css; charset=utf-8"},
     {"/overview.js", ":/tavrin/web/overview.js", "text/javascript; charset=utf-8"},
 };
@@ -57,6 +63,20 @@ QByteArray resource(const char *name)
 {
     QFile f(QString::fromLatin1(name));
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// In the interface's language at the moment of the request.
+QByteArray content(const Asset &a)
+{
+    const QByteArray bytes = resource(a.resource);
+    return a.script ? pageInLanguage(bytes, resource(a.script), a.context) : bytes;
+}
+
+// The language a page was served in, as its WebSocket's address names it
+// (empty for a client that names none).
+QString languageOfPage(const QWebSocket *socket)
+{
+    return QUrlQuery(socket->requestUrl()).queryItemValue(QStringLiteral("lang"));
 }
 
 // Some browsers (older Safari) do not count ws: as the page's own origin,
@@ -247,13 +267,13 @@ ServeResult WebService::start(const QHostAddress &address, quint16 port)
         delete gate;
         switch (error) {
         case QAbstractSocket::AddressInUseError:
-            return {false, QStringLiteral("ポート %1 は他のプログラムが使っているため、ブラウザ表示を始められませんでした。").arg(port), true};
+            return {false, tr("ポート %1 は他のプログラムが使っているため、ブラウザ表示を始められませんでした。").arg(port), true};
         case QAbstractSocket::SocketAccessError:
-            return {false, QStringLiteral("ポート %1 を使う権限がないため、ブラウザ表示を始められませんでした。1024 以上の番号を指定してください。").arg(port), true};
+            return {false, tr("ポート %1 を使う権限がないため、ブラウザ表示を始められませんでした。1024 以上の番号を指定してください。").arg(port), true};
         case QAbstractSocket::SocketAddressNotAvailableError:
-            return {false, QStringLiteral("アドレス %1 はこのコンピューターにないため、ブラウザ表示を始められませんでした。").arg(address.toString())};
+            return {false, tr("アドレス %1 はこのコンピューターにないため、ブラウザ表示を始められませんでした。").arg(address.toString())};
         default:
-            return {false, QStringLiteral("ブラウザ表示を始められませんでした（ポート %1）。").arg(port)};
+            return {false, tr("ブラウザ表示を始められませんでした（ポート %1）。").arg(port)};
         }
     }
     m_secret = makeSecret();
@@ -262,6 +282,7 @@ ServeResult WebService::start(const QHostAddress &address, quint16 port)
     m_gate->setParent(m_http.get());
     m_http->bind(m_gate);
     connect(m_http.get(), &QAbstractHttpServer::newWebSocketConnection, this, &WebService::admitPages);
+    m_language = pageLanguage();
     m_sinceSent.start();
     m_beat.start();
     return {true, QString()};
@@ -341,43 +362,44 @@ void WebService::answer(const QHttpServerRequest &request, QHttpServerResponder 
     ConnectionGate::answered(responder.socket());
     if (!isOwnHost(request.value("host"), MachineNames::ofThisComputer())) {
         replyText(request, responder, Status::MisdirectedRequest,
-                  QStringLiteral("このコンピューターの名前かアドレスで開いてください。\n"), false);
+                  tr("このコンピューターの名前かアドレスで開いてください。") + QLatin1Char('\n'), false);
         return;
     }
     if (request.method() != QHttpServerRequest::Method::Get) {
-        replyText(request, responder, Status::MethodNotAllowed, QStringLiteral("このページは表示のみです。\n"));
+        replyText(request, responder, Status::MethodNotAllowed, tr("このページは表示のみです。") + QLatin1Char('\n'));
         return;
     }
     const QString path = request.url().path();
     if (m_overview) {
         for (const Asset &a : OverviewAssets) {
             if (path == QLatin1String(a.path) || (!m_source && path == viewPath() && a.path == overviewPath())) {
-                reply(request, responder, Status::Ok, a.mimeType, resource(a.resource));
+                reply(request, responder, Status::Ok, a.mimeType, content(a));
                 return;
             }
         }
     }
     if (!m_source) {
-        replyText(request, responder, Status::NotFound, QStringLiteral("ページが見つかりません。\n"));
+        replyText(request, responder, Status::NotFound, tr("ページが見つかりません。") + QLatin1Char('\n'));
         return;
     }
     if (path.startsWith(RemotePrefix)) {
         if (!isRemotePath(path)) {
             replyText(request, responder, Status::Forbidden,
-                      QStringLiteral("このリモート操作のアドレスは無効です。タイマーの画面に出ている"
-                                     "新しいアドレス（QR コード）を開いてください。\n"));
+                      tr("このリモート操作のアドレスは無効です。タイマーの画面に出ている"
+                         "新しいアドレス（QR コード）を開いてください。")
+                          + QLatin1Char('\n'));
             return;
         }
-        reply(request, responder, Status::Ok, Assets[0].mimeType, resource(Assets[0].resource));
+        reply(request, responder, Status::Ok, Assets[0].mimeType, content(Assets[0]));
         return;
     }
     for (const Asset &a : Assets) {
         if (path == QLatin1String(a.path)) {
-            reply(request, responder, Status::Ok, a.mimeType, resource(a.resource));
+            reply(request, responder, Status::Ok, a.mimeType, content(a));
             return;
         }
     }
-    replyText(request, responder, Status::NotFound, QStringLiteral("ページが見つかりません。\n"));
+    replyText(request, responder, Status::NotFound, tr("ページが見つかりません。") + QLatin1Char('\n'));
 }
 
 // ---- pages over WebSocket ----
@@ -418,6 +440,7 @@ void WebService::admit(QWebSocket *socket)
         });
         connect(socket, &QWebSocket::disconnected, this, [this, socket] { drop(socket); });
         send(socket, QString::fromUtf8(m_lastOverview));
+        tellLanguage(socket);
         emit pagesChanged(int(m_pages.size()));
         return;
     }
@@ -460,6 +483,7 @@ void WebService::admit(QWebSocket *socket)
         send(socket, QString::fromUtf8(remoteMessage(m_message ? SpeakerMessage::presets() : QStringList(),
                                                      m_message ? SpeakerMessage::MaxLength : 0,
                                                      bool(m_nextTalk), m_seq)));
+    tellLanguage(socket);
     emit pagesChanged(int(m_pages.size()));
 }
 
@@ -570,12 +594,12 @@ void WebService::onNextTalk(QWebSocket *socket, quint64 seq)
 QString WebService::whyNoNextTalk() const
 {
     if (!m_session || !m_session->isLoaded())
-        return QStringLiteral("プログラムが読み込まれていません。");
+        return tr("プログラムが読み込まれていません。");
     if (m_run != RunState::Ready)
-        return QStringLiteral("講演の切り替えは、リセットしてからできます。");
+        return tr("講演の切り替えは、リセットしてからできます。");
     if (m_session->nextIndex() < 0)
-        return QStringLiteral("この後に講演はありません。");
-    return QStringLiteral("次の講演に進めませんでした。タイマーの画面を確かめてください。");
+        return tr("この後に講演はありません。");
+    return tr("次の講演に進めませんでした。タイマーの画面を確かめてください。");
 }
 
 // The text is cleaned again here: what a page sends is never trusted to be
@@ -682,10 +706,34 @@ void WebService::onOverview()
         send(p, text);
 }
 
+// A page served in another language than the one of now loads again.
+void WebService::tellLanguage(QWebSocket *socket)
+{
+    const QString served = languageOfPage(socket);
+    if (!served.isEmpty() && served != m_language)
+        send(socket, QString::fromUtf8(languageMessage(m_language, m_seq)));
+}
+
+// The interface's language can change in the program or, as its catalogues
+// are installed, in a plug-in alike, where no notice of it reaches this
+// service; the beat looks at the pages' language, a single look-up.
+void WebService::followLanguage()
+{
+    const QString language = pageLanguage();
+    if (language == m_language)
+        return;
+    m_language = language;
+    const QString message = QString::fromUtf8(languageMessage(m_language, m_seq));
+    const QList<QWebSocket *> pages = m_pages;
+    for (QWebSocket *p : pages)
+        send(p, message);
+}
+
 // Every page hears at least once a second that the program is there; the
 // grid's pages at every beat, for their pushes do not follow the clock.
 void WebService::beat()
 {
+    followLanguage();
     const QByteArray beat = beatMessage(m_seq);
     if (m_sinceSent.elapsed() >= BeatMs - 100)
         broadcast(beat);

@@ -27,7 +27,7 @@ class SpeakerMessage;
 struct ServeResult
 {
     bool ok = false;
-    QString error; // in Japanese, for the user, when not ok
+    QString error; // for the user, in the interface's language, when not ok
     // The port was the cause (taken, or not allowed): another may do.
     bool portIsTheCause = false;
 };
@@ -130,6 +130,8 @@ private:
     void onProgramme();
     void onSpeakerMessage(const QString &text, quint64 serial);
     void onOverview();
+    void tellLanguage(QWebSocket *socket);
+    void followLanguage();
     void beat();
 
     ClockSource *m_source;
@@ -165,4 +167,7 @@ private:
     // The pages that show the grid of rooms; they get nothing of the clock.
     QList<QWebSocket *> m_overviews;
     QByteArray m_lastOverview;
+
+    // The language the pages are served in now.
+    QString m_language;
 };

@@ -2,6 +2,8 @@
 
 #include "inifile.h"
 
+#include <QCoreApplication>
+
 std::optional<quint16> portValue(const QString &text)
 {
     bool ok = false;
@@ -13,7 +15,7 @@ std::optional<quint16> portValue(const QString &text)
 
 QString portRefusal(const QString &text)
 {
-    return QStringLiteral("ポート番号「%1」は使えません。1〜65535 の数を指定してください。").arg(text);
+    return QCoreApplication::translate("WebSettings", "ポート番号「%1」は使えません。1〜65535 の数を指定してください。").arg(text);
 }
 
 namespace {

@@ -3,7 +3,8 @@
 // held upright in the discussion time, the remote on a phone, the
 // addresses window, and a session's programme (the view page naming the
 // talks with a message to the speaker, the remote with the chair's buttons,
-// the list page on a phone). Run by the target browser-pictures; by hand:
+// the list page on a phone), and the same three pages in English. Run by
+// the target browser-pictures; by hand:
 //   web-pictures FOLDER
 // (the folder is taken as given from the folder the program starts in).
 
@@ -11,6 +12,7 @@
 #include "application.h"
 #include "chromium.h"
 #include "formfixture.h"
+#include "language.h"
 #include "linkedview.h"
 #include "pageface.h"
 #include "session.h"
@@ -170,7 +172,21 @@ int main(int argc, char **argv)
         return fail("no screenshot of the session's pages");
     if (!sideBySide(programme, 640).save(folder.filePath(QStringLiteral("web-programme.png"))))
         return fail("web-programme.png could not be written");
-    std::printf("web-pictures: web-view.png, web-remote.png, web-addresses.png and web-programme.png in %s\n",
+
+    // The chair's words and the talks as they are, the pages' own in English.
+    setInterfaceLanguage(Language::English);
+    const QString english = QStringLiteral("document.documentElement.lang === 'en' && ");
+    const QList<QImage> inEnglish{
+        shoot(QSize(1024, 640), 1.0, QStringLiteral("/"), english + named),
+        shoot(QSize(390, 844), 2.0, sharingOf(web)->service()->remotePath(), english + named),
+        shoot(QSize(390, 844), 2.0, WebService::programmePath(), english + QStringLiteral("document.body.dataset.talks === '5'"))};
+    setInterfaceLanguage(Language::Japanese);
+    if (std::any_of(inEnglish.begin(), inEnglish.end(), [](const QImage &i) { return i.isNull(); }))
+        return fail("no screenshot of the pages in English");
+    if (!sideBySide(inEnglish, 640).save(folder.filePath(QStringLiteral("web-view-en.png"))))
+        return fail("web-view-en.png could not be written");
+    std::printf("web-pictures: web-view.png, web-remote.png, web-addresses.png, web-programme.png and "
+                "web-view-en.png in %s\n",
                 qPrintable(QDir::toNativeSeparators(folder.path())));
     return 0;
 }

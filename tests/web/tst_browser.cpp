@@ -2,6 +2,7 @@
 #include "application.h"
 #include "chromium.h"
 #include "formfixture.h"
+#include "language.h"
 #include "linkedview.h"
 #include "pageface.h"
 #include "runcontrol.h"
@@ -16,6 +17,7 @@
 #include <QImage>
 #include <QScopeGuard>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QThread>
 
 #include <algorithm>
@@ -64,6 +66,42 @@ const QString PageBoxes = QStringLiteral(R"JS((() => {
           talks: box($('talks')), message: box($('message')), chair: box($('chair')), width: innerWidth, height: innerHeight};
 })())JS");
 
+// Japanese again when the test ends, whatever it checked.
+[[nodiscard]] auto inEnglish()
+{
+    setInterfaceLanguage(Language::English);
+    return qScopeGuard([] { setInterfaceLanguage(Language::Japanese); });
+}
+
+// The page's own texts a person reads: its title, every shown text and
+// placeholder, leaving out what the program sends as it is (the clock, the
+// banners and the run buttons of the window, the talks, the message and
+// its presets, the session's names and pace).
+const QString PageOwnTexts = QStringLiteral(R"JS((() => {
+  const data = ['#clock', '#banners', '#buttons', '#talks .start', '#talks .code', '#talks .presenter',
+    '#talks .title', '#Pace', '#message', '#presets', '#SessionRoom', 'tbody td.code', 'tbody td.presenter',
+    'tbody td.title'];
+  const isData = (e) => data.some((s) => e.closest(s));
+  const shown = (e) => e.getClientRects().length > 0 && getComputedStyle(e).visibility !== 'hidden';
+  const texts = [document.title];
+  const walk = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
+  for (let n; (n = walk.nextNode());) {
+    if (n.textContent.trim() && shown(n.parentElement) && !isData(n.parentElement))
+      texts.push(n.textContent.trim());
+  }
+  for (const e of document.querySelectorAll('[placeholder]'))
+    if (shown(e)) texts.push(e.placeholder);
+  return texts;
+})())JS");
+
+// The page's fixed texts that are cut short or stand out of the page.
+const QString PageTextsCut = QStringLiteral(R"JS((() =>
+  [...document.querySelectorAll('button, a, th, h1, p, input')]
+    .filter((e) => e.getClientRects().length > 0 && !e.closest('#talks p, #message'))
+    .filter((e) => { const r = e.getBoundingClientRect();
+      return (e.clientWidth > 0 && e.scrollWidth > e.clientWidth + 1) || r.left < 0 || r.right > innerWidth + 0.5; })
+    .map((e) => e.id || e.textContent))())JS");
+
 QRectF boxOf(const QJsonValue &v)
 {
     return v.isArray() ? QRectF(QPointF(v[0].toDouble(), v[1].toDouble()), QPointF(v[2].toDouble(), v[3].toDouble()))
@@ -99,6 +137,10 @@ private slots:
     void programmePageListsTheSession_data();
     void programmePageListsTheSession();
     void programShowsItsProgrammeInTheBrowser();
+
+    void pagesInEnglish_data();
+    void pagesInEnglish();
+    void pageFollowsTheInterfaceLanguage();
 
 private:
     QString windowFace() { return ::windowFace(*m_fixture); }
@@ -627,6 +669,107 @@ void TestBrowser::programShowsItsProgrammeInTheBrowser()
     QVERIFY(m_browser.waitFor(QStringLiteral("document.body.dataset.talks"), QStringLiteral("6"), 10000));
     QCOMPARE(m_browser.evaluate(QStringLiteral("document.querySelector('tr.current td.code').textContent")).toString(),
              QStringLiteral("B-2-01"));
+}
+
+void TestBrowser::pagesInEnglish_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("programme");
+    QTest::addColumn<QSize>("viewport");
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("the view with a session, laptop")
+        << "/" << true << QSize(1024, 640) << QStringList{"Tavrin conference timer", "Next", "Programme"};
+    QTest::newRow("the remote, its message panel open, phone")
+        << "remote" << true << QSize(390, 844)
+        << QStringList{"Next talk", "Message to the speaker ▾", "Type a message", "Show", "Clear"};
+    QTest::newRow("the programme, none loaded, phone")
+        << "/programme" << false << QSize(390, 844) << QStringList{"Programme", "No programme is loaded.", "Back to the clock"};
+    QTest::newRow("the programme listed, phone")
+        << "/programme" << true << QSize(390, 844)
+        << QStringList{"Planned", "Started", "Speaker", "Title", "Over/under", "Cancelled"};
+    QTest::newRow("the programme listed, laptop")
+        << "/programme" << true << QSize(1024, 640) << QStringList{"Programme — Tavrin conference timer", "Minutes"};
+}
+
+// Every text of the page's own in English, none cut, in a real browser; the
+// program's data (the talks, the banners of Tavrin.cfg) as it is.
+void TestBrowser::pagesInEnglish()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, programme);
+    QFETCH(QSize, viewport);
+    QFETCH(QStringList, expected);
+    startWindow(true);
+    if (programme)
+        m_session->load(threeTalks(), QString());
+    const auto japanese = inEnglish();
+    m_browser.setViewport(viewport);
+    QVERIFY(m_browser.navigate(base() + (path == QLatin1String("remote") ? sharingOf(*m_web)->service()->remotePath() : path)));
+    QVERIFY(m_browser.waitFor(QStringLiteral("document.body.dataset.live"), QStringLiteral("1")));
+    if (path == QLatin1String("remote")) {
+        QVERIFY(m_browser.waitFor(QStringLiteral("document.querySelectorAll('#presets button').length"), 4));
+        QVERIFY(m_browser.click(QStringLiteral("#MessageMenu")));
+        QVERIFY(m_browser.waitFor(QStringLiteral("document.getElementById('say').hidden"), false));
+    }
+    if (programme && path == QLatin1String("/programme"))
+        QVERIFY(m_browser.waitFor(QStringLiteral("document.body.dataset.talks"), QStringLiteral("3")));
+    QCOMPARE(m_browser.evaluate(QStringLiteral("document.documentElement.lang")).toString(), QStringLiteral("en"));
+
+    QStringList texts;
+    for (const QJsonValue &t : m_browser.evaluate(PageOwnTexts).toArray())
+        texts << t.toString();
+    for (const QString &t : std::as_const(texts))
+        QVERIFY2(japaneseIn(t).isEmpty(), qPrintable(t));
+    for (const QString &e : std::as_const(expected))
+        QVERIFY2(texts.contains(e), qPrintable(e + QLatin1String(" not in: ") + texts.join(QLatin1String(" | "))));
+    const QJsonArray cut = m_browser.evaluate(PageTextsCut).toArray();
+    QVERIFY2(cut.isEmpty(), QJsonDocument(cut).toJson(QJsonDocument::Compact).constData());
+    // The chair's words stay as they are.
+    if (programme && path == QLatin1String("/"))
+        QVERIFY(m_browser.waitFor(QStringLiteral("document.querySelector('#TalkNext .title').textContent"),
+                                  QStringLiteral("液体の中の泡")));
+}
+
+// An open page loads again in the language the chair switches to, and goes
+// on showing the window; a remote keeps a message being written until it
+// is sent.
+void TestBrowser::pageFollowsTheInterfaceLanguage()
+{
+    startWindow(true);
+    m_session->load(threeTalks(), QString());
+    const QString lang = QStringLiteral("document.documentElement.lang");
+    const QString nextLabel = QStringLiteral("document.querySelector('#TalkNext .label').textContent");
+    QVERIFY(m_browser.navigate(base() + QLatin1Char('/')));
+    QVERIFY(pageShowsWindow());
+    QCOMPARE(m_browser.evaluate(nextLabel).toString(), QStringLiteral("次"));
+    {
+        const auto japanese = inEnglish();
+        QVERIFY(m_browser.waitFor(lang, QStringLiteral("en")));
+        QVERIFY(m_browser.waitFor(nextLabel, QStringLiteral("Next")));
+        QVERIFY(pageShowsWindow());
+    }
+    QVERIFY(m_browser.waitFor(lang, QStringLiteral("ja")));
+    QVERIFY(m_browser.waitFor(nextLabel, QStringLiteral("次")));
+    QVERIFY(pageShowsWindow());
+
+    QVERIFY(m_browser.navigate(base() + sharingOf(*m_web)->service()->remotePath()));
+    QVERIFY(m_browser.waitFor(QStringLiteral("document.querySelectorAll('#presets button').length"), 4));
+    QVERIFY(m_browser.click(QStringLiteral("#MessageMenu")));
+    m_browser.evaluate(QStringLiteral("document.getElementById('MessageText').value = 'スライド 12 へ'; true"));
+    const auto japanese = inEnglish();
+    QTest::qWait(2 * WebService::BeatMs + 300);
+    QCOMPARE(m_browser.evaluate(lang).toString(), QStringLiteral("ja"));
+    QCOMPARE(m_browser.evaluate(QStringLiteral("document.getElementById('MessageText').value")).toString(),
+             QStringLiteral("スライド 12 へ"));
+    QVERIFY(m_browser.click(QStringLiteral("#SendMessage")));
+    QTRY_COMPARE(m_message->text(), QStringLiteral("スライド 12 へ"));
+    QVERIFY(m_browser.waitFor(lang, QStringLiteral("en")));
+    // Still the remote, with its secret.
+    QVERIFY(m_browser.waitFor(QStringLiteral("!document.getElementById('buttons').hidden && document.body.dataset.live"),
+                              QStringLiteral("1")));
+    QCOMPARE(m_browser.evaluate(QStringLiteral("document.getElementById('NextTalk').textContent")).toString(),
+             QStringLiteral("Next talk"));
 }
 
 QTEST_MAIN(TestBrowser)

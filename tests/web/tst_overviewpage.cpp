@@ -1,9 +1,11 @@
 #include "chromium.h"
+#include "language.h"
 #include "overviewface.h"
 #include "overviewfeed.h"
 #include "webservice.h"
 
 #include <QJsonArray>
+#include <QScopeGuard>
 #include <QTest>
 
 namespace {
@@ -145,6 +147,26 @@ private slots:
         QVERIFY(m_browser.waitFor(QStringLiteral("document.querySelectorAll('#grid .tile').length"), rooms));
         QTest::qWait(100);
         QCOMPARE(m_browser.evaluate(AnythingCut).toBool(), false);
+    }
+
+    // In English the page's own texts are English; the rooms' as sent.
+    void pageInEnglish()
+    {
+        setInterfaceLanguage(Language::English);
+        const auto japanese = qScopeGuard([] { setInterfaceLanguage(Language::Japanese); });
+        Grid grid;
+        grid.tiles = {roomTile(QStringLiteral("A会場"), QStringLiteral("03:12"), Green, 5)};
+        WebService service(nullptr);
+        service.attachOverview(&grid);
+        QVERIFY(service.start(QHostAddress::LocalHost, 0).ok);
+        QVERIFY(m_browser.navigate(QStringLiteral("http://127.0.0.1:%1/overview").arg(service.port())));
+        QVERIFY(m_browser.waitFor(QStringLiteral("document.querySelector('#grid .tile .room')?.textContent"),
+                                  QStringLiteral("A会場")));
+        QCOMPARE(m_browser.evaluate(QStringLiteral("document.documentElement.lang")).toString(), QStringLiteral("en"));
+        QCOMPARE(m_browser.evaluate(QStringLiteral("document.title")).toString(), QStringLiteral("Conference overview — jsai2027"));
+        service.stop();
+        QVERIFY(m_browser.waitFor(QStringLiteral("document.getElementById('status').textContent"),
+                                  QStringLiteral("Lost the connection to the program. Reconnecting…")));
     }
 
 private:

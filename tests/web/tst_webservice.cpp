@@ -1,12 +1,15 @@
 #include "bindaddress.h"
 #include "faceformat.h"
+#include "language.h"
 #include "origin.h"
 #include "overviewfeed.h"
+#include "pagetexts.h"
 #include "secret.h"
 #include "session.h"
 #include "sessionformat.h"
 #include "speakermessage.h"
 #include "webservice.h"
+#include "webtestutil.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -246,6 +249,27 @@ public:
     QByteArray text = R"({"type":"overview","rooms":[{"room":"A"}]})";
 };
 
+QByteArray resourceBytes(const QString &name)
+{
+    QFile f(name);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QString htmlUnescaped(QString text)
+{
+    return text.replace(QLatin1String("&quot;"), QLatin1String("\""))
+        .replace(QLatin1String("&lt;"), QLatin1String("<"))
+        .replace(QLatin1String("&gt;"), QLatin1String(">"))
+        .replace(QLatin1String("&amp;"), QLatin1String("&"));
+}
+
+// Japanese again when the test ends, whatever it checked.
+[[nodiscard]] auto inEnglish()
+{
+    setInterfaceLanguage(Language::English);
+    return qScopeGuard([] { setInterfaceLanguage(Language::Japanese); });
+}
+
 QByteArray get(const QString &url, int *status)
 {
     QNetworkAccessManager net;
@@ -325,6 +349,13 @@ private slots:
     void gridAloneServesNoClock();
     void gridPushedOnlyWhenChanged();
     void gridAndClockPagesApart();
+
+    void pagesInEitherLanguage_data();
+    void pagesInEitherLanguage();
+    void refusalsInEnglish_data();
+    void refusalsInEnglish();
+    void messagesInEnglish();
+    void pagesFollowTheLanguage();
 
 private:
     QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_service->port()); }
@@ -1565,6 +1596,158 @@ void TestWebService::gridAndClockPagesApart()
     int status = 0;
     QVERIFY(get(base() + QStringLiteral("/"), &status).contains("/tavrin.js"));
     QVERIFY(get(base() + QStringLiteral("/overview"), &status).contains("/overview.js"));
+}
+
+void TestWebService::pagesInEitherLanguage_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("html");
+    QTest::addColumn<QString>("script");
+
+    QTest::newRow("the view") << "/" << ":/tavrin/web/index.html" << ":/tavrin/web/tavrin.js";
+    QTest::newRow("the remote") << "SECRET" << ":/tavrin/web/index.html" << ":/tavrin/web/tavrin.js";
+    QTest::newRow("the programme") << "/programme" << ":/tavrin/web/programme.html" << ":/tavrin/web/programme.js";
+    QTest::newRow("the organisers' grid") << "/overview" << ":/tavrin/web/overview.html" << ":/tavrin/web/overview.js";
+}
+
+// In Japanese a page is served byte for byte as written; in English with
+// lang="en", every text of its HTML translated and its script's texts in
+// English beside it, keyed by their Japanese: no Japanese elsewhere.
+void TestWebService::pagesInEitherLanguage()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, html);
+    QFETCH(QString, script);
+    GridFeed feed;
+    m_service->attachOverview(&feed);
+    if (path == QLatin1String("SECRET"))
+        path = m_service->remotePath();
+    int status = 0;
+    const QByteArray written = resourceBytes(html);
+    QVERIFY(!written.isEmpty());
+    QCOMPARE(get(base() + path, &status), written);
+    QCOMPARE(status, 200);
+
+    const auto japanese = inEnglish();
+    const QString page = QString::fromUtf8(get(base() + path, &status));
+    QCOMPARE(status, 200);
+    static const QRegularExpression root(QStringLiteral("<html lang=\"en\" data-texts=\"([^\"]*)\">"));
+    const QRegularExpressionMatch m = root.match(page);
+    QVERIFY2(m.hasMatch(), qPrintable(page.left(200)));
+    QString outside = page;
+    outside.remove(m.capturedStart(1), m.capturedLength(1));
+    QVERIFY2(japaneseIn(outside).isEmpty(), qPrintable(japaneseIn(outside)));
+
+    int unread = -1;
+    QStringList texts = scriptTexts(resourceBytes(script), &unread);
+    QCOMPARE(unread, 0);
+    QVERIFY(!texts.isEmpty());
+    const QJsonObject english = QJsonDocument::fromJson(htmlUnescaped(m.captured(1)).toUtf8()).object();
+    QStringList keys = english.keys();
+    texts.sort();
+    keys.sort();
+    QCOMPARE(keys, texts);
+    for (const QString &text : texts) {
+        const QString e = english.value(text).toString();
+        QVERIFY2(!e.isEmpty() && japaneseIn(e).isEmpty(), qPrintable(text + QLatin1String(" -> ") + e));
+    }
+}
+
+void TestWebService::refusalsInEnglish_data()
+{
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("status");
+
+    QTest::newRow("a wrong secret") << "GET" << "/remote/AAAAAAAAAAAAAAAAAAAAAA" << 403;
+    QTest::newRow("a path that is not there") << "GET" << "/index.php" << 404;
+    QTest::newRow("a post") << "POST" << "/" << 405;
+}
+
+void TestWebService::refusalsInEnglish()
+{
+    QFETCH(QString, method);
+    QFETCH(QString, path);
+    QFETCH(int, status);
+    const auto japanese = inEnglish();
+    QNetworkAccessManager net;
+    QNetworkRequest request(QUrl(base() + path));
+    std::unique_ptr<QNetworkReply> reply(method == QLatin1String("GET") ? net.get(request)
+                                                                        : net.post(request, QByteArray("press")));
+    QTRY_VERIFY_WITH_TIMEOUT(reply->isFinished(), 5000);
+    QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), status);
+    const QString body = QString::fromUtf8(reply->readAll());
+    QVERIFY(body.trimmed().size() > 8);
+    QVERIFY2(japaneseIn(body).isEmpty(), qPrintable(body));
+}
+
+// What the service tells the user and a remote, in English: the reason it
+// cannot start, and why the next talk was not taken.
+void TestWebService::messagesInEnglish()
+{
+    const auto japanese = inEnglish();
+    WebService second(m_source.get());
+    const ServeResult r = second.start(Loopback, m_service->port());
+    QVERIFY(!r.ok);
+    QVERIFY2(r.error.contains(QString::number(m_service->port())) && japaneseIn(r.error).isEmpty(), qPrintable(r.error));
+
+    attachSession();
+    ClockFace f = faceAt(QStringLiteral("00:30"), QStringLiteral("Reset"));
+    f.run = RunState::Running;
+    m_source->publish(f);
+    auto p = remote();
+    QTRY_VERIFY(!p->of("remote").isEmpty());
+    p->socket.sendTextMessage(QStringLiteral(R"({"press":"NextTalk","seq":%1})").arg(p->lastSeq()));
+    QTRY_COMPARE(p->of("hint").size(), 1);
+    const QString hint = p->of("hint").first()[QLatin1String("hint")].toString();
+    QVERIFY2(!hint.isEmpty() && japaneseIn(hint).isEmpty(), qPrintable(hint));
+}
+
+// A page served in another language than the program's now is told the
+// program's, on connecting and when the interface switches: the page then
+// loads again. A page in the program's language, or one that names none,
+// hears nothing of it until a switch.
+void TestWebService::pagesFollowTheLanguage()
+{
+    attachSession();
+    GridFeed feed;
+    m_service->attachOverview(&feed);
+    const auto open = [this](const QString &path) {
+        auto p = std::make_unique<Peer>(base());
+        p->open(ws(path));
+        return p;
+    };
+    const auto languages = [](const Peer &p) {
+        QStringList told;
+        for (const QJsonObject &m : p.of("language"))
+            told << m[QLatin1String("language")].toString();
+        return told;
+    };
+    auto japanese = open(QStringLiteral("/live?lang=ja"));
+    auto list = open(QStringLiteral("/programme/live?lang=ja"));
+    auto grid = open(QStringLiteral("/overview/live?lang=ja"));
+    auto remote = open(m_service->remotePath() + QStringLiteral("/live?lang=ja"));
+    auto unnamed = open(QStringLiteral("/live"));
+    auto english = open(QStringLiteral("/live?lang=en"));
+    QTRY_COMPARE(languages(*english), QStringList{QStringLiteral("ja")});
+    QTRY_VERIFY_WITH_TIMEOUT(japanese->messages.size() >= 3 && grid->messages.size() >= 2, 3 * WebService::BeatMs);
+    for (Peer *p : {japanese.get(), list.get(), grid.get(), remote.get(), unnamed.get()})
+        QVERIFY(languages(*p).isEmpty());
+
+    {
+        const auto back = inEnglish();
+        for (Peer *p : {japanese.get(), list.get(), grid.get(), remote.get(), unnamed.get()})
+            QTRY_COMPARE_WITH_TIMEOUT(languages(*p), QStringList{QStringLiteral("en")}, 3 * WebService::BeatMs);
+        auto late = open(QStringLiteral("/programme/live?lang=ja"));
+        QTRY_COMPARE(languages(*late), QStringList{QStringLiteral("en")});
+        auto current = open(QStringLiteral("/live?lang=en"));
+        QTRY_VERIFY(!current->of("face").isEmpty());
+        QTest::qWait(WebService::BeatMs + 200);
+        QVERIFY(languages(*current).isEmpty());
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(languages(*japanese), (QStringList{QStringLiteral("en"), QStringLiteral("ja")}),
+                              3 * WebService::BeatMs);
+    QVERIFY(!japanese->ended);
 }
 
 QTEST_GUILESS_MAIN(TestWebService)

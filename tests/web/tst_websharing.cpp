@@ -1,6 +1,7 @@
 #include "addresswindow.h"
 #include "freeplace.h"
 #include "formfixture.h"
+#include "language.h"
 #include "linkedview.h"
 #include "qrcode.h"
 #include "runcontrol.h"
@@ -14,6 +15,8 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QProcess>
+#include <QPushButton>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QWebSocket>
 
@@ -42,6 +45,9 @@ private slots:
     void freePlace();
     void qrCodeReadsBack_data();
     void qrCodeReadsBack();
+    void addressesWindowInEitherLanguage_data();
+    void addressesWindowInEitherLanguage();
+    void noticeAndMenuInEnglish();
 
 private:
     QString optionsFile(FormFixture &f) const { return QDir(f.dir()).filePath(QStringLiteral("Tavrin-options.ini")); }
@@ -63,6 +69,36 @@ QMessageBox *shownNotice(Form1 &form)
         return notice && notice->isVisible();
     }, 5000);
     return notice;
+}
+
+// Japanese again when the test ends, whatever it checked.
+[[nodiscard]] auto inEnglish()
+{
+    setInterfaceLanguage(Language::English);
+    return qScopeGuard([] { setInterfaceLanguage(Language::Japanese); });
+}
+
+// The shown texts of the window's labels and buttons, by object name, and
+// those cut short: wider than the widget's contents.
+QMap<QString, QString> shownTexts(QWidget *w, QStringList *cut)
+{
+    QMap<QString, QString> texts;
+    texts.insert(QStringLiteral("title"), w->windowTitle());
+    for (QLabel *l : w->findChildren<QLabel *>()) {
+        if (!l->isVisibleTo(w) || l->text().isEmpty())
+            continue;
+        texts.insert(l->objectName(), l->text());
+        if (l->fontMetrics().horizontalAdvance(l->text()) > l->contentsRect().width())
+            *cut << l->objectName();
+    }
+    for (QPushButton *b : w->findChildren<QPushButton *>()) {
+        if (!b->isVisibleTo(w))
+            continue;
+        texts.insert(b->objectName(), b->text());
+        if (b->width() < b->sizeHint().width())
+            *cut << b->objectName();
+    }
+    return texts;
 }
 
 bool listensOn(quint16 port)
@@ -448,6 +484,95 @@ void TestWebSharing::qrCodeReadsBack()
     p.start(zbar, {QStringLiteral("--quiet"), QStringLiteral("--raw"), png});
     QVERIFY(p.waitForFinished(10000));
     QCOMPARE(QString::fromUtf8(p.readAllStandardOutput()).trimmed(), text);
+}
+
+void TestWebSharing::addressesWindowInEitherLanguage_data()
+{
+    QTest::addColumn<QSize>("form");
+    QTest::newRow("maximised on 1920x1080") << QSize(1920, 1080);
+    QTest::newRow("restored at 632x407") << QSize(632, 407);
+}
+
+// Switched while shown: the addresses window speaks English, every text
+// whole, still clear of the clock, and back in Japanese as before.
+void TestWebSharing::addressesWindowInEitherLanguage()
+{
+    QFETCH(QSize, form);
+    FormFixture f;
+    writeWebOptions(optionsFile(f), true, freeLoopbackPort());
+    Form1 &window = f.start(form.width(), form.height());
+    window.move(0, 0);
+    WebSwitch web(&window, f.dir());
+    web.startAtLaunch(std::nullopt);
+    AddressWindow *w = sharingOf(web)->addresses();
+    QTRY_VERIFY(w->isVisible());
+    const QStringList others{QStringLiteral("192.0.2.7"), QStringLiteral("192.0.2.8")};
+    w->setAddresses(w->viewAddress(), w->remoteAddress(), others);
+    QStringList cut;
+    const QMap<QString, QString> japanese = shownTexts(w, &cut);
+    QCOMPARE(japanese.value(QStringLiteral("ViewHeading")), QStringLiteral("時計の表示（会場のだれでも）"));
+    QCOMPARE(japanese.value(QStringLiteral("OtherAddresses")), QStringLiteral("ほかのアドレス: 192.0.2.7、192.0.2.8"));
+    const QRect clock(f.find("Label3")->mapToGlobal(QPoint(0, 0)), f.find("Label3")->size());
+    QVERIFY(!w->frameGeometry().intersects(clock));
+
+    {
+        const auto back = inEnglish();
+        QTRY_COMPARE(w->windowTitle(), QStringLiteral("Browser view addresses"));
+        QVERIFY2(!w->frameGeometry().intersects(clock), "the addresses cover the clock");
+        cut.clear();
+        const QMap<QString, QString> english = shownTexts(w, &cut);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char(' '))));
+        for (auto it = english.cbegin(); it != english.cend(); ++it)
+            QVERIFY2(japaneseIn(it.value()).isEmpty(), qPrintable(it.key() + QLatin1String(": ") + it.value()));
+        QCOMPARE(english.value(QStringLiteral("OtherAddresses")), QStringLiteral("Other addresses: 192.0.2.7, 192.0.2.8"));
+        QCOMPARE(english.value(QStringLiteral("Pages")), QStringLiteral("Open pages: 0"));
+        QVERIFY(w->screen()->availableGeometry().contains(w->frameGeometry()));
+        QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("HideRemote")), Qt::LeftButton);
+        QCOMPARE(w->findChild<QLabel *>(QStringLiteral("RemoteHeading"))->text(), QStringLiteral("Remote control (hidden)"));
+        w->setAddresses(w->viewAddress(), w->remoteAddress(), {}, true);
+        QVERIFY(japaneseIn(w->findChild<QLabel *>(QStringLiteral("OtherAddresses"))->text()).isEmpty());
+        w->setAddresses(w->viewAddress(), w->remoteAddress(), others);
+        QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("HideRemote")), Qt::LeftButton);
+    }
+    QTRY_COMPARE(w->windowTitle(), QStringLiteral("ブラウザ表示のアドレス"));
+    cut.clear();
+    QCOMPARE(shownTexts(w, &cut), japanese);
+    QVERIFY(cut.isEmpty());
+}
+
+// The notice of a view that cannot start, and the view's menu entries,
+// which follow a switch both ways.
+void TestWebSharing::noticeAndMenuInEnglish()
+{
+    FormFixture f;
+    QTcpServer squatter;
+    QVERIFY(squatter.listen(QHostAddress::LocalHost, 0));
+    writeWebOptions(optionsFile(f), true, squatter.serverPort());
+    Form1 &form = f.start(1280, 900);
+    QMenu menu;
+    WebSwitch web(&form, f.dir());
+    web.addMenuEntries(&menu);
+    auto *toggle = menu.findChild<QAction *>(QStringLiteral("WebViewAction"));
+    auto *addresses = menu.findChild<QAction *>(QStringLiteral("WebAddressesAction"));
+    const QString toggleJa = toggle->text();
+    const QString addressesJa = addresses->text();
+    QCOMPARE(toggleJa, QStringLiteral("ブラウザに時計を表示（同じネットワークの機器から）"));
+    {
+        const auto back = inEnglish();
+        QCOMPARE(toggle->text(), QStringLiteral("Show the clock in a browser (devices on the same network)"));
+        QCOMPARE(addresses->text(), QStringLiteral("Browser view addresses and QR codes"));
+        web.startAtLaunch(std::nullopt);
+        QMessageBox *notice = shownNotice(form);
+        QVERIFY(notice);
+        QVERIFY(!web.isOn());
+        const QString text = notice->text();
+        QVERIFY2(japaneseIn(text).isEmpty(), qPrintable(text));
+        QVERIFY2(text.contains(QString::number(squatter.serverPort())) && text.contains(optionsFile(f))
+                     && text.endsWith(QLatin1String("The clock keeps running.")),
+                 qPrintable(text));
+    }
+    QCOMPARE(toggle->text(), toggleJa);
+    QCOMPARE(addresses->text(), addressesJa);
 }
 
 QTEST_MAIN(TestWebSharing)

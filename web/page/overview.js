@@ -9,6 +9,32 @@
   const RetryMs = 1000;
   const Fields = ['room', 'clock', 'talk', 'delay', 'connection'];
 
+  // The page's texts are written here in Japanese; a page served in another
+  // language brings their translations (see the program's pagetexts.h).
+  const texts = readTexts();
+  function readTexts() {
+    try {
+      const t = JSON.parse(document.documentElement.dataset.texts || '{}');
+      return t && typeof t === 'object' ? t : {};
+    } catch (e) {
+      return {};
+    }
+  }
+  function qsTr(text) {
+    const t = texts[text];
+    return typeof t === 'string' ? t : text;
+  }
+  // %1 of a text, given as it stands (no $-patterns of replace()).
+  const arg = (text, value) => text.replace('%1', () => String(value));
+
+  // A page follows the interface's language: when the program speaks another
+  // one than the page, it says so and the page loads again in it.
+  const ownLanguage = document.documentElement.lang;
+  function followLanguage(language) {
+    if (typeof language === 'string' && language !== ownLanguage)
+      location.reload();
+  }
+
   const grid = document.getElementById('grid');
   const status = document.getElementById('status');
   let ws = null;
@@ -17,7 +43,8 @@
   let serverStatus = '';
 
   function liveUrl() {
-    return (location.protocol === 'https:' ? 'wss://' : 'ws://') + location.host + '/overview/live';
+    return (location.protocol === 'https:' ? 'wss://' : 'ws://') + location.host + '/overview/live?lang='
+      + encodeURIComponent(ownLanguage);
   }
 
   function newTile() {
@@ -82,7 +109,7 @@
     rooms = Array.isArray(message.rooms) ? message.rooms : [];
     serverStatus = typeof message.status === 'string' ? message.status : '';
     if (typeof message.conference === 'string' && message.conference)
-      document.title = `会議全体の一覧 — ${message.conference}`;
+      document.title = arg(qsTr('会議全体の一覧 — %1'), message.conference);
     const count = grid.children.length;
     while (grid.children.length > rooms.length)
       grid.removeChild(grid.lastChild);
@@ -121,6 +148,8 @@
       } catch (err) {
         return;
       }
+      if (message && message.language)
+        followLanguage(message.language);
       if (message && message.type === 'overview')
         show(message);
       else if (status.textContent !== serverStatus)
@@ -129,7 +158,7 @@
     ws.onclose = () => {
       ws = null;
       grid.classList.add('stale');
-      status.textContent = 'プログラムとの接続が切れました。つなぎ直しています…';
+      status.textContent = qsTr('プログラムとの接続が切れました。つなぎ直しています…');
       setTimeout(connect, RetryMs);
     };
   }
@@ -137,7 +166,7 @@
   setInterval(() => {
     if (ws && heard && Date.now() - heard > StaleMs) {
       grid.classList.add('stale');
-      status.textContent = 'プログラムから応答がありません。';
+      status.textContent = qsTr('プログラムから応答がありません。');
     }
   }, 500);
   window.addEventListener('resize', layOut);

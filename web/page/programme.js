@@ -20,6 +20,32 @@
   const table = document.getElementById('ProgrammeList');
   const body = table.tBodies[0];
 
+  // The page's texts are written here in Japanese; a page served in another
+  // language brings their translations (see the program's pagetexts.h).
+  const texts = readTexts();
+  function readTexts() {
+    try {
+      const t = JSON.parse(document.documentElement.dataset.texts || '{}');
+      return t && typeof t === 'object' ? t : {};
+    } catch (e) {
+      return {};
+    }
+  }
+  function qsTr(text) {
+    const t = texts[text];
+    return typeof t === 'string' ? t : text;
+  }
+  // %1 of a text, given as it stands (no $-patterns of replace()).
+  const arg = (text, value) => text.replace('%1', () => String(value));
+
+  // A page follows the interface's language: when the program speaks another
+  // one than the page, it says so and the page loads again in it.
+  const ownLanguage = document.documentElement.lang;
+  function followLanguage(language) {
+    if (typeof language === 'string' && language !== ownLanguage)
+      location.reload();
+  }
+
   let ws = null;
   let heard = 0;
   let live = false;
@@ -57,7 +83,7 @@
       why.textContent = '⚠ ' + t.untaken;
       title.appendChild(why);
     }
-    cell(row, 'minutes', t.cancelled ? '中止' : t.minutes);
+    cell(row, 'minutes', t.cancelled ? qsTr('中止') : t.minutes);
     const over = cell(row, 'over', t.over);
     over.classList.toggle('late', t.over.startsWith('+'));
     over.classList.toggle('early', t.over.startsWith('\u2212'));
@@ -65,14 +91,14 @@
   }
 
   function showProgramme(p) {
-    name.textContent = p.loaded && p.name ? p.name : 'プログラム表';
+    name.textContent = p.loaded && p.name ? p.name : qsTr('プログラム表');
     setText(room, p.loaded ? p.room : '');
     setText(pace, p.loaded ? p.pace : '');
     table.hidden = !p.loaded;
     body.replaceChildren(...p.talks.map(talkRow));
     const rest = p.total - p.first - p.talks.length;
-    setText(before, p.first > 0 ? `（前の ${p.first} 件は省略しています）` : '');
-    setText(after, rest > 0 ? `（あと ${rest} 件は省略しています）` : '');
+    setText(before, p.first > 0 ? arg(qsTr('（前の %1 件は省略しています）'), p.first) : '');
+    setText(after, rest > 0 ? arg(qsTr('（あと %1 件は省略しています）'), rest) : '');
     document.body.dataset.talks = String(p.talks.length);
   }
 
@@ -87,7 +113,7 @@
       clock.textContent = '--:--';
       clock.classList.add('stale');
       if (ever)
-        status.textContent = 'タイマーとの接続が切れました。再接続しています…';
+        status.textContent = qsTr('タイマーとの接続が切れました。再接続しています…');
     }
   }
 
@@ -99,6 +125,8 @@
       return;
     }
     heard = performance.now();
+    if (m.language)
+      followLanguage(m.language);
     if (m.face) {
       clock.textContent = m.face.text;
       clock.style.color = m.face.colour;
@@ -122,7 +150,8 @@
   }
 
   function connect() {
-    ws = new WebSocket((location.protocol === 'https:' ? 'wss://' : 'ws://') + location.host + '/programme/live');
+    ws = new WebSocket((location.protocol === 'https:' ? 'wss://' : 'ws://') + location.host + '/programme/live?lang='
+                       + encodeURIComponent(ownLanguage));
     ws.onmessage = receive;
     ws.onclose = closed;
   }

@@ -35,6 +35,36 @@
   const clearMessage = document.getElementById('ClearMessage');
   const chairButtons = () => [nextTalk, messageMenu, sendMessage, clearMessage, ...presets.children];
 
+  // The page's texts are written here in Japanese; a page served in another
+  // language brings their translations (see the program's pagetexts.h).
+  const texts = readTexts();
+  function readTexts() {
+    try {
+      const t = JSON.parse(document.documentElement.dataset.texts || '{}');
+      return t && typeof t === 'object' ? t : {};
+    } catch (e) {
+      return {};
+    }
+  }
+  function qsTr(text) {
+    const t = texts[text];
+    return typeof t === 'string' ? t : text;
+  }
+
+  // A page follows the interface's language: when the program speaks another
+  // one than the page, it says so and the page loads again in it, its
+  // address (a remote's secret) kept. A message half written waits until it
+  // is sent or the panel is closed.
+  const ownLanguage = document.documentElement.lang;
+  let languageWanted = '';
+  function followLanguage(language) {
+    if (typeof language !== 'string' || language === ownLanguage)
+      return;
+    languageWanted = language;
+    if (sayPanel.hidden || messageText.value === '')
+      location.reload();
+  }
+
   let remote = location.pathname.startsWith('/remote/');
   let ws = null;
   let seq = 0;
@@ -49,7 +79,8 @@
 
   function liveUrl() {
     const path = remote ? location.pathname.replace(/\/+$/, '') + '/live' : '/live';
-    return (location.protocol === 'https:' ? 'wss://' : 'ws://') + location.host + path;
+    return (location.protocol === 'https:' ? 'wss://' : 'ws://') + location.host + path
+      + '?lang=' + encodeURIComponent(ownLanguage);
   }
 
   function say(text) {
@@ -94,7 +125,7 @@
       showSession(null);
       showMessage(null);
       if (ever)
-        say('タイマーとの接続が切れました。再接続しています…');
+        say(qsTr('タイマーとの接続が切れました。再接続しています…'));
       layout();
     }
   }
@@ -176,6 +207,8 @@
     sayPanel.hidden = !open;
     messageMenu.setAttribute('aria-expanded', open ? 'true' : 'false');
     layout();
+    if (!open && languageWanted)
+      location.reload();
   }
 
   function speak(text) {
@@ -233,10 +266,12 @@
       showMessage(m.message);
     if (m.remote)
       offerRemote(m.remote);
+    if (m.language)
+      followLanguage(m.language);
     if (m.ignored && lastPress === 'NextTalk')
-      note('押したときと今の講演か時計の状態が変わっていたため、何もしませんでした。表示を確かめてもう一度押してください。');
+      note(qsTr('押したときと今の講演か時計の状態が変わっていたため、何もしませんでした。表示を確かめてもう一度押してください。'));
     else if (m.ignored)
-      note('押したときとボタンの表示が変わっていたため、何もしませんでした。表示を確かめてもう一度押してください。');
+      note(qsTr('押したときとボタンの表示が変わっていたため、何もしませんでした。表示を確かめてもう一度押してください。'));
     if (typeof m.hint === 'string')
       note(m.hint);
     ever = true;
@@ -252,7 +287,7 @@
       remote = false;
       buttons.hidden = true;
       chair.hidden = true;
-      note('このリモート操作のアドレスは使えなくなりました（タイマーが再起動しました）。表示のみ続けます。', true);
+      note(qsTr('このリモート操作のアドレスは使えなくなりました（タイマーが再起動しました）。表示のみ続けます。'), true);
     }
     setLive(false);
     setTimeout(connect, RetryMs);
