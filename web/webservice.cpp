@@ -412,6 +412,8 @@ void WebService::admitPages()
 
 void WebService::admit(QWebSocket *socket)
 {
+    // Whatever the beat has not seen yet: told to the pages there before.
+    followLanguage();
     socket->setParent(this);
     socket->setMaxAllowedIncomingFrameSize(MaxMessageBytes);
     socket->setMaxAllowedIncomingMessageSize(MaxMessageBytes);

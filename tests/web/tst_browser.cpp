@@ -79,7 +79,7 @@ const QString PageBoxes = QStringLiteral(R"JS((() => {
 // its presets, the session's names and pace).
 const QString PageOwnTexts = QStringLiteral(R"JS((() => {
   const data = ['#clock', '#banners', '#buttons', '#talks .start', '#talks .code', '#talks .presenter',
-    '#talks .title', '#Pace', '#message', '#presets', '#SessionRoom', 'tbody td.code', 'tbody td.presenter',
+    '#talks .title', '#Pace', '#message', '#presets', '#SessionName', '#SessionRoom', 'tbody td.code', 'tbody td.presenter',
     'tbody td.title'];
   const isData = (e) => data.some((s) => e.closest(s));
   const shown = (e) => e.getClientRects().length > 0 && getComputedStyle(e).visibility !== 'hidden';
@@ -684,12 +684,13 @@ void TestBrowser::pagesInEnglish_data()
         << "remote" << true << QSize(390, 844)
         << QStringList{"Next talk", "Message to the speaker ▾", "Type a message", "Show", "Clear"};
     QTest::newRow("the programme, none loaded, phone")
-        << "/programme" << false << QSize(390, 844) << QStringList{"Programme", "No programme is loaded.", "Back to the clock"};
-    QTest::newRow("the programme listed, phone")
-        << "/programme" << true << QSize(390, 844)
-        << QStringList{"Planned", "Started", "Speaker", "Title", "Over/under", "Cancelled"};
+        << "/programme" << false << QSize(390, 844) << QStringList{"No programme is loaded.", "Back to the clock"};
+    QTest::newRow("the programme listed, phone (no headings)")
+        << "/programme" << true << QSize(390, 844) << QStringList{"Cancelled"};
     QTest::newRow("the programme listed, laptop")
-        << "/programme" << true << QSize(1024, 640) << QStringList{"Programme — Tavrin conference timer", "Minutes"};
+        << "/programme" << true << QSize(1024, 640)
+        << QStringList{"Programme — Tavrin conference timer", "Planned", "Started", "No.", "Speaker", "Title", "Minutes",
+                       "Over/under", "Cancelled"};
 }
 
 // Every text of the page's own in English, none cut, in a real browser; the
@@ -725,6 +726,9 @@ void TestBrowser::pagesInEnglish()
         QVERIFY2(texts.contains(e), qPrintable(e + QLatin1String(" not in: ") + texts.join(QLatin1String(" | "))));
     const QJsonArray cut = m_browser.evaluate(PageTextsCut).toArray();
     QVERIFY2(cut.isEmpty(), QJsonDocument(cut).toJson(QJsonDocument::Compact).constData());
+    if (path == QLatin1String("/programme"))
+        QCOMPARE(m_browser.evaluate(QStringLiteral("document.getElementById('SessionName').textContent")).toString(),
+                 programme ? QStringLiteral("一般講演 B-2") : QStringLiteral("Programme"));
     // The chair's words stay as they are.
     if (programme && path == QLatin1String("/"))
         QVERIFY(m_browser.waitFor(QStringLiteral("document.querySelector('#TalkNext .title').textContent"),

@@ -1735,14 +1735,14 @@ void TestWebService::pagesFollowTheLanguage()
         QVERIFY(languages(*p).isEmpty());
 
     {
+        // A page served in English just after the switch, before a beat.
         const auto back = inEnglish();
+        auto current = open(QStringLiteral("/live?lang=en"));
         for (Peer *p : {japanese.get(), list.get(), grid.get(), remote.get(), unnamed.get()})
             QTRY_COMPARE_WITH_TIMEOUT(languages(*p), QStringList{QStringLiteral("en")}, 3 * WebService::BeatMs);
         auto late = open(QStringLiteral("/programme/live?lang=ja"));
         QTRY_COMPARE(languages(*late), QStringList{QStringLiteral("en")});
-        auto current = open(QStringLiteral("/live?lang=en"));
-        QTRY_VERIFY(!current->of("face").isEmpty());
-        QTest::qWait(WebService::BeatMs + 200);
+        QVERIFY(!current->of("face").isEmpty());
         QVERIFY(languages(*current).isEmpty());
     }
     QTRY_COMPARE_WITH_TIMEOUT(languages(*japanese), (QStringList{QStringLiteral("en"), QStringLiteral("ja")}),

@@ -508,6 +508,7 @@ void TestWebSharing::addressesWindowInEitherLanguage()
     QTRY_VERIFY(w->isVisible());
     const QStringList others{QStringLiteral("192.0.2.7"), QStringLiteral("192.0.2.8")};
     w->setAddresses(w->viewAddress(), w->remoteAddress(), others);
+    w->showBeside();
     QStringList cut;
     const QMap<QString, QString> japanese = shownTexts(w, &cut);
     QCOMPARE(japanese.value(QStringLiteral("ViewHeading")), QStringLiteral("時計の表示（会場のだれでも）"));
