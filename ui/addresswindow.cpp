@@ -159,15 +159,22 @@ QString AddressWindow::addressSeparator()
 }
 
 // Longer or shorter texts: a window standing where it was placed is placed
-// again at its new size; one the user moved stays there and grows.
+// again at its new size; one the user moved stays there and takes its new
+// size. A hidden or minimised one is sized when it is placed next.
 void AddressWindow::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
     if (event->type() != QEvent::LanguageChange)
         return;
     retranslate();
-    if (isVisible() && !isMinimized() && isWherePlaced())
+    if (!isVisible() || isMinimized())
+        return;
+    if (isWherePlaced()) {
         showBeside();
+    } else {
+        layout()->activate();
+        resize(sizeHint());
+    }
 }
 
 void AddressWindow::setModuleSize(int pixels)

@@ -539,6 +539,15 @@ void TestWebSharing::addressesWindowInEitherLanguage()
     cut.clear();
     QCOMPARE(shownTexts(w, &cut), japanese);
     QVERIFY(cut.isEmpty());
+
+    // Moved by the user: it stays there, its texts whole.
+    const QPoint moved = w->pos() + QPoint(0, 20);
+    w->move(moved);
+    const auto back = inEnglish();
+    QTRY_COMPARE(w->windowTitle(), QStringLiteral("Browser view addresses"));
+    shownTexts(w, &cut);
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char(' '))));
+    QCOMPARE(w->pos(), moved);
 }
 
 // The notice of a view that cannot start, and the view's menu entries,
