@@ -177,6 +177,14 @@
         <source>タイマーとの接続が切れました。再接続しています…</source>
         <translation>Lost the connection to the timer. Reconnecting…</translation>
     </message>
+    <message>
+        <source>開始</source>
+        <translation>Started</translation>
+    </message>
+    <message>
+        <source>分</source>
+        <translation>min</translation>
+    </message>
 </context>
 <context>
     <name>tavrin</name>

@@ -37,21 +37,32 @@ int fail(const char *what)
     return 1;
 }
 
-Programme sampleSession()
+struct SampleTalk
+{
+    const char *code, *title, *speaker;
+    int talk, discussion;
+};
+
+constexpr SampleTalk JapaneseTalks[] = {{"B-2-01", "気泡流における界面活性剤の効果", "山田 太郎", 12, 3},
+                                        {"B-2-02", "回転円筒間流れの遷移と乱流斑点", "佐藤 花子", 12, 3},
+                                        {"B-2-03", "微小流路内の液滴生成", "田中 次郎", 12, 3},
+                                        {"B-2-04", "招待講演: 乱流研究のこれから", "高橋 三郎", 25, 5},
+                                        {"B-2-05", "粒子画像流速測定の不確かさ", "伊藤 四郎", 12, 3}};
+
+// An international session's programme, written in English by its chair.
+constexpr SampleTalk EnglishTalks[] = {{"B-2-01", "Surfactant effects in bubbly flows", "Taro Yamada", 12, 3},
+                                       {"B-2-02", "Transition and turbulent spots in Taylor-Couette flow", "Hanako Sato", 12, 3},
+                                       {"B-2-03", "Droplet formation in microchannels", "Jiro Tanaka", 12, 3},
+                                       {"B-2-04", "Invited: the future of turbulence research", "Saburo Takahashi", 25, 5},
+                                       {"B-2-05", "Uncertainty of particle image velocimetry", "Shiro Ito", 12, 3}};
+
+template <size_t N>
+Programme sampleSession(const SampleTalk (&talks)[N], const QString &name, const QString &room)
 {
     Programme p;
-    p.session = QStringLiteral("一般講演 B-2 流体力学");
-    p.room = QStringLiteral("第 2 会場");
+    p.session = name;
+    p.room = room;
     p.plannedStart = QTime(13, 0);
-    const struct
-    {
-        const char *code, *title, *speaker;
-        int talk, discussion;
-    } talks[] = {{"B-2-01", "気泡流における界面活性剤の効果", "山田 太郎", 12, 3},
-                 {"B-2-02", "回転円筒間流れの遷移と乱流斑点", "佐藤 花子", 12, 3},
-                 {"B-2-03", "微小流路内の液滴生成", "田中 次郎", 12, 3},
-                 {"B-2-04", "招待講演: 乱流研究のこれから", "高橋 三郎", 25, 5},
-                 {"B-2-05", "粒子画像流速測定の不確かさ", "伊藤 四郎", 12, 3}};
     for (const auto &t : talks) {
         Talk talk;
         talk.code = QString::fromUtf8(t.code);
@@ -151,7 +162,7 @@ int main(int argc, char **argv)
 
     // The session's second talk, with a message up, at twenty past one.
     session.setClock([] { return QDateTime(QDate::currentDate(), QTime(13, 20)); });
-    session.load(sampleSession(), QString());
+    session.load(sampleSession(JapaneseTalks, QStringLiteral("一般講演 B-2 流体力学"), QStringLiteral("第 2 会場")), QString());
     session.setCurrent(1);
     message.show(SpeakerMessage::presets().value(1));
     QTemporaryDir shots;
@@ -173,8 +184,12 @@ int main(int argc, char **argv)
     if (!sideBySide(programme, 640).save(folder.filePath(QStringLiteral("web-programme.png"))))
         return fail("web-programme.png could not be written");
 
-    // The chair's words and the talks as they are, the pages' own in English.
+    // An international session: its programme and the chair's message as
+    // written, the pages' own texts in English.
     setInterfaceLanguage(Language::English);
+    session.load(sampleSession(EnglishTalks, QStringLiteral("B-2 Fluid dynamics"), QStringLiteral("Room 2")), QString());
+    session.setCurrent(1);
+    message.show(QStringLiteral("Please wrap up"));
     const QString english = QStringLiteral("document.documentElement.lang === 'en' && ");
     const QList<QImage> inEnglish{
         shoot(QSize(1024, 640), 1.0, QStringLiteral("/"), english + named),

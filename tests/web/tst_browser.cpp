@@ -74,7 +74,8 @@ const QString PageBoxes = QStringLiteral(R"JS((() => {
 }
 
 // The page's own texts a person reads: its title, every shown text and
-// placeholder, leaving out what the program sends as it is (the clock, the
+// placeholder and what the style sheet writes before and after an element,
+// leaving out what the program sends as it is (the clock, the
 // banners and the run buttons of the window, the talks, the message and
 // its presets, the session's names and pace).
 const QString PageOwnTexts = QStringLiteral(R"JS((() => {
@@ -91,6 +92,13 @@ const QString PageOwnTexts = QStringLiteral(R"JS((() => {
   }
   for (const e of document.querySelectorAll('[placeholder]'))
     if (shown(e)) texts.push(e.placeholder);
+  for (const e of document.querySelectorAll('body *')) {
+    for (const pseudo of ['::before', '::after']) {
+      const c = getComputedStyle(e, pseudo).content;
+      if (shown(e) && !isData(e) && c && c !== 'none' && c !== 'normal')
+        texts.push(pseudo + ' ' + c);
+    }
+  }
   return texts;
 })())JS");
 
@@ -686,7 +694,8 @@ void TestBrowser::pagesInEnglish_data()
     QTest::newRow("the programme, none loaded, phone")
         << "/programme" << false << QSize(390, 844) << QStringList{"No programme is loaded.", "Back to the clock"};
     QTest::newRow("the programme listed, phone (no headings)")
-        << "/programme" << true << QSize(390, 844) << QStringList{"Cancelled"};
+        << "/programme" << true << QSize(390, 844)
+        << QStringList{"Cancelled", "::before \"Started \"", "::after \" min\""};
     QTest::newRow("the programme listed, laptop")
         << "/programme" << true << QSize(1024, 640)
         << QStringList{"Programme — Tavrin conference timer", "Planned", "Started", "No.", "Speaker", "Title", "Minutes",
@@ -702,8 +711,12 @@ void TestBrowser::pagesInEnglish()
     QFETCH(QSize, viewport);
     QFETCH(QStringList, expected);
     startWindow(true);
+    // Started, on the list: a phone's card says so.
+    Programme talks = threeTalks();
+    if (path == QLatin1String("/programme"))
+        talks.talks[0].actualStart = QDateTime(QDate::currentDate(), QTime(13, 1));
     if (programme)
-        m_session->load(threeTalks(), QString());
+        m_session->load(talks, QString());
     const auto japanese = inEnglish();
     m_browser.setViewport(viewport);
     QVERIFY(m_browser.navigate(base() + (path == QLatin1String("remote") ? sharingOf(*m_web)->service()->remotePath() : path)));

@@ -73,7 +73,8 @@
     if (t.current)
       row.setAttribute('aria-current', 'true');
     cell(row, 'planned', t.planned);
-    cell(row, 'actual', t.actual);
+    // Put before and after the text on a phone's card, by the style sheet.
+    cell(row, 'actual', t.actual).dataset.label = qsTr('開始');
     cell(row, 'code', t.code);
     cell(row, 'presenter', t.presenter);
     const title = cell(row, 'title', t.title);
@@ -83,7 +84,7 @@
       why.textContent = '⚠ ' + t.untaken;
       title.appendChild(why);
     }
-    cell(row, 'minutes', t.cancelled ? qsTr('中止') : t.minutes);
+    cell(row, 'minutes', t.cancelled ? qsTr('中止') : t.minutes).dataset.unit = qsTr('分');
     const over = cell(row, 'over', t.over);
     over.classList.toggle('late', t.over.startsWith('+'));
     over.classList.toggle('early', t.over.startsWith('\u2212'));
