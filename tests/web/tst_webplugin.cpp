@@ -1,4 +1,5 @@
 #include "formfixture.h"
+#include "language.h"
 #include "runcontrol.h"
 #include "session.h"
 #include "speakermessage.h"
@@ -8,6 +9,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QScopeGuard>
 #include <QWebSocket>
 
 // The browser view as the program has it: this test links none of the
@@ -21,9 +25,52 @@ class TestWebPlugin : public QObject
     Q_OBJECT
 
 private slots:
+    // First, so that the plug-in is loaded with English already chosen.
+    void theLoadedViewSpeaksTheInterfaceLanguage();
     void theLoadedViewShowsAndPressesTheWindow();
     void theLoadedViewShowsAndChangesTheSession();
 };
+
+namespace {
+
+QString pageAt(const QString &url)
+{
+    QNetworkAccessManager net;
+    std::unique_ptr<QNetworkReply> reply(net.get(QNetworkRequest(QUrl(url))));
+    QTest::qWaitFor([&] { return reply->isFinished(); }, 5000);
+    return QString::fromUtf8(reply->readAll());
+}
+
+} // namespace
+
+// The program started in English loads the view: the plug-in's own texts,
+// its window's and its pages', come in English from the catalogues it
+// brings, and follow a switch back to Japanese.
+void TestWebPlugin::theLoadedViewSpeaksTheInterfaceLanguage()
+{
+    setInterfaceLanguage(Language::English);
+    const auto japanese = qScopeGuard([] { setInterfaceLanguage(Language::Japanese); });
+    FormFixture f;
+    const quint16 port = freeLoopbackPort();
+    writeWebOptions(QDir(f.dir()).filePath(QStringLiteral("Tavrin-options.ini")), true, port);
+    Form1 &form = f.start();
+    WebSwitch web(&form, f.dir());
+    web.startAtLaunch(std::nullopt);
+    QVERIFY2(web.isOn(), "the plug-in did not load or the service did not start");
+    auto *addresses = form.findChild<QWidget *>(QStringLiteral("WebAddresses"));
+    QVERIFY(addresses);
+    QTRY_COMPARE(addresses->windowTitle(), QStringLiteral("Browser view addresses"));
+    const QString base = QStringLiteral("http://127.0.0.1:%1/").arg(port);
+    QString page = pageAt(base);
+    QVERIFY2(page.contains(QLatin1String("<html lang=\"en\"")) && page.contains(QLatin1String("<title>Tavrin conference timer</title>")),
+             qPrintable(page.left(300)));
+
+    setInterfaceLanguage(Language::Japanese);
+    QTRY_COMPARE(addresses->windowTitle(), QStringLiteral("ブラウザ表示のアドレス"));
+    page = pageAt(base);
+    QVERIFY2(page.contains(QLatin1String("<html lang=\"ja\">")) && page.contains(QStringLiteral("<title>学会タイマー Tavrin</title>")),
+             qPrintable(page.left(300)));
+}
 
 void TestWebPlugin::theLoadedViewShowsAndPressesTheWindow()
 {
