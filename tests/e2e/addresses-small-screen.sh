@@ -5,8 +5,9 @@
 # a window of the timer's window (WM_TRANSIENT_FOR) that a click on the
 # clock does not bury; over the clock while it is ready, and once it runs
 # clear of the clock and of the controls, in the free part of the top strip;
-# whole again after Reset.
-#   addresses-small-screen.sh PATH-TO-TAVRIN
+# whole again after Reset. With "en", the same in English, whose texts make
+# the window wider.
+#   addresses-small-screen.sh PATH-TO-TAVRIN [en]
 set -euo pipefail
 tavrin=$(readlink -f "$1")
 x11=$(dirname "$(readlink -f "$0")")/x11.sh
@@ -14,10 +15,16 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 printf '[web]\naddress=127.0.0.1\n' >"$work/Tavrin-options.ini"
+title="ブラウザ表示のアドレス"
+if [[ "${2:-}" == en ]]; then
+    printf '[interface]\nlanguage=en\n' >>"$work/Tavrin-options.ini"
+    title="Browser view addresses"
+fi
 
 cd "$work"
 xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
     set -euo pipefail
+    title=$3
     source "$1"
     start_wm
     QT_QPA_PLATFORM=xcb "$0" --serve="$2" >/dev/null 2>&1 &
@@ -26,7 +33,7 @@ xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
     fail() { echo "FAIL: $1" >&2; exit 1; }
     main=$(window_id "Tavrin   ver. 1.3")
     wait_settled "$main"
-    addresses=$(window_id "^ブラウザ表示のアドレス$")
+    addresses=$(window_id "^$title$")
     wait_settled "$addresses"
     eval "$(xdotool getwindowgeometry --shell "$main" | sed "s/^/M/")"
 
@@ -34,7 +41,7 @@ xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
         local state transient below above
         state=$(xprop -id "$addresses" _NET_WM_STATE)
         [[ "$state" != *_NET_WM_STATE_HIDDEN* ]] || fail "$1: the addresses window is minimised"
-        [[ -n "$(xdotool search --onlyvisible --name "^ブラウザ表示のアドレス$")" ]] || fail "$1: not shown"
+        [[ -n "$(xdotool search --onlyvisible --name "^$title$")" ]] || fail "$1: not shown"
         transient=$(xprop -id "$addresses" WM_TRANSIENT_FOR | sed -n "s/.*window id # //p")
         [[ -n "$transient" && $((transient)) -eq $main ]] || fail "$1: not a window of the timer window ($transient)"
         below=$(stacking_index "$main"); above=$(stacking_index "$addresses")
@@ -78,5 +85,5 @@ xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
     seen "ready again"
     (( AWIDTH == wide )) || fail "ready again: not the whole window (${AWIDTH} wide, $wide before)"
     kill -0 "$app" || fail "the program ended"
-' "$tavrin" "$x11" "$port"
+' "$tavrin" "$x11" "$port" "$title"
 echo "passed"
