@@ -671,8 +671,13 @@ void WebService::onSession(const SessionFace &face)
         m_talk = face.current;
         m_talkSince = m_seq;
     }
+    const bool newPace = face.paceLine != m_lastSession.paceLine;
     m_lastSession = face;
     broadcast(sessionMessage(face, m_seq));
+    // The list page shows the pace line too, which can change alone (written
+    // again in another language) with nothing else of the programme.
+    if (newPace)
+        onProgramme();
 }
 
 // The table is made again when anything of the programme changed, and sent

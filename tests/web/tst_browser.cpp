@@ -77,10 +77,10 @@ const QString PageBoxes = QStringLiteral(R"JS((() => {
 // placeholder and what the style sheet writes before and after an element,
 // leaving out what the program sends as it is (the clock, the
 // banners and the run buttons of the window, the talks, the message and
-// its presets, the session's names and pace).
+// the session's names).
 const QString PageOwnTexts = QStringLiteral(R"JS((() => {
   const data = ['#clock', '#banners', '#buttons', '#talks .start', '#talks .code', '#talks .presenter',
-    '#talks .title', '#Pace', '#message', '#presets', '#SessionName', '#SessionRoom', 'tbody td.code', 'tbody td.presenter',
+    '#talks .title', '#message', '#SessionName', '#SessionRoom', 'tbody td.code', 'tbody td.presenter',
     'tbody td.title'];
   const isData = (e) => data.some((s) => e.closest(s));
   const shown = (e) => e.getClientRects().length > 0 && getComputedStyle(e).visibility !== 'hidden';

@@ -356,6 +356,7 @@ private slots:
     void refusalsInEnglish();
     void messagesInEnglish();
     void pagesFollowTheLanguage();
+    void listFollowsThePaceLine();
 
 private:
     QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_service->port()); }
@@ -1748,6 +1749,26 @@ void TestWebService::pagesFollowTheLanguage()
     QTRY_COMPARE_WITH_TIMEOUT(languages(*japanese), (QStringList{QStringLiteral("en"), QStringLiteral("ja")}),
                               3 * WebService::BeatMs);
     QVERIFY(!japanese->ended);
+}
+
+// The list page's pace line is the session's, which changes on its own
+// (here, written again in another language) with nothing else of the
+// programme: the list is sent again.
+void TestWebService::listFollowsThePaceLine()
+{
+    attachSession();
+    // Begun a minute late: the session knows its pace.
+    Programme begun = sessionOfFive();
+    begun.talks[0].actualStart = QDateTime(QDate(2026, 3, 9), QTime(13, 1));
+    m_session->load(begun, QStringLiteral("/tmp/programme.csv"));
+    auto l = lister();
+    QTRY_COMPARE(l->of("programme").size(), 1);
+    const auto pace = [&l] { return l->of("programme").last()[QLatin1String("programme")][QLatin1String("pace")].toString(); };
+    QVERIFY(!japaneseIn(pace()).isEmpty());
+    const auto japanese = inEnglish();
+    QTRY_COMPARE(l->of("programme").size(), 2);
+    QVERIFY2(!pace().isEmpty() && japaneseIn(pace()).isEmpty(), qPrintable(pace()));
+    QCOMPARE(pace(), m_session->face().paceLine);
 }
 
 QTEST_GUILESS_MAIN(TestWebService)
