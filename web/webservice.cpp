@@ -721,9 +721,9 @@ void WebService::tellLanguage(QWebSocket *socket)
         send(socket, QString::fromUtf8(languageMessage(m_language, m_seq)));
 }
 
-// The interface's language can change in the program or, as its catalogues
-// are installed, in a plug-in alike, where no notice of it reaches this
-// service; the beat looks at the pages' language, a single look-up.
+// The pages' language is the one of the catalogues installed (see
+// pagetexts.h), which this service, in Qt Core alone, is told nothing of:
+// the beat looks it up, once a second.
 void WebService::followLanguage()
 {
     const QString language = pageLanguage();
