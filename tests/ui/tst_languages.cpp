@@ -1,0 +1,353 @@
+#include "broker.h"
+#include "conferencelink.h"
+#include "conferenceswitch.h"
+#include "fonts.h"
+#include "language.h"
+#include "linkedview.h"
+#include "options.h"
+#include "overviewmodel.h"
+#include "overviewwindow.h"
+#include "helpviewer.h"
+#include "roomfixture.h"
+#include "roomstate.h"
+#include "textwalk.h"
+#include "webswitch.h"
+#include "webtestutil.h"
+
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QStringEncoder>
+#include <QTextBrowser>
+
+#include <memory>
+
+// Every text a chair can see, in both languages: the room built as the
+// program builds it, with a programme, the browser view and the conference
+// joined, and every window of it open at once, walked by TextWalk in the
+// language it was built in, again after a switch to the other language while
+// all of it stays shown, and again after the switch back.
+class TestLanguages : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+    void walkTellsWhatIsWrong_data();
+    void walkTellsWhatIsWrong();
+    void everythingShownInEitherLanguage_data();
+    void everythingShownInEitherLanguage();
+
+private:
+    std::unique_ptr<TestBroker> m_broker;
+};
+
+namespace {
+
+const QString Conference = QStringLiteral("walk2027");
+const QString Room = QStringLiteral("雪氷会場");
+
+// The chair's own banners, none of them a caption of the program, so that
+// allowing them lets no caption pass.
+const QStringList Banners = {QStringLiteral("発表中"), QStringLiteral("質疑応答"), QStringLiteral("終了時刻"),
+                             QStringLiteral("分経過")};
+
+// A session's programme, its texts the speakers' and organisers' own.
+const QByteArray ProgrammeCsv = "\xEF\xBB\xBF"
+                                "セッション,雪氷物理 S-1\n"
+                                "会場,雪氷会場\n"
+                                "開始,13:00\n\n"
+                                "番号,開始,題目,発表者,所属,口演（分）,討論（分）\n"
+                                "S-1-01,13:00,雪結晶の成長観察,山田 花子,北嶺大学,12,3\n"
+                                "S-1-02,13:15,氷河の流動測定,鈴木 一郎,南浜研究所,8,2\n";
+const QStringList ProgrammeTexts = {QStringLiteral("雪氷物理 S-1"), QStringLiteral("雪結晶の成長観察"),
+                                    QStringLiteral("山田 花子"), QStringLiteral("北嶺大学"),
+                                    QStringLiteral("氷河の流動測定"), QStringLiteral("鈴木 一郎"),
+                                    QStringLiteral("南浜研究所")};
+// The schedule XML's rooms, titles and speakers.
+const QStringList ScheduleTexts = {QStringLiteral("第 12 回 架空物性学会 年次大会"), QStringLiteral("A会場"),
+                                   QStringLiteral("B会場"), QStringLiteral("招待講演：量子ドットの光物性"),
+                                   QStringLiteral("窒化ガリウム & 酸化ガリウムの パワーデバイス"),
+                                   QStringLiteral("佐藤 花子"), QStringLiteral("鈴木 一郎")};
+// What the organisers write to the chair.
+const QString OrganisersWord = QStringLiteral("休憩を延長");
+// The other rooms on the organisers' screen.
+const QStringList OtherRooms = {QStringLiteral("第1会場"), QStringLiteral("第2会場")};
+
+QStringList userData()
+{
+    QStringList data = Banners + ProgrammeTexts + ScheduleTexts + OtherRooms;
+    data << Room << OrganisersWord << Conference;
+    // The language menu names each language in itself.
+    data << QStringLiteral("表示言語 / Language") << QStringLiteral("日本語");
+    return data;
+}
+
+QByteArray settingsFile()
+{
+    QByteArray bytes = "8,2,1\r\n1\r\nTavrin-bell1.wav\r\nTavrin-bell2.wav\r\nTavrin-bell3.wav\r\n";
+    QStringEncoder sjis("windows-31j");
+    for (const QString &banner : Banners)
+        bytes += QByteArray(sjis.encode(banner)) + "\r\n";
+    return bytes;
+}
+
+QWidget *shownWindow(const char *name)
+{
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget *w : windows)
+        if (w->objectName() == QLatin1String(name) && w->isVisible())
+            return w;
+    return nullptr;
+}
+
+QMessageBox *shownNotice(const QWidget &form, const char *name)
+{
+    const QList<QMessageBox *> boxes = form.findChildren<QMessageBox *>(QString::fromLatin1(name));
+    for (QMessageBox *b : boxes)
+        if (b->isVisible())
+            return b;
+    return nullptr;
+}
+
+RoomState otherRoom(const QString &room, const QString &clock, BgrColour colour)
+{
+    RoomState s;
+    s.room = room;
+    s.clock = clock;
+    s.colour = colour;
+    s.banners = {colour == Green, colour == Yellow, colour == Red};
+    s.run = RunState::Running;
+    s.current = {QStringLiteral("S-1-01"), QStringLiteral("山田 花子"), QStringLiteral("雪結晶の成長観察")};
+    s.next = {QStringLiteral("S-1-02"), QStringLiteral("鈴木 一郎"), QStringLiteral("氷河の流動測定")};
+    s.behindMinutes = 3;
+    return s;
+}
+
+// The room as the program builds it, every window of it open.
+struct Everything
+{
+    RoomFixture f;
+    std::unique_ptr<WebSwitch> web;
+    std::unique_ptr<ConferenceSwitch> conference;
+    std::unique_ptr<HelpViewer> help;
+    QPointer<OverviewWindow> overview;
+    QList<QMenu *> contextMenus;
+
+    ~Everything()
+    {
+        qDeleteAll(contextMenus);
+        if (overview)
+            delete overview;
+        help.reset();
+        conference.reset();
+        web.reset();
+    }
+
+    void open(TestBroker &broker, QSize size)
+    {
+        f.writeFile(QStringLiteral("Tavrin.cfg"), settingsFile());
+        for (const char *bell : {"Tavrin-bell1.wav", "Tavrin-bell2.wav", "Tavrin-bell3.wav"})
+            QVERIFY(QFile::copy(QStringLiteral(TAVRIN_ASSETS_DIR "/") + bell, f.dir() + '/' + bell));
+        writeWebOptions(QDir(f.dir()).filePath(OptionsFileName), false, freeLoopbackPort());
+        Form1 &form = f.startRoom();
+        form.resize(size);
+        ProgrammeRoom &programme = f.attachProgramme();
+        web = std::make_unique<WebSwitch>(&form, f.dir());
+        web->attachProgramme(programme.session(), programme.message(), [&programme] { return programme.nextTalk(); });
+        web->addMenuEntries(f.room().menu()->menu());
+        conference = std::make_unique<ConferenceSwitch>(&form, f.dir());
+        conference->attachProgramme(programme.session());
+        conference->addMenuEntries(f.room().menu()->menu());
+        // The bells' plug-in is not beside this test: the channels tell so.
+        QTRY_VERIFY(shownNotice(form, "BellNotice"));
+
+        QVERIFY(programme.open(f.writeFile(QStringLiteral("session.csv"), ProgrammeCsv)));
+        f.action("ProgrammeWindowAction")->trigger();
+        QTRY_VERIFY(shownWindow("ProgrammeWindow"));
+        f.action("SpeakerScreenAction")->trigger();
+        QTRY_VERIFY(f.room().speaker()->isOpen());
+        // A schedule asks for its slot; the programme shown stays meanwhile.
+        QFile xml(QStringLiteral(SCHEDULE_FIXTURES "/two-days.xml"));
+        QVERIFY(xml.open(QIODevice::ReadOnly));
+        programme.open(f.writeFile(QStringLiteral("schedule.xml"), xml.readAll()));
+        QTRY_VERIFY(form.findChild<QDialog *>(QStringLiteral("ScheduleDialog")));
+
+        web->setEnabledByUser(true);
+        QVERIFY(web->isOn());
+        f.action("WebAddressesAction")->trigger();
+        QTRY_VERIFY(shownWindow("WebAddresses"));
+
+        const QStringList room = {QStringLiteral("id=") + Conference, QStringLiteral("room=") + Room};
+        conference->joinAtLaunch(broker.writeSettings(QStringLiteral("room.ini"), QStringLiteral("room"),
+                                                      QStringLiteral("pw-r"), room));
+        QTRY_VERIFY(conference->isJoined());
+        conference->showJoinWindow();
+        QTRY_VERIFY(form.findChild<QWidget *>(QStringLiteral("ConferenceJoinWindow")));
+        conference->openOverview(broker.writeSettings(QStringLiteral("office.ini"), QStringLiteral("office"),
+                                                      QStringLiteral("pw-o"), {QStringLiteral("id=") + Conference}));
+        QTRY_VERIFY(shownWindow("OverviewWindow"));
+        overview = qobject_cast<OverviewWindow *>(shownWindow("OverviewWindow"));
+        QVERIFY(overview);
+        overview->model()->take(stateTopic(Conference, OtherRooms[0]),
+                                roomStateMessage(otherRoom(OtherRooms[0], QStringLiteral("07:12"), Green)), 0);
+        overview->model()->take(stateTopic(Conference, OtherRooms[1]),
+                                roomStateMessage(otherRoom(OtherRooms[1], QStringLiteral("01:30"), Red)), 0);
+        QTRY_COMPARE(overview->grid()->count(), 3); // the two and this room, through the broker
+        overview->findChild<QLineEdit *>(QStringLiteral("OverviewNoticeText"))->setText(OrganisersWord);
+        overview->sendNotice();
+        QTRY_VERIFY_WITH_TIMEOUT(shownNotice(form, "OrganiserNotice"), 5000);
+
+        help = std::make_unique<HelpViewer>();
+        help->setObjectName(QStringLiteral("HelpViewer"));
+        help->resize(600, 400);
+        help->showFile(QDir(f.dir()).filePath(QStringLiteral("no-such-help.HLP")));
+        help->show();
+        contextMenus << f.find<QLineEdit>("Text1")->createStandardContextMenu() << help->createStandardContextMenu();
+    }
+
+    // A save that fails: the settings file's name taken by a folder.
+    void failSave()
+    {
+        QVERIFY(QFile::remove(QDir(f.dir()).filePath(QStringLiteral("Tavrin.cfg"))));
+        QVERIFY(QDir(f.dir()).mkdir(QStringLiteral("Tavrin.cfg")));
+        f.click("Command4");
+        QTRY_VERIFY(shownNotice(f.form(), "SaveNotice"));
+    }
+};
+
+QString report(const QStringList &problems)
+{
+    return QStringLiteral("%1 problems:\n  %2").arg(problems.size()).arg(problems.join(QStringLiteral("\n  ")));
+}
+
+Language other(Language language)
+{
+    return language == Language::English ? Language::Japanese : Language::English;
+}
+
+} // namespace
+
+void TestLanguages::initTestCase()
+{
+    installFontSubstitutions();
+    provideWebSharing();
+    plugins::provide(ConferencePluginName, ConferencePluginEntry, reinterpret_cast<QFunctionPointer>(&openConferenceLink));
+    m_broker = std::make_unique<TestBroker>(QList<TestBroker::User>{{QStringLiteral("room"), QStringLiteral("pw-r")},
+                                                                    {QStringLiteral("office"), QStringLiteral("pw-o")}});
+    QVERIFY2(m_broker->start(), qPrintable(m_broker->log()));
+}
+
+void TestLanguages::cleanup()
+{
+    setInterfaceLanguage(Language::Japanese);
+}
+
+// The walk itself, on small windows of its own: each row a fault it must
+// name, or a text it must let pass.
+void TestLanguages::walkTellsWhatIsWrong_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QString>("named");
+    const int ja = int(Language::Japanese), en = int(Language::English);
+    QTest::newRow("a Japanese caption in English") << en << QStringLiteral("Stop 停止") << 300 << QStringLiteral("停止");
+    QTest::newRow("full-width brackets in English") << en << QStringLiteral("File 「x」") << 300 << QStringLiteral("「");
+    QTest::newRow("the user's banner in English") << en << QStringLiteral("Talk: 発表中") << 300 << QString();
+    QTest::newRow("a caption beside user data") << en << QStringLiteral("発表中です") << 300 << QStringLiteral("発表中です");
+    QTest::newRow("an English word in Japanese") << ja << QStringLiteral("ファイルを Open") << 300 << QStringLiteral("Open");
+    QTest::newRow("file names and acronyms in Japanese") << ja << QStringLiteral("Tavrin.cfg を CSV で保存") << 300
+                                                         << QString();
+    QTest::newRow("cut off") << en << QStringLiteral("Discussion time") << 30 << QStringLiteral("cut off");
+    QTest::newRow("fits") << en << QStringLiteral("Talk") << 200 << QString();
+}
+
+void TestLanguages::walkTellsWhatIsWrong()
+{
+    QFETCH(int, language);
+    QFETCH(QString, text);
+    QFETCH(int, width);
+    QFETCH(QString, named);
+    QWidget window;
+    window.setObjectName(QStringLiteral("WalkedWindow"));
+    window.resize(400, 100);
+    auto *label = new QLabel(text, &window);
+    label->setObjectName(QStringLiteral("WalkedLabel"));
+    label->setGeometry(10, 10, width, 30);
+    auto *button = new QPushButton(text, &window);
+    button->setObjectName(QStringLiteral("WalkedButton"));
+    button->setGeometry(10, 50, width, 30);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QStringList problems = TextWalk(Language(language), userData()).problems();
+    QStringList ours;
+    for (const QString &p : problems)
+        if (p.startsWith(QLatin1String("WalkedWindow")))
+            ours << p;
+    if (named.isEmpty()) {
+        QVERIFY2(ours.isEmpty(), qPrintable(report(ours)));
+        return;
+    }
+    // The label and the button, each named with its window and class.
+    ours.sort();
+    QCOMPARE(ours.size(), 2);
+    for (const QString &p : ours)
+        QVERIFY2(p.contains(named), qPrintable(p));
+    QVERIFY2(ours[0].startsWith(QLatin1String("WalkedWindow > WalkedButton (QPushButton)"))
+                 && ours[1].startsWith(QLatin1String("WalkedWindow > WalkedLabel (QLabel)")),
+             qPrintable(report(ours)));
+}
+
+void TestLanguages::everythingShownInEitherLanguage_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("built in Japanese, full HD") << int(Language::Japanese) << QSize(1920, 1080);
+    QTest::newRow("built in English, full HD") << int(Language::English) << QSize(1920, 1080);
+    QTest::newRow("built in Japanese, design size") << int(Language::Japanese) << QSize(632, 407);
+    QTest::newRow("built in English, design size") << int(Language::English) << QSize(632, 407);
+}
+
+void TestLanguages::everythingShownInEitherLanguage()
+{
+    QFETCH(int, language);
+    QFETCH(QSize, size);
+    const Language built = Language(language);
+    setInterfaceLanguage(built);
+    Everything room;
+    room.open(*m_broker, size);
+    if (QTest::currentTestFailed())
+        return;
+
+    QStringList problems;
+    QStringList first;
+    const auto walk = [&](Language now, const QString &when) {
+        QCOMPARE(interfaceLanguage(), now);
+        TextWalk walk(now, userData());
+        for (const QString &p : walk.problems())
+            problems << when + QStringLiteral(": ") + p;
+        return walk.texts();
+    };
+    first = walk(built, QStringLiteral("as built"));
+    setInterfaceLanguage(other(built));
+    walk(other(built), QStringLiteral("switched"));
+    setInterfaceLanguage(built);
+    const QStringList back = walk(built, QStringLiteral("switched back"));
+    // Back in the first language, every text is what it was.
+    for (const QString &text : first)
+        if (!back.contains(text) && !text.startsWith(QLatin1String("OverviewWindow")))
+            problems << QStringLiteral("switched back: not as before: ") + text;
+
+    // The notice of a failed save, in both languages.
+    room.failSave();
+    walk(built, QStringLiteral("save failed"));
+    setInterfaceLanguage(other(built));
+    walk(other(built), QStringLiteral("save failed, switched"));
+
+    problems.removeDuplicates();
+    QVERIFY2(problems.isEmpty(), qPrintable(report(problems)));
+}
+
+QTEST_MAIN(TestLanguages)
+#include "tst_languages.moc"
