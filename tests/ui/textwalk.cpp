@@ -128,8 +128,11 @@ QString TextWalk::foreignJapanese(const QString &text) const
     return foreign.join(QLatin1Char(' '));
 }
 
-QStringList TextWalk::englishWords(const QString &text) const
+QStringList TextWalk::englishWords(const QString &given) const
 {
+    QString text = given;
+    for (const QString &data : m_userData)
+        text.replace(data, QStringLiteral(" "));
     QStringList words;
     const QStringList tokens = text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
     for (const QString &token : tokens) {
@@ -231,14 +234,16 @@ void TextWalk::walkWidget(QWidget *w)
     } else if (auto *plain = qobject_cast<QPlainTextEdit *>(w)) {
         if (plain->isReadOnly())
             checkLanguage(at, plain->toPlainText());
-    } else if (auto *view = qobject_cast<QAbstractItemView *>(w)) {
-        walkItemView(view);
+    } else if (auto *view = qobject_cast<QAbstractItemView *>(w); view && !qobject_cast<QHeaderView *>(w)) {
+        walkItemView(view); // a header is walked with its view
     }
 }
 
 void TextWalk::walkMenu(QMenu *menu)
 {
-    QString name = menu->objectName().isEmpty() ? withoutMnemonics(menu->title()) : menu->objectName();
+    QString name = !menu->objectName().isEmpty() ? menu->objectName()
+                 : !menu->title().isEmpty()      ? withoutMnemonics(menu->title())
+                                                 : QStringLiteral("context menu");
     if (QWidget *owner = menu->parentWidget())
         name = where(owner) + QStringLiteral(" > ") + name;
     const QList<QAction *> actions = menu->actions();
@@ -317,7 +322,10 @@ void TextWalk::checkFits(const QString &where, const QString &text, const QWidge
             return;
         }
     }
-    const int height = fm.height() + fm.lineSpacing() * int(lines.size() - 1);
+    // One line by its ink (the design's boxes are often lower than the
+    // font's line), more lines by the font's spacing.
+    const int height = lines.size() == 1 ? fm.tightBoundingRect(text).height()
+                                         : fm.height() + fm.lineSpacing() * int(lines.size() - 1);
     if (height > room.height())
         m_problems << QStringLiteral("%1: cut off, \"%2\" needs %3 px of height, has %4")
                           .arg(where, QString(text).replace(QLatin1Char('\n'), QStringLiteral("\\n")))
@@ -412,10 +420,12 @@ void TextWalk::checkWindow(QWidget *window)
     const QScreen *screen = window->screen();
     if (!screen || (window->windowFlags() & Qt::ToolTip) == Qt::ToolTip)
         return;
-    if (!screen->geometry().contains(window->frameGeometry()))
-        m_problems << QStringLiteral("%1: does not fit its screen %2, %3,%4 %5x%6 on %7x%8")
+    // Its size: where a window stands is its own rule's, what grows with
+    // the language is its size.
+    const QSize size = window->size();
+    const QSize room = screen->geometry().size();
+    if (size.width() > room.width() || size.height() > room.height())
+        m_problems << QStringLiteral("%1: larger than its screen %2, %3x%4 on %5x%6")
                           .arg(where(window), screen->name())
-                          .arg(window->frameGeometry().x()).arg(window->frameGeometry().y())
-                          .arg(window->frameGeometry().width()).arg(window->frameGeometry().height())
-                          .arg(screen->geometry().width()).arg(screen->geometry().height());
+                          .arg(size.width()).arg(size.height()).arg(room.width()).arg(room.height());
 }

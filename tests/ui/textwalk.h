@@ -20,14 +20,15 @@ class QWidget;
 //     and cells of item views, tool tips, and the titles of shown windows;
 //   - the entries of every menu the application holds, shown or not, after
 //     each has been asked to fill itself (aboutToShow), submenus included;
-//   - every shown window against its screen.
+//   - every shown window's size against its screen's.
 // A text is in the wrong language
 //   - in English: when it holds a Japanese character (kana, kanji, the
 //     Japanese punctuation and full-width forms) outside the user's own data,
 //     that is outside a run of such characters found in one of userData
 //     (banners the chair wrote, a programme's contents, room names);
 //   - in Japanese: when it holds a Latin word that is no file name, address,
-//     acronym or a name the Japanese interface writes in Latin letters.
+//     acronym or a name the Japanese interface writes in Latin letters,
+//     outside the user's data.
 // A text is cut off when the widget's font draws it wider than the place the
 // widget gives it (line by line), or taller; a word-wrapped label when it
 // needs more height at its width than it has.

@@ -1,10 +1,11 @@
 #include "broker.h"
 #include "conferencelink.h"
 #include "conferenceswitch.h"
-#include "fonts.h"
+#include "application.h"
 #include "language.h"
 #include "linkedview.h"
 #include "options.h"
+#include "overviewgrid.h"
 #include "overviewmodel.h"
 #include "overviewwindow.h"
 #include "helpviewer.h"
@@ -18,6 +19,7 @@
 #include <QMessageBox>
 #include <QStringEncoder>
 #include <QTextBrowser>
+#include <QXmlStreamReader>
 
 #include <memory>
 
@@ -64,19 +66,38 @@ const QStringList ProgrammeTexts = {QStringLiteral("雪氷物理 S-1"), QStringL
                                     QStringLiteral("山田 花子"), QStringLiteral("北嶺大学"),
                                     QStringLiteral("氷河の流動測定"), QStringLiteral("鈴木 一郎"),
                                     QStringLiteral("南浜研究所")};
-// The schedule XML's rooms, titles and speakers.
-const QStringList ScheduleTexts = {QStringLiteral("第 12 回 架空物性学会 年次大会"), QStringLiteral("A会場"),
-                                   QStringLiteral("B会場"), QStringLiteral("招待講演：量子ドットの光物性"),
-                                   QStringLiteral("窒化ガリウム & 酸化ガリウムの パワーデバイス"),
-                                   QStringLiteral("佐藤 花子"), QStringLiteral("鈴木 一郎")};
+const QString ScheduleFile = QStringLiteral(SCHEDULE_FIXTURES "/two-days.xml");
 // What the organisers write to the chair.
 const QString OrganisersWord = QStringLiteral("休憩を延長");
 // The other rooms on the organisers' screen.
 const QStringList OtherRooms = {QStringLiteral("第1会場"), QStringLiteral("第2会場")};
 
+// The schedule's own texts: its conference's title, rooms, events' titles,
+// tracks and speakers.
+QStringList scheduleTexts()
+{
+    QFile file(ScheduleFile);
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("cannot read %s", qPrintable(ScheduleFile));
+    QStringList texts;
+    QXmlStreamReader xml(&file);
+    while (!xml.atEnd()) {
+        if (!xml.readNextStartElement())
+            continue;
+        const auto name = xml.name();
+        if (xml.attributes().hasAttribute(QLatin1String("name"))) // a day's room, around its events
+            texts << xml.attributes().value(QLatin1String("name")).toString();
+        else if (name == QLatin1String("title") || name == QLatin1String("person") || name == QLatin1String("track")
+                 || name == QLatin1String("room") || name == QLatin1String("slug"))
+            texts << xml.readElementText().simplified();
+    }
+    texts.removeAll(QString());
+    return texts;
+}
+
 QStringList userData()
 {
-    QStringList data = Banners + ProgrammeTexts + ScheduleTexts + OtherRooms;
+    QStringList data = Banners + ProgrammeTexts + scheduleTexts() + OtherRooms;
     data << Room << OrganisersWord << Conference;
     // The language menu names each language in itself.
     data << QStringLiteral("表示言語 / Language") << QStringLiteral("日本語");
@@ -163,28 +184,30 @@ struct Everything
         QTRY_VERIFY(shownNotice(form, "BellNotice"));
 
         QVERIFY(programme.open(f.writeFile(QStringLiteral("session.csv"), ProgrammeCsv)));
+        emit f.room().menu()->menu()->aboutToShow(); // the entries follow what is there as it opens
         f.action("ProgrammeWindowAction")->trigger();
         QTRY_VERIFY(shownWindow("ProgrammeWindow"));
         f.action("SpeakerScreenAction")->trigger();
         QTRY_VERIFY(f.room().speaker()->isOpen());
         // A schedule asks for its slot; the programme shown stays meanwhile.
-        QFile xml(QStringLiteral(SCHEDULE_FIXTURES "/two-days.xml"));
+        QFile xml(ScheduleFile);
         QVERIFY(xml.open(QIODevice::ReadOnly));
         programme.open(f.writeFile(QStringLiteral("schedule.xml"), xml.readAll()));
         QTRY_VERIFY(form.findChild<QDialog *>(QStringLiteral("ScheduleDialog")));
 
         web->setEnabledByUser(true);
         QVERIFY(web->isOn());
+        emit f.room().menu()->menu()->aboutToShow();
         f.action("WebAddressesAction")->trigger();
         QTRY_VERIFY(shownWindow("WebAddresses"));
 
         const QStringList room = {QStringLiteral("id=") + Conference, QStringLiteral("room=") + Room};
-        conference->joinAtLaunch(broker.writeSettings(QStringLiteral("room.ini"), QStringLiteral("room"),
+        conference->joinAtLaunch(broker.writeSettings(QStringLiteral("room.ini"), QStringLiteral("room7"),
                                                       QStringLiteral("pw-r"), room));
         QTRY_VERIFY(conference->isJoined());
         conference->showJoinWindow();
         QTRY_VERIFY(form.findChild<QWidget *>(QStringLiteral("ConferenceJoinWindow")));
-        conference->openOverview(broker.writeSettings(QStringLiteral("office.ini"), QStringLiteral("office"),
+        conference->openOverview(broker.writeSettings(QStringLiteral("office.ini"), QStringLiteral("office7"),
                                                       QStringLiteral("pw-o"), {QStringLiteral("id=") + Conference}));
         QTRY_VERIFY(shownWindow("OverviewWindow"));
         overview = qobject_cast<OverviewWindow *>(shownWindow("OverviewWindow"));
@@ -203,7 +226,14 @@ struct Everything
         help->resize(600, 400);
         help->showFile(QDir(f.dir()).filePath(QStringLiteral("no-such-help.HLP")));
         help->show();
-        contextMenus << f.find<QLineEdit>("Text1")->createStandardContextMenu() << help->createStandardContextMenu();
+    }
+
+    // Qt's own menus of the minute box and the help's text, made anew each
+    // time they open, as a right click makes them.
+    void makeContextMenus()
+    {
+        qDeleteAll(contextMenus);
+        contextMenus = {f.find<QLineEdit>("Text1")->createStandardContextMenu(), help->createStandardContextMenu()};
     }
 
     // A save that fails: the settings file's name taken by a folder.
@@ -216,9 +246,13 @@ struct Everything
     }
 };
 
-QString report(const QStringList &problems)
+// Every problem on a line of its own (a failure's message is cut short),
+// then the count for the failure.
+QByteArray report(const QStringList &problems)
 {
-    return QStringLiteral("%1 problems:\n  %2").arg(problems.size()).arg(problems.join(QStringLiteral("\n  ")));
+    for (const QString &p : problems)
+        qInfo("%s", qPrintable(p));
+    return QStringLiteral("%1 problems, each above").arg(problems.size()).toUtf8();
 }
 
 Language other(Language language)
@@ -230,11 +264,11 @@ Language other(Language language)
 
 void TestLanguages::initTestCase()
 {
-    installFontSubstitutions();
+    prepareApplication(); // the style and the faces, as the program sets them
     provideWebSharing();
     plugins::provide(ConferencePluginName, ConferencePluginEntry, reinterpret_cast<QFunctionPointer>(&openConferenceLink));
-    m_broker = std::make_unique<TestBroker>(QList<TestBroker::User>{{QStringLiteral("room"), QStringLiteral("pw-r")},
-                                                                    {QStringLiteral("office"), QStringLiteral("pw-o")}});
+    m_broker = std::make_unique<TestBroker>(QList<TestBroker::User>{{QStringLiteral("room7"), QStringLiteral("pw-r")},
+                                                                    {QStringLiteral("office7"), QStringLiteral("pw-o")}});
     QVERIFY2(m_broker->start(), qPrintable(m_broker->log()));
 }
 
@@ -286,7 +320,7 @@ void TestLanguages::walkTellsWhatIsWrong()
         if (p.startsWith(QLatin1String("WalkedWindow")))
             ours << p;
     if (named.isEmpty()) {
-        QVERIFY2(ours.isEmpty(), qPrintable(report(ours)));
+        QVERIFY2(ours.isEmpty(), report(ours).constData());
         return;
     }
     // The label and the button, each named with its window and class.
@@ -296,7 +330,7 @@ void TestLanguages::walkTellsWhatIsWrong()
         QVERIFY2(p.contains(named), qPrintable(p));
     QVERIFY2(ours[0].startsWith(QLatin1String("WalkedWindow > WalkedButton (QPushButton)"))
                  && ours[1].startsWith(QLatin1String("WalkedWindow > WalkedLabel (QLabel)")),
-             qPrintable(report(ours)));
+             report(ours).constData());
 }
 
 void TestLanguages::everythingShownInEitherLanguage_data()
@@ -323,7 +357,9 @@ void TestLanguages::everythingShownInEitherLanguage()
     QStringList problems;
     QStringList first;
     const auto walk = [&](Language now, const QString &when) {
-        QCOMPARE(interfaceLanguage(), now);
+        if (interfaceLanguage() != now)
+            problems << when + QStringLiteral(": the interface is not in ") + languageCode(now);
+        room.makeContextMenus();
         TextWalk walk(now, userData());
         for (const QString &p : walk.problems())
             problems << when + QStringLiteral(": ") + p;
@@ -346,7 +382,7 @@ void TestLanguages::everythingShownInEitherLanguage()
     walk(other(built), QStringLiteral("save failed, switched"));
 
     problems.removeDuplicates();
-    QVERIFY2(problems.isEmpty(), qPrintable(report(problems)));
+    QVERIFY2(problems.isEmpty(), report(problems).constData());
 }
 
 QTEST_MAIN(TestLanguages)
