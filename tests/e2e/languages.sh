@@ -3,9 +3,12 @@
 # window manager, read from outside over the accessibility bus (widgets.py)
 # of a session bus of its own, the bells recorded at the private sound
 # server's sink:
-#   1. a first start on a Japanese desktop: the minute box's context menu
-#      holds Qt's own Japanese entries, and nothing writes a language;
-#   2. English chosen in the context menu (表示言語 / Language > English):
+#   1. a first start on a Japanese desktop: Qt's file dialog (プログラムを
+#      開く…) in Qt's own Japanese, and nothing writes a language (the
+#      minute boxes have no edit menu of their own, and Qt's menus are not
+#      on the accessibility bus: the edit menus are walked in-process);
+#   2. English chosen in the context menu (表示言語 / Language > English,
+#      walked with the keyboard):
 #      the captions turn English, the options file says language=en, and a
 #      restart comes up in English;
 #   3. English runs through every phase with banners of the chair's own in
@@ -66,8 +69,8 @@ click_item() { # click_item PID ROLE NAME-REGEX [BUTTON]: a click in the middle 
 # start NAME [ARGUMENTS...]: the program in $work/NAME, on a Japanese desktop.
 start() {
     local name=$1; shift
-    (cd "$work/$name" && env -u LANGUAGE -u LC_ALL -u LC_MESSAGES LANG=ja_JP.UTF-8 \
-        QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_QPA_PLATFORM=xcb exec "$tavrin" "$@" >tavrin.log 2>&1) &
+    (cd "$work/$name" && exec env -u LANGUAGE -u LC_ALL -u LC_MESSAGES LANG=ja_JP.UTF-8 \
+        QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_QPA_PLATFORM=xcb "$tavrin" "$@" >tavrin.log 2>&1) &
     apps+=("$!")
     pid=$!
 }
@@ -96,32 +99,38 @@ first=$pid
 main=$(window_id 'Tavrin   ver\. 1\.3$') || fail "no window at the first start"
 wait_settled "$main"
 xdotool windowactivate --sync "$main"
-# Text1 lies at 13,28 in Frame1, which lies at 4,9.
-xdotool mousemove --window "$main" 40 50 click 3
-wait_for 10 has "$first" 'menu item' '^元に戻す' \
-    || fail "the minute box's menu has no 元に戻す: $(widgets "$first" | grep 'menu item')"
-items=$(widgets "$first" | awk -F'\t' '$2 == "menu item" { print $3 }')
-for entry in 元に戻す 切り取り コピー 貼り付け; do
-    grep -q "^$entry" <<<"$items" || fail "the minute box's menu has no $entry: $items"
+# Qt's menus are not on the accessibility bus, so the room's menu is walked
+# with the keyboard, each step checked by what it opens. Its sixth entry,
+# プログラムを開く…, opens Qt's file dialog beside the clock.
+room_menu() { xdotool mousemove --window "$main" 900 400 click 3; sleep 0.5; }
+room_menu
+xdotool key Down Down Down Down Down Down Return
+wait_for 20 has "$first" 'push button' '^キャンセル$' \
+    || fail "no file dialog in Japanese from プログラムを開く…: $(widgets "$first" | grep -v '^学会タイマー')"
+dialog=$(widgets "$first" | grep -v '^学会タイマー')
+for text in 'label	ファイル名:' 'push button	開く' 'push button	キャンセル'; do
+    grep -q "$text" <<<"$dialog" || fail "Qt's file dialog has no $text: $dialog"
 done
-! grep -Eq '^&?(Undo|Cut|Copy|Paste)' <<<"$items" || fail "the minute box's menu is in English: $items"
-xdotool key Escape
+! grep -Eq '	(&?Cancel|File &?name:|Files of type:|&?Open)	' <<<"$dialog" || fail "Qt's file dialog is in English: $dialog"
+click_item "$first" 'push button' '^キャンセル$' || fail "no キャンセル to click"
+wait_for 10 eval '! has "$first" "push button" "^キャンセル$"' || fail "the file dialog stayed"
 [[ ! -e "$work/first/Tavrin-options.ini" ]] || ! grep -q '^language' "$work/first/Tavrin-options.ini" \
     || fail "a Japanese first start wrote a language: $(cat "$work/first/Tavrin-options.ini")"
-ok "a first start on a Japanese desktop: the minute box's menu is Qt's Japanese ($(tr '\n' ' ' <<<"$items"))"
+ok "a first start on a Japanese desktop: Qt's file dialog is in Qt's Japanese, and no language is written"
 
-# 2. English from the context menu, on the black area right of the strip.
-xdotool mousemove --window "$main" 900 400 click 3
-wait_for 10 click_item "$first" 'menu item' '^表示言語 / Language' || fail "no 表示言語 / Language in the menu: $(widgets "$first" | grep 'menu item')"
-wait_for 10 click_item "$first" 'menu item' '^English$' || fail "no English in the language menu: $(widgets "$first" | grep 'menu item')"
-wait_for 10 shows "$first" 'push button' Start || fail "Start is not in English after the switch: $(widgets "$first")"
+# 2. English from the context menu: 表示言語 / Language, its last entry,
+# then English, the second of its two.
+room_menu
+xdotool key Up Right Down Return
+wait_for 10 shows "$first" 'push button' Start \
+    || fail "Start is not in English after 表示言語 / Language > English, the last entry of the menu: $(widgets "$first")"
 grep -q '^language=en' "$work/first/Tavrin-options.ini" || fail "the options file keeps no language=en"
 left=$(widgets "$first" | cut -f3,4 | japanese) && fail "Japanese left after the switch: $left"
 close_window "$main"
 wait_exit "$first" || fail "the first program did not end"
 start first
 restarted=$pid
-main=$(window_id 'Tavrin   ver\. 1\.3$') || fail "no window at the restart"
+main=$(window_id 'Tavrin.*1\.3$') || fail "no window at the restart"
 wait_for 20 shows "$restarted" 'push button' Start || fail "the restart is not in English: $(widgets "$restarted")"
 close_window "$main"
 wait_exit "$restarted" || fail "the restarted program did not end"
@@ -150,7 +159,7 @@ wait_for 30 all_up || fail "the three runs are not all up in English"
 started=$(date +%s)
 for run in talk over minutes; do
     # Each window by its process, then Enter on its Start.
-    wid=$(xdotool search --all --onlyvisible --pid "${pids[$run]}" --name 'ver\. 1\.3$' | head -n 1)
+    wid=$(xdotool search --all --onlyvisible --pid "${pids[$run]}" --name 'Tavrin.*1\.3$' | head -n 1)
     xdotool windowactivate --sync "$wid" key Return
 done
 # label PID TEXT: the program shows a label with exactly TEXT.
