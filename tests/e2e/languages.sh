@@ -186,7 +186,8 @@ ok "the browser view's page is English"
 until (( $(date +%s) - started >= 61 )); do sleep 0.5; done
 wait_for 10 label "${pids[talk]}" 質疑応答 || fail "the discussion banner is not the chair's 質疑応答"
 wait_for 10 label "${pids[over]}" 終了時刻 || fail "the over banner is not the chair's 終了時刻"
-wait_for 10 label "${pids[minutes]}" 1分経過 || fail "the minutes over are not 1分経過: $(widgets "${pids[minutes]}" | grep label)"
+# The count of minutes stands before the chair's words, as the design writes it.
+wait_for 10 has "${pids[minutes]}" label '^ ?1分経過$' || fail "the minutes over are not 1分経過: $(widgets "${pids[minutes]}" | grep label)"
 for run in talk over minutes; do
     left=$(widgets "${pids[$run]}" | cut -f3,4 | japanese) && fail "$run: Japanese shown in English: $left"
 done
