@@ -246,6 +246,46 @@ struct Everything
     }
 };
 
+// The window's captions: in Japanese those of the design, byte for byte; in
+// English the run buttons' words every English text of the program uses.
+struct Caption
+{
+    const char *name;
+    const char *japanese;
+    const char *english; // nullptr: any English the walk lets pass
+};
+const Caption Captions[] = {
+    {"Label1", "口演時間", nullptr},  {"Label2", "討論時間", nullptr}, {"Label7", "合計", nullptr},
+    {"Label4", "分", nullptr},        {"Label5", "分", nullptr},       {"Label8", "分", nullptr},
+    {"Label10", "＋", nullptr},       {"Label12", "＝", nullptr},      {"Command1", "開始", "Start"},
+    {"Command3", "停止", "Stop"},     {"Command4", "終了", "Exit"},    {"Command2", "?", "?"},
+    {"Check1", "口演時間終了の１分前に予鈴", nullptr},                 {"Check2", "カウントダウンで表示", nullptr},
+};
+const char *const RoomMenuEntries[][2] = {
+    {"SpeakerScreenAction", "話者用画面を表示"},        {"FullScreenAction", "全画面表示"},
+    {"FullScreenAtStartAction", "起動時に全画面表示"},  {"TalkLogAction", "口演の記録を Tavrin-log.csv に残す"},
+    {"JoinConferenceAction", "会議全体に参加…"},       {"LeaveConferenceAction", "会議から退出"},
+    {"OverviewAction", "会議全体の一覧…"},
+};
+
+QStringList captionProblems(RoomFixture &f, Language language)
+{
+    QStringList problems;
+    const auto compare = [&](const QString &what, const QString &shown, const char *expected) {
+        if (expected && shown != QString::fromUtf8(expected))
+            problems << QStringLiteral("%1 shows \"%2\", not \"%3\"").arg(what, shown, QString::fromUtf8(expected));
+    };
+    const bool japanese = language == Language::Japanese;
+    for (const Caption &c : Captions)
+        compare(QString::fromLatin1(c.name), f.text(c.name), japanese ? c.japanese : c.english);
+    if (japanese) {
+        compare(QStringLiteral("Form1's title"), f.form().windowTitle(), "学会タイマー　Tavrin   ver. 1.3");
+        for (const auto &entry : RoomMenuEntries)
+            compare(QString::fromLatin1(entry[0]), f.action(entry[0])->text(), entry[1]);
+    }
+    return problems;
+}
+
 // Every problem on a line of its own (a failure's message is cut short),
 // then the count for the failure.
 QByteArray report(const QStringList &problems)
@@ -361,7 +401,7 @@ void TestLanguages::everythingShownInEitherLanguage()
             problems << when + QStringLiteral(": the interface is not in ") + languageCode(now);
         room.makeContextMenus();
         TextWalk walk(now, userData());
-        for (const QString &p : walk.problems())
+        for (const QString &p : walk.problems() + captionProblems(room.f, now))
             problems << when + QStringLiteral(": ") + p;
         return walk.texts();
     };
