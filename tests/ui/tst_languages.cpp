@@ -257,8 +257,8 @@ struct Caption
 const Caption Captions[] = {
     {"Label1", "口演時間", nullptr},  {"Label2", "討論時間", nullptr}, {"Label7", "合計", nullptr},
     {"Label4", "分", nullptr},        {"Label5", "分", nullptr},       {"Label8", "分", nullptr},
-    {"Label10", "＋", nullptr},       {"Label12", "＝", nullptr},      {"Command1", "開始", "Start"},
-    {"Command3", "停止", "Stop"},     {"Command4", "終了", "Exit"},    {"Command2", "?", "?"},
+    {"Label10", "＋", nullptr},       {"Label12", "＝", nullptr},      {"Command4", "終了", "Exit"},
+    {"Command2", "?", "?"},
     {"Check1", "口演時間終了の１分前に予鈴", nullptr},                 {"Check2", "カウントダウンで表示", nullptr},
 };
 const char *const RoomMenuEntries[][2] = {
@@ -268,6 +268,10 @@ const char *const RoomMenuEntries[][2] = {
     {"OverviewAction", "会議全体の一覧…"},
 };
 
+// The run buttons in Ready, and once started and stopped.
+const Caption ReadyButtons[] = {{"Command1", "開始", "Start"}, {"Command3", "停止", "Stop"}};
+const Caption StoppedButtons[] = {{"Command1", "リセット", "Reset"}, {"Command3", "継続", "Continue"}};
+
 QStringList captionProblems(RoomFixture &f, Language language)
 {
     QStringList problems;
@@ -276,7 +280,10 @@ QStringList captionProblems(RoomFixture &f, Language language)
             problems << QStringLiteral("%1 shows \"%2\", not \"%3\"").arg(what, shown, QString::fromUtf8(expected));
     };
     const bool japanese = language == Language::Japanese;
+    const bool stopped = f.state().t > 0;
     for (const Caption &c : Captions)
+        compare(QString::fromLatin1(c.name), f.text(c.name), japanese ? c.japanese : c.english);
+    for (const Caption &c : stopped ? StoppedButtons : ReadyButtons)
         compare(QString::fromLatin1(c.name), f.text(c.name), japanese ? c.japanese : c.english);
     if (japanese) {
         compare(QStringLiteral("Form1's title"), f.form().windowTitle(), "学会タイマー　Tavrin   ver. 1.3");
@@ -414,6 +421,16 @@ void TestLanguages::everythingShownInEitherLanguage()
     for (const QString &text : first)
         if (!back.contains(text) && !text.startsWith(QLatin1String("OverviewWindow")))
             problems << QStringLiteral("switched back: not as before: ") + text;
+
+    // Started and stopped: the run buttons' other captions, in both languages.
+    room.f.click("Command1");
+    room.f.ticks(3);
+    room.f.click("Command3");
+    walk(built, QStringLiteral("stopped"));
+    setInterfaceLanguage(other(built));
+    walk(other(built), QStringLiteral("stopped, switched"));
+    setInterfaceLanguage(built);
+    room.f.click("Command1"); // Reset: ready for Exit
 
     // The notice of a failed save, in both languages.
     room.failSave();
