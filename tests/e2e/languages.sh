@@ -16,8 +16,8 @@
 #      the whole takes a minute: talk with the warning bell then the
 #      discussion (1+1 minutes), the time over (0+1), the minutes over
 #      (0+0); each banner read when due, the bells heard at the sink;
-#   4. the browser view's page of an English run, in headless Chromium:
-#      its fixed texts English.
+#   4. the browser view's pages of an English run (the clock's and the
+#      session's), in headless Chromium: their fixed texts English.
 #   languages.sh TAVRIN SOURCE-DIR
 set -euo pipefail
 if [[ -z "${LANGUAGES_INNER:-}" ]]; then
@@ -175,12 +175,15 @@ for run in talk over minutes; do
 done
 ok "the runs start in English with the chair's banners (bells heard, peak $(peak))"
 
-# 4. The browser view's page of the English run, in headless Chromium.
-page=$(timeout 60 chromium --headless=new --no-sandbox --disable-gpu --virtual-time-budget=5000 \
-    --dump-dom "http://127.0.0.1:$port/" 2>/dev/null) || fail "no page from the browser view on 127.0.0.1:$port"
-grep -qi '<html' <<<"$page" || fail "no page from the browser view: $page"
-fixed=$(sed -e 's/<[^>]*>/\n/g' <<<"$page" | japanese) && fail "the page is not English: $fixed"
-ok "the browser view's page is English"
+# 4. The browser view's pages of the English run, in headless Chromium: the
+# clock's and the session's.
+for path in / /programme; do
+    page=$(timeout 60 chromium --headless=new --no-sandbox --disable-gpu --virtual-time-budget=5000 \
+        --dump-dom "http://127.0.0.1:$port$path" 2>/dev/null) || fail "no page $path from the browser view on 127.0.0.1:$port"
+    grep -qi '<html' <<<"$page" || fail "no page $path from the browser view: $page"
+    fixed=$(sed -e 's/<[^>]*>/\n/g' <<<"$page" | japanese) && fail "the page $path is not English: $fixed"
+done
+ok "the browser view's pages are English"
 
 # The minute turns: the discussion, the time over, the minutes over.
 until (( $(date +%s) - started >= 61 )); do sleep 0.5; done
