@@ -27,7 +27,9 @@
 // program builds it, with a programme, the browser view and the conference
 // joined, and every window of it open at once, walked by TextWalk in the
 // language it was built in, again after a switch to the other language while
-// all of it stays shown, and again after the switch back.
+// all of it stays shown, and again after the switch back; then started and
+// stopped, and with the notice of a failed save. A notice's message keeps
+// the language it was shown in until it changes.
 class TestLanguages : public QObject
 {
     Q_OBJECT
@@ -293,6 +295,19 @@ QStringList captionProblems(RoomFixture &f, Language language)
     return problems;
 }
 
+// A notice's message stays as it was shown until it changes: the messages
+// of the notices open now.
+QStringList shownMessages()
+{
+    QStringList messages;
+    const QWidgetList widgets = QApplication::allWidgets();
+    for (QWidget *w : widgets)
+        if (auto *box = qobject_cast<QMessageBox *>(w); box && box->isVisible())
+            messages << box->text() << box->informativeText();
+    messages.removeAll(QString());
+    return messages;
+}
+
 // Every problem on a line of its own (a failure's message is cut short),
 // then the count for the failure.
 QByteArray report(const QStringList &problems)
@@ -403,19 +418,24 @@ void TestLanguages::everythingShownInEitherLanguage()
 
     QStringList problems;
     QStringList first;
+    QStringList kept; // the notices' messages shown before the last switch
+    const auto switchTo = [&](Language language) {
+        kept = shownMessages();
+        setInterfaceLanguage(language);
+    };
     const auto walk = [&](Language now, const QString &when) {
         if (interfaceLanguage() != now)
             problems << when + QStringLiteral(": the interface is not in ") + languageCode(now);
         room.makeContextMenus();
-        TextWalk walk(now, userData());
+        TextWalk walk(now, userData() + kept);
         for (const QString &p : walk.problems() + captionProblems(room.f, now))
             problems << when + QStringLiteral(": ") + p;
         return walk.texts();
     };
     first = walk(built, QStringLiteral("as built"));
-    setInterfaceLanguage(other(built));
+    switchTo(other(built));
     walk(other(built), QStringLiteral("switched"));
-    setInterfaceLanguage(built);
+    switchTo(built);
     const QStringList back = walk(built, QStringLiteral("switched back"));
     // Back in the first language, every text is what it was.
     for (const QString &text : first)
@@ -427,15 +447,15 @@ void TestLanguages::everythingShownInEitherLanguage()
     room.f.ticks(3);
     room.f.click("Command3");
     walk(built, QStringLiteral("stopped"));
-    setInterfaceLanguage(other(built));
+    switchTo(other(built));
     walk(other(built), QStringLiteral("stopped, switched"));
-    setInterfaceLanguage(built);
+    switchTo(built);
     room.f.click("Command1"); // Reset: ready for Exit
 
     // The notice of a failed save, in both languages.
     room.failSave();
     walk(built, QStringLiteral("save failed"));
-    setInterfaceLanguage(other(built));
+    switchTo(other(built));
     walk(other(built), QStringLiteral("save failed, switched"));
 
     problems.removeDuplicates();
