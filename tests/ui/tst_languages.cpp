@@ -422,6 +422,9 @@ void TestLanguages::everythingShownInEitherLanguage()
     const auto switchTo = [&](Language language) {
         kept = shownMessages();
         setInterfaceLanguage(language);
+        // Qt posts the change to every window; the program's event loop
+        // hands it on at once, as this does.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
     };
     const auto walk = [&](Language now, const QString &when) {
         if (interfaceLanguage() != now)
