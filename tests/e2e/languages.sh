@@ -9,8 +9,9 @@
 #      on the accessibility bus: the edit menus are walked in-process);
 #   2. English chosen in the context menu (表示言語 / Language > English,
 #      walked with the keyboard):
-#      the captions turn English, the options file says language=en, and a
-#      restart comes up in English;
+#      the captions turn English, the options file says language=en, a
+#      restart comes up in English, and its Exit writes the default
+#      Tavrin.cfg, the design's Japanese banners in it;
 #   3. English runs through every phase with banners of the chair's own in
 #      Tavrin.cfg, shown as written: three programs side by side, so that
 #      the whole takes a minute: talk with the warning bell then the
@@ -132,9 +133,13 @@ start first
 restarted=$pid
 main=$(window_id 'Tavrin.*1\.3$') || fail "no window at the restart"
 wait_for 20 shows "$restarted" 'push button' Start || fail "the restart is not in English: $(widgets "$restarted")"
-close_window "$main"
-wait_exit "$restarted" || fail "the restarted program did not end"
-ok "English chosen from the menu is kept (language=en) and comes back at the restart"
+# Exit in English writes the design's default file, its Japanese banners too.
+click_item "$restarted" 'push button' '^Exit$' || fail "no Exit to click"
+wait_exit "$restarted" || fail "Exit did not end the program"
+defaults=$(printf '8,2,1\r\n1\r\nTavrin-bell1.wav\r\nTavrin-bell2.wav\r\nTavrin-bell3.wav\r\n\x8c\xfb\x89\x89\x8e\x9e\x8a\xd4\r\n\x93\xa2\x98\x5f\x8e\x9e\x8a\xd4\r\n\x8e\x9e\x8a\xd4\x92\xb4\x89\xdf\r\n\x95\xaa\x92\xb4\x89\xdf\r\n' | od -An -tx1)
+[[ "$(od -An -tx1 "$work/first/Tavrin.cfg" 2>/dev/null)" == "$defaults" ]] \
+    || fail "Exit in English did not write the default Tavrin.cfg: $(od -An -tx1 "$work/first/Tavrin.cfg" 2>&1)"
+ok "English chosen from the menu is kept (language=en), comes back at the restart, and its Exit writes the default Tavrin.cfg"
 
 # 3. Every phase in English, the chair's banners as written. The options
 # file English wrote is the one the runs start with.
