@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -206,7 +207,9 @@ void TextWalk::walkWidget(QWidget *w)
         opt.editable = combo->isEditable();
         opt.currentText = combo->currentText();
         const QRect field = combo->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, combo);
-        checkFits(at, combo->currentText(), w, field);
+        // A file dialog's folder is the file system's path.
+        if (!(qobject_cast<QFileDialog *>(combo->window()) && combo->objectName() == QLatin1String("lookInCombo")))
+            checkFits(at, combo->currentText(), w, field);
     } else if (auto *spin = qobject_cast<QSpinBox *>(w)) {
         checkLanguage(at + QStringLiteral(" prefix"), spin->prefix());
         checkLanguage(at + QStringLiteral(" suffix"), spin->suffix());
@@ -285,6 +288,10 @@ void TextWalk::walkItemView(QAbstractItemView *view)
             checkFits(column, text, header, QRect(0, 0, room, header->height()));
         }
     }
+    // A file dialog's lists show the file system: names, sizes, types and
+    // dates as the desktop gives them.
+    if (qobject_cast<QFileDialog *>(view->window()))
+        return;
     QList<QPair<QString, QString>> cells;
     cellTexts(model, view->rootIndex(), cells);
     for (const auto &[cell, text] : cells)

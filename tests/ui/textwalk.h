@@ -25,7 +25,8 @@ class QWidget;
 //   - in English: when it holds a Japanese character (kana, kanji, the
 //     Japanese punctuation and full-width forms) outside the user's own data,
 //     that is outside a run of such characters found in one of userData
-//     (banners the chair wrote, a programme's contents, room names);
+//     (banners the chair wrote, a programme's contents, room names; a file
+//     dialog's lists and folder, which show the file system, are not walked);
 //   - in Japanese: when it holds a Latin word that is no file name, address,
 //     acronym or a name the Japanese interface writes in Latin letters,
 //     outside the user's data.

@@ -189,6 +189,9 @@ struct Everything
         emit f.room().menu()->menu()->aboutToShow(); // the entries follow what is there as it opens
         f.action("ProgrammeWindowAction")->trigger();
         QTRY_VERIFY(shownWindow("ProgrammeWindow"));
+        // Qt's own file dialog, as the menu's プログラムを開く… opens it.
+        programme.chooseFile();
+        QTRY_VERIFY(form.findChild<QWidget *>(QStringLiteral("ProgrammeFileDialog")));
         f.action("SpeakerScreenAction")->trigger();
         QTRY_VERIFY(f.room().speaker()->isOpen());
         // A schedule asks for its slot; the programme shown stays meanwhile.
