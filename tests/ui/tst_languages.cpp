@@ -3,6 +3,7 @@
 #include "conferenceswitch.h"
 #include "application.h"
 #include "language.h"
+#include "languageswitch.h"
 #include "linkedview.h"
 #include "options.h"
 #include "overviewgrid.h"
@@ -153,6 +154,7 @@ struct Everything
     RoomFixture f;
     std::unique_ptr<WebSwitch> web;
     std::unique_ptr<ConferenceSwitch> conference;
+    std::unique_ptr<LanguageSwitch> languages;
     std::unique_ptr<HelpViewer> help;
     QPointer<OverviewWindow> overview;
     QList<QMenu *> contextMenus;
@@ -163,6 +165,7 @@ struct Everything
         if (overview)
             delete overview;
         help.reset();
+        languages.reset();
         conference.reset();
         web.reset();
     }
@@ -182,6 +185,8 @@ struct Everything
         conference = std::make_unique<ConferenceSwitch>(&form, f.dir());
         conference->attachProgramme(programme.session());
         conference->addMenuEntries(f.room().menu()->menu());
+        languages = std::make_unique<LanguageSwitch>(&f.room());
+        languages->addMenuEntries(f.room().menu()->menu());
         // The bells' plug-in is not beside this test: the channels tell so.
         QTRY_VERIFY(shownNotice(form, "BellNotice"));
 
@@ -422,9 +427,10 @@ void TestLanguages::everythingShownInEitherLanguage()
     QStringList problems;
     QStringList first;
     QStringList kept; // the notices' messages shown before the last switch
+    // From the room's menu, as the chair switches.
     const auto switchTo = [&](Language language) {
         kept = shownMessages();
-        setInterfaceLanguage(language);
+        room.f.action(language == Language::English ? "LanguageEnglishAction" : "LanguageJapaneseAction")->trigger();
         // Qt posts the change to every window; the program's event loop
         // hands it on at once, as this does.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
