@@ -88,6 +88,12 @@ settings() {
 }
 # Any kana, kanji or full-width character, outside the chair's banners.
 japanese() { grep -P '[\x{3000}-\x{30FF}\x{3400}-\x{9FFF}\x{FF00}-\x{FFEF}]' | grep -v -F -e 発表中 -e 質疑応答 -e 終了時刻 -e 分経過; }
+# japanese_shown PID: the names and texts of its widgets that are Japanese,
+# but for the banners (labels over 40 px high), the chair's own words even
+# when they are the design's defaults.
+japanese_shown() {
+    widgets "$1" | awk -F'\t' '{ split($5, box, " ") } !($2 == "label" && box[4] > 40) { print $3 "\t" $4 }' | japanese
+}
 
 start_wm || fail "no window manager"
 start_sound_server
@@ -126,7 +132,7 @@ xdotool key Up Right Down Return
 wait_for 10 shows "$first" 'push button' Start \
     || fail "Start is not in English after 表示言語 / Language > English, the last entry of the menu: $(widgets "$first")"
 grep -q '^language=en' "$work/first/Tavrin-options.ini" || fail "the options file keeps no language=en"
-left=$(widgets "$first" | cut -f3,4 | japanese) && fail "Japanese left after the switch: $left"
+left=$(japanese_shown "$first") && fail "Japanese left after the switch: $left"
 close_window "$main"
 wait_exit "$first" || fail "the first program did not end"
 start first
@@ -176,7 +182,7 @@ sleep 2
 peak() { od -An -v -td2 -w2 "$work/heard.raw" | awk '{v = $1 < 0 ? -$1 : $1; if (v > m) m = v} END {print m + 0}'; }
 (( $(peak) >= 1000 )) || fail "no bell heard at the start (the warning, the talk's end, the total's end)"
 for run in talk over minutes; do
-    left=$(widgets "${pids[$run]}" | cut -f3,4 | japanese) && fail "$run: Japanese shown in English: $left"
+    left=$(japanese_shown "${pids[$run]}") && fail "$run: Japanese shown in English: $left"
 done
 ok "the runs start in English with the chair's banners (bells heard, peak $(peak))"
 
@@ -197,7 +203,7 @@ wait_for 10 label "${pids[over]}" 終了時刻 || fail "the over banner is not t
 # The count of minutes stands before the chair's words, as the design writes it.
 wait_for 10 has "${pids[minutes]}" label '^ ?1分経過$' || fail "the minutes over are not 1分経過: $(widgets "${pids[minutes]}" | grep label)"
 for run in talk over minutes; do
-    left=$(widgets "${pids[$run]}" | cut -f3,4 | japanese) && fail "$run: Japanese shown in English: $left"
+    left=$(japanese_shown "${pids[$run]}") && fail "$run: Japanese shown in English: $left"
 done
 grep -q '^language=en' "$work/talk/Tavrin-options.ini" || fail "the run lost language=en"
 ok "every phase in English with the chair's banners as written"
