@@ -93,6 +93,8 @@ TextWalk::TextWalk(Language language, QStringList userData)
     : m_language(language)
     , m_userData(std::move(userData))
 {
+    // The longest first, so that data holding other data is taken whole.
+    std::sort(m_userData.begin(), m_userData.end(), [](const QString &a, const QString &b) { return a.size() > b.size(); });
 }
 
 bool TextWalk::isJapanese(char32_t c)

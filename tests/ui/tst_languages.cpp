@@ -431,9 +431,11 @@ void TestLanguages::everythingShownInEitherLanguage()
     const auto switchTo = [&](Language language) {
         kept = shownMessages();
         room.f.action(language == Language::English ? "LanguageEnglishAction" : "LanguageJapaneseAction")->trigger();
-        // Qt posts the change to every window; the program's event loop
-        // hands it on at once, as this does.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+        // Qt posts the change to every window, and what follows it may be
+        // queued behind: the program's event loop hands all of it on at
+        // once, as this does.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents();
     };
     const auto walk = [&](Language now, const QString &when) {
         if (interfaceLanguage() != now)
