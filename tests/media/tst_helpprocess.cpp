@@ -73,7 +73,7 @@ void TestHelpProcess::everyPressReturnsAtOnceAndOneViewerServesThemAll()
     QCOMPARE(settledHelpViewerCount(m_helpFile, 1), 1);
     const QList<qint64> first = helpViewerProcesses(m_helpFile);
     QLocalSocket probe;
-    probe.connectToServer(helpViewerServerName(m_helpFile));
+    probe.connectToServer(helpViewerServerName(m_helpFile, Language::Japanese));
     QVERIFY(probe.waitForConnected(2000));
     probe.disconnectFromServer();
     press(dialog);
@@ -105,7 +105,7 @@ void TestHelpProcess::killedViewerIsReplacedAtTheNextPress()
     const QList<qint64> killed = helpViewerProcesses(m_helpFile);
     // Killed at once, it leaves its socket file behind.
     killHelpViewers(m_helpFile);
-    QVERIFY(QFile::exists(helpViewerServerName(m_helpFile)));
+    QVERIFY(QFile::exists(helpViewerServerName(m_helpFile, Language::Japanese)));
     press(dialog);
     QCOMPARE(settledHelpViewerCount(m_helpFile, 1), 1);
     QVERIFY(helpViewerProcesses(m_helpFile) != killed);
@@ -128,7 +128,7 @@ void TestHelpProcess::stoppedViewerIsReplacedAtTheNextPress()
     // one): the next press finds it, and nothing more starts.
     const auto answers = [this] {
         QLocalSocket probe;
-        probe.connectToServer(helpViewerServerName(m_helpFile));
+        probe.connectToServer(helpViewerServerName(m_helpFile, Language::Japanese));
         return probe.waitForConnected(1000) && probe.waitForReadyRead(1000);
     };
     QTRY_VERIFY_WITH_TIMEOUT(answers(), 15000);
@@ -220,7 +220,7 @@ void TestHelpProcess::viewerGivesUpOnAPageThatTakesTooLong()
     QVERIFY2(waited.elapsed() > 3000, "the page was not slow: nothing was shown to give up on");
     QCOMPARE(helpViewerProcesses(slow), QList<qint64>{viewer});
     QLocalSocket probe;
-    probe.connectToServer(helpViewerServerName(slow));
+    probe.connectToServer(helpViewerServerName(slow, Language::Japanese));
     QVERIFY(probe.waitForConnected(2000));
     QVERIFY(probe.waitForReadyRead(2000));
 }
