@@ -11,6 +11,7 @@
 #include "helpprobe.h"
 #include "helpprocess.h"
 #include "helpwatchdog.h"
+#include "language.h"
 #include "plugins.h"
 
 // ShowHelp against the real program started as the viewer, in a process of
@@ -27,6 +28,7 @@ private slots:
     void viewerOutlivesTheProgramThatStartedIt();
     void killedViewerIsReplacedAtTheNextPress();
     void stoppedViewerIsReplacedAtTheNextPress();
+    void viewerSpeaksTheLanguageOfThePress();
     void viewerThatCannotStartIsReported();
     void helpWithoutItsPlugInIsReported();
     void viewerGivesUpOnAPageThatTakesTooLong();
@@ -134,6 +136,52 @@ void TestHelpProcess::stoppedViewerIsReplacedAtTheNextPress()
     QTRY_VERIFY_WITH_TIMEOUT(answers(), 15000);
     press(dialog);
     QCOMPARE(settledHelpViewerCount(m_helpFile, 2, 5000), 2);
+}
+
+namespace {
+
+// The languages the viewers of helpFile were started with.
+QStringList viewerLanguages(const QString &helpFile)
+{
+    QStringList languages;
+    const QList<qint64> viewers = helpViewerProcesses(helpFile);
+    for (const qint64 pid : viewers) {
+        QFile file(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        const QList<QByteArray> args = file.open(QIODevice::ReadOnly) ? file.readAll().split('\0') : QList<QByteArray>();
+        languages << (args.size() > 2 ? QString::fromUtf8(args[2]) : QString());
+    }
+    languages.sort();
+    return languages;
+}
+
+} // namespace
+
+// A viewer speaks the language the timer had at the press: after a switch,
+// the help opens anew in the other language, and the viewer of each
+// language is found again by the presses in it.
+void TestHelpProcess::viewerSpeaksTheLanguageOfThePress()
+{
+    const auto japanese = qScopeGuard([] { setInterfaceLanguage(Language::Japanese); });
+    CommonDialog dialog;
+    dialog.setViewerProgram(QStringLiteral(TAVRIN_PROGRAM));
+    dialog.setHelpFile(m_helpFile);
+    setInterfaceLanguage(Language::Japanese);
+    press(dialog);
+    QCOMPARE(settledHelpViewerCount(m_helpFile, 1), 1);
+    QCOMPARE(viewerLanguages(m_helpFile), QStringList{QStringLiteral("--language=ja")});
+    setInterfaceLanguage(Language::English);
+    press(dialog);
+    QCOMPARE(settledHelpViewerCount(m_helpFile, 2), 2);
+    QCOMPARE(viewerLanguages(m_helpFile), (QStringList{QStringLiteral("--language=en"), QStringLiteral("--language=ja")}));
+    QLocalSocket probe;
+    probe.connectToServer(helpViewerServerName(m_helpFile, Language::English));
+    QVERIFY(probe.waitForConnected(2000));
+    probe.disconnectFromServer();
+    for (const Language language : {Language::English, Language::Japanese}) {
+        setInterfaceLanguage(language);
+        press(dialog);
+        QCOMPARE(settledHelpViewerCount(m_helpFile, 2, 3000), 2);
+    }
 }
 
 void TestHelpProcess::viewerThatCannotStartIsReported()
