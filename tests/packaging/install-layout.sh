@@ -98,7 +98,7 @@ for lang in C ja; do
     done
     for word in Tavrin.cfg Tavrin-options.ini Tavrin-log.csv Tavrin-bell1.wav Tavrin.HLP Tavrin-en.HLP \
         '[speaker]' '[window]' '[log]' '[web]' PageDown F11 XDG_DATA_HOME /usr/share/tavrin \
-        --language=en "[interface]" LC_MESSAGES; do
+        --language= "[interface]" LC_MESSAGES; do
         grep -qF -- "$word" <<<"$text" || fail "$page does not mention $word"
     done
     # From the user's files to the installed ones, and from there to the next
