@@ -191,20 +191,40 @@ void checkLanguage(const QCommandLineParser &parser)
     }
 }
 
+// The program's options; the first look at the arguments for the language
+// and the reading in earnest take the same, so that both read them alike.
+struct ProgramOptions
+{
+    QCommandLineOption help{QStringList{QStringLiteral("h"), QStringLiteral("help")}};
+    QCommandLineOption version{QStringList{QStringLiteral("v"), QStringLiteral("version")}};
+    QCommandLineOption serve{QStringLiteral("serve"), QString(), QStringLiteral("PORT")};
+    QCommandLineOption programme{QStringLiteral("programme"), QString(), QStringLiteral("FILE")};
+    QCommandLineOption conference{QStringLiteral("conference"), QString(), QStringLiteral("FILE")};
+    QCommandLineOption overview{QStringLiteral("overview"), QString(), QStringLiteral("FILE")};
+    QCommandLineOption language{LanguageOption, QString(), QStringLiteral("LANG")};
+    // The program starts itself with this one to show the help.
+    QCommandLineOption helpViewer{QString::fromLatin1(HelpViewerOption).mid(2).chopped(1), QString(),
+                                  QStringLiteral("file")};
+
+    explicit ProgramOptions(QCommandLineParser &parser)
+    {
+        parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+        addQtOptions(parser);
+        helpViewer.setFlags(QCommandLineOption::HiddenFromHelp);
+        for (const QCommandLineOption *o : {&help, &version, &serve, &programme, &conference, &overview, &language,
+                                            &helpViewer})
+            parser.addOption(*o);
+    }
+};
+
 } // namespace
 
 std::optional<Language> languageOfArguments(const QStringList &arguments)
 {
     QCommandLineParser parser;
-    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    addQtOptions(parser);
-    // Only to read the arguments as the reading in earnest reads them.
-    for (const char *name : {"serve", "programme", "conference", "overview", "help-viewer", "language"})
-        parser.addOption(QCommandLineOption(QString::fromLatin1(name), QString(), QStringLiteral("value")));
-    for (const char *name : {"h", "help", "v", "version"})
-        parser.addOption(QCommandLineOption(QString::fromLatin1(name)));
+    const ProgramOptions options(parser);
     parser.parse(withServeValue(arguments));
-    const QStringList values = parser.values(LanguageOption);
+    const QStringList values = parser.values(options.language);
     return values.isEmpty() ? std::nullopt : languageFromCode(values.constLast());
 }
 
@@ -212,27 +232,14 @@ Launch parseCommandLine(const QStringList &arguments, Language language)
 {
     const ReadingTexts texts(language);
     QCommandLineParser parser;
-    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    addQtOptions(parser);
-    const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
-    const QCommandLineOption version(QStringList{QStringLiteral("v"), QStringLiteral("version")});
-    const QCommandLineOption serve(QStringLiteral("serve"), QString(), QStringLiteral("PORT"));
-    const QCommandLineOption programme(QStringLiteral("programme"), QString(), QStringLiteral("FILE"));
-    const QCommandLineOption conference(QStringLiteral("conference"), QString(), QStringLiteral("FILE"));
-    const QCommandLineOption overview(QStringLiteral("overview"), QString(), QStringLiteral("FILE"));
-    const QCommandLineOption languageOption(LanguageOption, QString(), QStringLiteral("LANG"));
-    // The program starts itself with this one to show the help.
-    QCommandLineOption helpViewer(QString::fromLatin1(HelpViewerOption).mid(2).chopped(1), QString(),
-                                  QStringLiteral("file"));
-    helpViewer.setFlags(QCommandLineOption::HiddenFromHelp);
-    parser.addOption(help);
-    parser.addOption(version);
-    parser.addOption(serve);
-    parser.addOption(programme);
-    parser.addOption(conference);
-    parser.addOption(overview);
-    parser.addOption(languageOption);
-    parser.addOption(helpViewer);
+    const ProgramOptions options(parser);
+    const QCommandLineOption &help = options.help;
+    const QCommandLineOption &version = options.version;
+    const QCommandLineOption &serve = options.serve;
+    const QCommandLineOption &programme = options.programme;
+    const QCommandLineOption &conference = options.conference;
+    const QCommandLineOption &overview = options.overview;
+    const QCommandLineOption &helpViewer = options.helpViewer;
 
     if (!parser.parse(withServeValue(arguments))) {
         const QStringList unknown = parser.unknownOptionNames();
