@@ -19,8 +19,8 @@ inline constexpr char HelpLanguageOption[] = "--language=";
 // local socket, that is Qt Network, which the timer's first frame does not
 // need: they live in the plug-in "tavrin-help", loaded when the help is
 // first asked for (see helpprocess.h for what its entries do). The entries
-// are told the language: the plug-in has a copy of its own of the language's
-// state, which no one sets.
+// are told the language of the viewer: the timer's at the press, and on the
+// viewer's side the one it was started with.
 inline constexpr char HelpPluginName[] = "tavrin-help";
 // int tavrin_help_run(const QString &helpFile, Language language)
 inline constexpr char HelpViewerEntry[] = "tavrin_help_run";
