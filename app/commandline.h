@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <QtGlobal>
 
+#include "language.h"
+
 #include <optional>
 
 struct Launch
@@ -15,7 +17,14 @@ struct Launch
     QString overview;             // --overview=FILE: the overview window alone, no timer
 };
 
+// The language that --language=ja|en asks for this run, by a first reading of the
+// arguments that prints nothing, so that the reading in earnest speaks the
+// run's language. Null without the option, or with a value that is no
+// language (the reading in earnest refuses it).
+std::optional<Language> languageOfArguments(const QStringList &arguments);
+
 // Reads the program's options beside Qt's own, before there is an
 // application object, so that --help and a mistyped option need no display.
-// Prints and exits on --help, --version and on anything it does not know.
-Launch parseCommandLine(const QStringList &arguments);
+// Prints and exits on --help, --version and on anything it does not know,
+// in `language`.
+Launch parseCommandLine(const QStringList &arguments, Language language = Language::Japanese);

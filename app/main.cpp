@@ -28,14 +28,14 @@ QStringList argumentsOf(int argc, char *argv[])
 }
 
 // This process was started to show the help: the viewer is in its plug-in.
-int showHelp(const QString &helpFile)
+int showHelp(const QString &helpFile, Language language)
 {
     QString why;
     if (const auto run = plugins::entryAs<RunHelpViewer>(HelpPluginName, HelpViewerEntry, &why))
-        return run(helpFile);
-    const QString message = QStringLiteral("ヘルプを表示できませんでした。%1").arg(why);
+        return run(helpFile, language);
+    const QString message = QCoreApplication::translate("Help", "ヘルプを表示できませんでした。%1").arg(why);
     std::fprintf(stderr, "tavrin: %s\n", qPrintable(message));
-    QMessageBox::warning(nullptr, QStringLiteral("Tavrin ヘルプ"), message);
+    QMessageBox::warning(nullptr, QCoreApplication::translate("Help", "Tavrin ヘルプ"), message);
     return 1;
 }
 
@@ -45,18 +45,24 @@ int main(int argc, char *argv[])
 {
     QCoreApplication::setApplicationName(QStringLiteral("tavrin"));
     QCoreApplication::setApplicationVersion(QStringLiteral(TAVRIN_VERSION));
-    const Launch launch = parseCommandLine(argumentsOf(argc, argv));
+    // The language is known before the command line is read, so that its
+    // help and messages speak it: --language for this run wins over the rule.
+    const QStringList arguments = argumentsOf(argc, argv);
+    const std::optional<Language> asked = languageOfArguments(arguments);
+    const LanguageChoice language = asked ? LanguageChoice{*asked, LanguageChoice::Chosen}
+                                          : startLanguage(QDir::currentPath());
+    const Launch launch = parseCommandLine(arguments, language.language);
     QApplication app(argc, argv);
-    const LanguageChoice language = startLanguage(QDir::currentPath());
     prepareApplication(language.language);
     if (!launch.helpFile.isEmpty())
-        return showHelp(launch.helpFile);
+        return showHelp(launch.helpFile, language.language);
     // The organisers' screen: the overview alone, with no timer and none of its files.
     if (!launch.overview.isEmpty())
         return runOverviewAlone(launch.overview);
     const QString startDirectory = QDir::currentPath();
     // The desktop's English at a first start is kept: once "Tavrin.cfg" is
-    // there, the rule would otherwise turn the next start Japanese.
+    // there, the rule would otherwise turn the next start Japanese. A run
+    // with --language took no language from the desktop and keeps nothing.
     if (language.source == LanguageChoice::Desktop && language.language == Language::English)
         OptionsFile(startDirectory).write(OptionKey::Language, languageCode(Language::English));
     Form1 form;

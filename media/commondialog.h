@@ -1,12 +1,15 @@
 #pragma once
 
+#include "language.h"
+
 #include <QObject>
 #include <QString>
 
 // The help part of a common dialog: set HelpFile and HelpCommand, then
 // ShowHelp. The viewer is a process of its own (see helppart.h): ShowHelp
 // starts it, or asks the one already showing this file to come forward, and
-// returns at once without waiting for it.
+// returns at once without waiting for it. The viewer shows the help in the
+// interface's language (see helpFileFor() in helpprocess.h).
 class CommonDialog : public QObject
 {
     Q_OBJECT
@@ -29,12 +32,13 @@ public:
     qint64 viewerProcessId() const;
 
 signals:
-    // The viewer could not be started; the message says so in Japanese, for
-    // the window to show as it shows its other notices.
+    // The viewer could not be started; the message says so, in the
+    // interface's language, for the window to show as it shows its other
+    // notices.
     void helpFailed(const QString &message);
 
 private:
-    void startViewer(const QString &helpFile);
+    void startViewer(const QString &helpFile, Language language);
 
     QString m_helpFile;
     int m_helpCommand = 0;

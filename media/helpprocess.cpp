@@ -46,9 +46,13 @@ bool takeServerName(QLocalServer &server, const QString &name)
     return true;
 }
 
-void bringForward(HelpViewer &viewer, const QString &helpFile)
+// Chosen again at every request: an English help put beside the Japanese
+// one while the viewer is open shows at the next press.
+void bringForward(HelpViewer &viewer, const QString &helpFile, Language language)
 {
-    viewer.showFile(helpFile);
+    const HelpChoice choice = helpFileFor(helpFile, language);
+    viewer.setNote(choice.note);
+    viewer.showFile(choice.file);
     viewer.show();
     viewer.raise();
     viewer.activateWindow();
@@ -56,11 +60,14 @@ void bringForward(HelpViewer &viewer, const QString &helpFile)
 
 } // namespace
 
-QString helpViewerServerName(const QString &helpFile)
+QString helpViewerServerName(const QString &helpFile, Language language)
 {
-    const QByteArray key = (userName() + QLatin1Char('\n') + QFileInfo(helpFile).absoluteFilePath()).toUtf8();
+    QString key = userName() + QLatin1Char('\n') + QFileInfo(helpFile).absoluteFilePath();
+    // A viewer in the other language is another one: its window speaks that one.
+    if (language != Language::Japanese)
+        key += QLatin1Char('\n') + languageCode(language);
     const QString name = QStringLiteral("tavrin-help-")
-        + QString::fromLatin1(QCryptographicHash::hash(key, QCryptographicHash::Sha256).toHex().left(24));
+        + QString::fromLatin1(QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha256).toHex().left(24));
 #ifdef Q_OS_UNIX
     // In the user's own runtime folder, where no one else can put a socket
     // of that name first.
@@ -71,10 +78,31 @@ QString helpViewerServerName(const QString &helpFile)
     return name;
 }
 
-int runHelpViewer(const QString &helpFile)
+QString englishHelpFile(const QString &helpFile)
+{
+    const QFileInfo info(helpFile);
+    const QString suffix = info.suffix();
+    const QString name = info.completeBaseName() + QStringLiteral("-en")
+        + (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix);
+    return info.dir().filePath(name);
+}
+
+HelpChoice helpFileFor(const QString &helpFile, Language language)
+{
+    if (language == Language::Japanese)
+        return {helpFile, QString()};
+    const QString english = englishHelpFile(helpFile);
+    if (QFileInfo(english).isFile())
+        return {english, QString()};
+    return {helpFile, QCoreApplication::translate("HelpViewer", "英語のヘルプ「%1」がこのフォルダーにないため、"
+                                                                "日本語のヘルプを表示しています。")
+                          .arg(QFileInfo(english).fileName())};
+}
+
+int runHelpViewer(const QString &helpFile, Language language)
 {
     QLocalServer server;
-    if (!takeServerName(server, helpViewerServerName(helpFile)))
+    if (!takeServerName(server, helpViewerServerName(helpFile, language)))
         return 0;
     HelpViewer viewer;
     HelpWatchdog watchdog;
@@ -83,13 +111,13 @@ int runHelpViewer(const QString &helpFile)
     QObject::connect(&server, &QLocalServer::newConnection, &viewer, [&] {
         // A connection is the whole request; nothing is read from it. The
         // answer says that the viewer has come forward.
-        bringForward(viewer, helpFile);
+        bringForward(viewer, helpFile, language);
         while (QLocalSocket *request = server.nextPendingConnection()) {
             QObject::connect(request, &QLocalSocket::disconnected, request, &QObject::deleteLater);
             request->write("1");
             request->disconnectFromServer();
         }
     });
-    bringForward(viewer, helpFile);
+    bringForward(viewer, helpFile, language);
     return QApplication::exec();
 }

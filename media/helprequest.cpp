@@ -15,7 +15,8 @@ constexpr int AnswerLimitMs = 2000;
 } // namespace
 
 // A running viewer of this file comes forward and answers with one byte.
-void askHelpViewer(const QString &helpFile, QObject *context, const std::function<void(bool answered)> &done)
+void askHelpViewer(const QString &helpFile, Language language, QObject *context,
+                   const std::function<void(bool answered)> &done)
 {
     auto *request = new QLocalSocket(context);
     auto finished = std::make_shared<bool>(false);
@@ -31,5 +32,5 @@ void askHelpViewer(const QString &helpFile, QObject *context, const std::functio
     QObject::connect(request, &QLocalSocket::disconnected, context, finish);
     QObject::connect(request, &QLocalSocket::errorOccurred, context, finish);
     QTimer::singleShot(AnswerLimitMs, request, finish);
-    request->connectToServer(helpViewerServerName(helpFile));
+    request->connectToServer(helpViewerServerName(helpFile, language));
 }

@@ -3,18 +3,25 @@
 #include "htmlshape.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QStringDecoder>
 #include <QTextDocument>
 
 namespace {
 
-const QString ViewerTitle = QStringLiteral("Tavrin ヘルプ");
+const char *const ViewerTitle = QT_TRANSLATE_NOOP("HelpViewer", "Tavrin ヘルプ");
+
+QString viewerTitle()
+{
+    return QCoreApplication::translate("HelpViewer", ViewerTitle);
+}
 
 // A Windows Help file begins with the magic number 0x00035F3F, little endian.
 bool isWinHelp(const QByteArray &bytes)
@@ -56,13 +63,13 @@ QString readError(FileBytes::Error error)
     case FileBytes::Error::None:
         break;
     case FileBytes::Error::Missing:
-        return QStringLiteral("ヘルプファイルが見つかりません。");
+        return HelpViewer::tr("ヘルプファイルが見つかりません。");
     case FileBytes::Error::TooLarge:
-        return QStringLiteral("ヘルプファイルが大きすぎるため表示できません（%1 MB まで）。")
+        return HelpViewer::tr("ヘルプファイルが大きすぎるため表示できません（%1 MB まで）。")
             .arg(HelpViewer::MaxPageBytes >> 20);
     case FileBytes::Error::NotRegular:
     case FileBytes::Error::Unreadable:
-        return QStringLiteral("ヘルプファイルを読み込めません。");
+        return HelpViewer::tr("ヘルプファイルを読み込めません。");
     }
     return QString();
 }
@@ -73,10 +80,10 @@ QString shapeError(HtmlShape shape)
     case HtmlShape::Fine:
         break;
     case HtmlShape::TooDeep:
-        return QStringLiteral("ヘルプファイルのタグの入れ子が深すぎるため表示できません"
+        return HelpViewer::tr("ヘルプファイルのタグの入れ子が深すぎるため表示できません"
                               "（%1 段まで）。").arg(MaxHtmlDepth);
     case HtmlShape::TooManyCells:
-        return QStringLiteral("ヘルプファイルの表が大きすぎるため表示できません。"
+        return HelpViewer::tr("ヘルプファイルの表が大きすぎるため表示できません。"
                               "表のセルを減らすか、表の中の表をやめてください。");
     }
     return QString();
@@ -102,7 +109,7 @@ HelpViewer::HelpViewer(QWidget *parent)
     : QTextBrowser(parent)
 {
     setObjectName(QStringLiteral("HelpViewer"));
-    setWindowTitle(ViewerTitle);
+    setWindowTitle(viewerTitle());
     setWindowFlag(Qt::Window);
     // Every link comes to doSetSource, which decides what it may open.
     setOpenExternalLinks(false);
@@ -126,7 +133,36 @@ void HelpViewer::showFile(const QString &path)
         return;
     }
     m_folder = HelpFolder(QFileInfo(real).absolutePath());
-    showPage(page, QUrl::fromLocalFile(real));
+    showPage(withNote(page), QUrl::fromLocalFile(real));
+}
+
+void HelpViewer::setNote(const QString &note)
+{
+    m_note = note;
+}
+
+// The note goes first into the page's own text, above its first line.
+HelpViewer::Page HelpViewer::withNote(Page page) const
+{
+    if (m_note.isEmpty())
+        return page;
+    if (!page.html) {
+        page.text = m_note + QStringLiteral("\n\n") + page.text;
+        return page;
+    }
+    const QString note = QStringLiteral("<p style=\"background-color: #fff4c0; padding: 4px;\">%1</p>")
+                             .arg(m_note.toHtmlEscaped());
+    static const QRegularExpression body(QStringLiteral("<body[^>]*>"), QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch found = body.match(page.text);
+    page.text.insert(found.hasMatch() ? found.capturedEnd() : 0, note);
+    return page;
+}
+
+void HelpViewer::changeEvent(QEvent *event)
+{
+    QTextBrowser::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange)
+        showTitle(documentTitle());
 }
 
 QString HelpViewer::fileName() const
@@ -148,18 +184,18 @@ HelpViewer::Page HelpViewer::readPage(const QString &path) const
 {
     Page page;
     if (m_tooLong.contains(path)) {
-        page.error = QStringLiteral("このページは表示に時間がかかりすぎるため、表示をやめました。"
-                                    "表や文字の大きさ、画像を減らしてください。");
+        page.error = tr("このページは表示に時間がかかりすぎるため、表示をやめました。"
+                        "表や文字の大きさ、画像を減らしてください。");
         return page;
     }
     const FileBytes file = readRegularFile(path, MaxPageBytes);
     if (file.error != FileBytes::Error::None) {
         page.error = readError(file.error);
     } else if (isWinHelp(file.bytes)) {
-        page.error = QStringLiteral("このファイルは Windows ヘルプ形式のため、この画面では表示できません。"
-                                    "HTML 形式のヘルプファイルに置き換えてください。");
+        page.error = tr("このファイルは Windows ヘルプ形式のため、この画面では表示できません。"
+                        "HTML 形式のヘルプファイルに置き換えてください。");
     } else if (hasBinaryBytes(file.bytes) || !decodeText(file.bytes, &page.text)) {
-        page.error = QStringLiteral("このファイルはテキストではないため表示できません。");
+        page.error = tr("このファイルはテキストではないため表示できません。");
     } else {
         page.html = Qt::mightBeRichText(page.text);
         if (page.html)
@@ -187,8 +223,9 @@ void HelpViewer::showPage(const Page &page, const QUrl &url)
 void HelpViewer::showTitle(const QString &pageTitle)
 {
     const QString title = pageTitle.simplified();
-    setWindowTitle(title.isEmpty() || title == ViewerTitle ? ViewerTitle
-                                                           : title + QStringLiteral(" - ") + ViewerTitle);
+    const QString viewer = viewerTitle();
+    const bool same = title.isEmpty() || title == viewer || title == QString::fromUtf8(ViewerTitle);
+    setWindowTitle(same ? viewer : title + QStringLiteral(" - ") + viewer);
 }
 
 void HelpViewer::showMessage(const QString &message, const QString &path)
@@ -196,8 +233,9 @@ void HelpViewer::showMessage(const QString &message, const QString &path)
     emit pageStarting(QString());
     m_page = QUrl();
     m_folder = HelpFolder();
-    setHtml(QStringLiteral("<h2>ヘルプを表示できません</h2><p>%1</p><p>ファイル: %2</p>")
-                .arg(message.toHtmlEscaped(), QDir::toNativeSeparators(path).toHtmlEscaped()));
+    setHtml(QStringLiteral("<h2>%1</h2><p>%2</p><p>%3</p>")
+                .arg(tr("ヘルプを表示できません").toHtmlEscaped(), message.toHtmlEscaped(),
+                     tr("ファイル: %1").arg(QDir::toNativeSeparators(path)).toHtmlEscaped()));
     moveCursor(QTextCursor::Start);
     showTitle(QString());
 }

@@ -9,7 +9,7 @@
 
 // The help window: a text browser that shows one help file (HTML or plain
 // text, UTF-8 or Shift-JIS) from its top. A file it cannot show is named in a
-// Japanese message inside the same window.
+// message inside the same window, in the interface's language.
 //
 // Pages, images and style sheets come only from regular files inside the
 // help file's folder, each with a size cap, and a page is shown only when its
@@ -30,6 +30,9 @@ public:
 
     // Loads the file anew, so an edited help file shows at the next call.
     void showFile(const QString &path);
+    // A line shown above the file's first page from the next showFile() on;
+    // none when empty.
+    void setNote(const QString &note);
     QString fileName() const;
     // The file of the page shown, after links; empty while a message shows.
     QUrl page() const;
@@ -42,6 +45,7 @@ signals:
     void pageStarting(const QString &path);
 
 protected:
+    void changeEvent(QEvent *event) override;
     QVariant loadResource(int type, const QUrl &name) override;
     void doSetSource(const QUrl &name, QTextDocument::ResourceType type) override;
 
@@ -55,11 +59,13 @@ private:
 
     Page readPage(const QString &path) const;
     void showPage(const Page &page, const QUrl &url);
+    Page withNote(Page page) const;
     void showMessage(const QString &message, const QString &path);
     void showTitle(const QString &pageTitle);
     QImage loadImage(const QString &path);
 
     QString m_fileName;
+    QString m_note;
     HelpFolder m_folder;
     QUrl m_page;
     qint64 m_imageMemory = 0;

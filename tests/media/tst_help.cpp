@@ -5,6 +5,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QMenu>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QStringEncoder>
 #include <QTemporaryDir>
@@ -13,7 +15,9 @@
 
 #include <sys/stat.h>
 
+#include "helpprocess.h"
 #include "helpviewer.h"
+#include "language.h"
 
 // Collects the addresses the viewer hands to the desktop's browser.
 class BrowserProbe : public QObject
@@ -47,6 +51,13 @@ private slots:
     void webLinksOpenInTheBrowser();
     void loadsOnlyImagesFromTheFolder_data();
     void loadsOnlyImagesFromTheFolder();
+    void opensTheHelpOfTheLanguage_data();
+    void opensTheHelpOfTheLanguage();
+    void speaksTheInterfacesLanguage_data();
+    void speaksTheInterfacesLanguage();
+    void switchingWhileShownRetitlesBothWays();
+    void englishHelpHasEveryPartOfTheJapanese();
+    void cleanup();
 
 private:
     QString write(const QString &name, const QByteArray &bytes) const;
@@ -354,6 +365,171 @@ void TestHelp::loadsOnlyImagesFromTheFolder()
     const QUrl address = QUrl::fromLocalFile(QFileInfo(path).canonicalFilePath()).resolved(QUrl(src));
     const QVariant image = viewer.document()->resource(QTextDocument::ImageResource, address);
     QCOMPARE(image.value<QImage>().size(), size);
+}
+
+void TestHelp::cleanup()
+{
+    setInterfaceLanguage(Language::Japanese);
+}
+
+namespace {
+
+bool hasJapanese(const QString &text)
+{
+    static const QRegularExpression japanese(QStringLiteral("[\\x{3000}-\\x{30ff}\\x{4e00}-\\x{9fff}\\x{ff00}-\\x{ffef}]"));
+    return text.contains(japanese);
+}
+
+} // namespace
+
+void TestHelp::opensTheHelpOfTheLanguage_data()
+{
+    QTest::addColumn<bool>("english");
+    QTest::addColumn<QString>("englishKind"); // what lies at Tavrin-en.HLP: "", "file" or "folder"
+    QTest::addColumn<QByteArray>("japanese"); // the Japanese help's bytes
+    QTest::addColumn<QString>("shown");       // the start of what the viewer shows
+    const QByteArray html = "<html><head><title>目次</title></head><body><h1>日本語のヘルプ</h1></body></html>";
+    const QString note = QStringLiteral("The English help \"Tavrin-en.HLP\" is not in this folder, so the Japanese help is shown.");
+    QTest::newRow("Japanese, the English help beside it") << false << "file" << html << "日本語のヘルプ";
+    QTest::newRow("English, the English help beside it") << true << "file" << html << "English help";
+    QTest::newRow("English, no English help: the Japanese with a note") << true << "" << html << note + "\n日本語のヘルプ";
+    QTest::newRow("English, a folder of the English help's name") << true << "folder" << html << note + "\n日本語のヘルプ";
+    QTest::newRow("English, no English help beside a plain text help")
+        << true << "" << QByteArray("日本語のヘルプです\n") << note + "\n\n日本語のヘルプです";
+}
+
+// What the viewer's process shows for the timer's help file.
+void TestHelp::opensTheHelpOfTheLanguage()
+{
+    QFETCH(bool, english);
+    QFETCH(QString, englishKind);
+    QFETCH(QByteArray, japanese);
+    QFETCH(QString, shown);
+    setInterfaceLanguage(english ? Language::English : Language::Japanese);
+    QTemporaryDir dir;
+    const QString helpFile = dir.filePath(QStringLiteral("Tavrin.HLP"));
+    QFile file(helpFile);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(japanese) == japanese.size());
+    file.close();
+    const QString englishFile = dir.filePath(QStringLiteral("Tavrin-en.HLP"));
+    QCOMPARE(englishHelpFile(helpFile), englishFile);
+    if (englishKind == QLatin1String("folder"))
+        QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("Tavrin-en.HLP")));
+    if (englishKind == QLatin1String("file")) {
+        QFile en(englishFile);
+        QVERIFY(en.open(QIODevice::WriteOnly));
+        en.write("<html><head><title>Tavrin Help</title></head><body><h1>English help</h1></body></html>");
+    }
+
+    const HelpChoice choice = helpFileFor(helpFile, english ? Language::English : Language::Japanese);
+    QCOMPARE(choice.file, englishKind == QLatin1String("file") && english ? englishFile : helpFile);
+    HelpViewer viewer;
+    viewer.setNote(choice.note);
+    viewer.showFile(choice.file);
+    QVERIFY2(viewer.toPlainText().startsWith(shown), qPrintable(viewer.toPlainText()));
+    // The note belongs to that file: the next one shown without it has none.
+    viewer.setNote(QString());
+    viewer.showFile(helpFile);
+    QVERIFY(!viewer.toPlainText().contains(QStringLiteral("Tavrin-en.HLP")));
+}
+
+void TestHelp::speaksTheInterfacesLanguage_data()
+{
+    QTest::addColumn<bool>("english");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("missing"); // the window's text for a missing file
+    QTest::addColumn<QString>("copy");    // the context menu's first entry
+    QTest::newRow("English") << true << "Tavrin Help" << "The help cannot be shown\nThe help file is not there." << "Copy";
+    QTest::newRow("Japanese, Qt's texts too") << false << "Tavrin ヘルプ" << "ヘルプを表示できません\nヘルプファイルが見つかりません。"
+                                             << "コピー";
+}
+
+void TestHelp::speaksTheInterfacesLanguage()
+{
+    QFETCH(bool, english);
+    QFETCH(QString, title);
+    QFETCH(QString, missing);
+    QFETCH(QString, copy);
+    setInterfaceLanguage(english ? Language::English : Language::Japanese);
+    HelpViewer viewer;
+    viewer.show();
+    QCOMPARE(viewer.windowTitle(), title);
+    const QString absent = m_dir.filePath(QStringLiteral("absent.HLP"));
+    viewer.showFile(absent);
+    QVERIFY2(viewer.toPlainText().startsWith(missing), qPrintable(viewer.toPlainText()));
+    QCOMPARE(viewer.windowTitle(), title);
+    viewer.showFile(QStringLiteral(TAVRIN_ASSETS_DIR "/Tavrin.HLP"));
+    viewer.selectAll();
+    const std::unique_ptr<QMenu> menu(viewer.createStandardContextMenu());
+    QStringList entries;
+    const QList<QAction *> actions = menu->actions();
+    for (const QAction *action : actions) {
+        if (!action->isSeparator())
+            entries << action->text().remove(QLatin1Char('&'));
+    }
+    QVERIFY2(!entries.isEmpty() && entries.first().startsWith(copy), qPrintable(entries.join(QLatin1Char('|'))));
+    for (const QString &entry : std::as_const(entries))
+        QVERIFY2(hasJapanese(entry) != english, qPrintable(entry));
+}
+
+void TestHelp::switchingWhileShownRetitlesBothWays()
+{
+    HelpViewer viewer;
+    viewer.show();
+    viewer.showFile(m_dir.filePath(QStringLiteral("main.html")));
+    QCOMPARE(viewer.windowTitle(), QStringLiteral("目次 - Tavrin ヘルプ"));
+    setInterfaceLanguage(Language::English);
+    QTRY_COMPARE(viewer.windowTitle(), QStringLiteral("目次 - Tavrin Help"));
+    setInterfaceLanguage(Language::Japanese);
+    QTRY_COMPARE(viewer.windowTitle(), QStringLiteral("目次 - Tavrin ヘルプ"));
+    QVERIFY(viewer.toPlainText().contains(QStringLiteral("はじめのページ")));
+}
+
+namespace {
+
+// Each section of a help file, by its anchor, with how many paragraphs,
+// list items, table rows, examples and anchors it has.
+QStringList shapeOf(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QString html = QString::fromUtf8(file.readAll());
+    static const QRegularExpression heading(QStringLiteral("<h2><a name=\"([a-z]+)\"></a>"));
+    QStringList shape;
+    QRegularExpressionMatchIterator it = heading.globalMatch(html);
+    QList<QRegularExpressionMatch> headings;
+    while (it.hasNext())
+        headings << it.next();
+    for (qsizetype i = 0; i < headings.size(); ++i) {
+        const qsizetype end = i + 1 < headings.size() ? headings[i + 1].capturedStart() : html.size();
+        const QString section = html.mid(headings[i].capturedEnd(), end - headings[i].capturedEnd());
+        QString counts = headings[i].captured(1);
+        for (const char *tag : {"<p>", "<li>", "<tr>", "<pre>", "<a name="})
+            counts += QStringLiteral(" %1").arg(section.count(QLatin1String(tag)));
+        shape << counts;
+    }
+    return shape;
+}
+
+} // namespace
+
+// A paragraph, a row or an item added to the Japanese help and not to the
+// English one shows as a difference in its section.
+void TestHelp::englishHelpHasEveryPartOfTheJapanese()
+{
+    const QStringList japanese = shapeOf(QStringLiteral(TAVRIN_ASSETS_DIR "/Tavrin.HLP"));
+    QVERIFY(japanese.size() > 20);
+    QCOMPARE(shapeOf(QStringLiteral(TAVRIN_ASSETS_DIR "/Tavrin-en.HLP")), japanese);
+    QFile file(QStringLiteral(TAVRIN_ASSETS_DIR "/Tavrin-en.HLP"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QTextDocument english;
+    english.setHtml(QString::fromUtf8(file.readAll()));
+    QCOMPARE(english.metaInformation(QTextDocument::DocumentTitle), QStringLiteral("Tavrin Help"));
+    // The contents and every heading are English.
+    const QStringList lines = english.toPlainText().split(QLatin1Char('\n'));
+    for (const QString &line : lines.mid(0, 30))
+        QVERIFY2(!hasJapanese(line), qPrintable(line));
 }
 
 QTEST_MAIN(TestHelp)

@@ -11,6 +11,7 @@
 #include "helpprobe.h"
 #include "helpprocess.h"
 #include "helpwatchdog.h"
+#include "language.h"
 #include "plugins.h"
 
 // ShowHelp against the real program started as the viewer, in a process of
@@ -27,6 +28,7 @@ private slots:
     void viewerOutlivesTheProgramThatStartedIt();
     void killedViewerIsReplacedAtTheNextPress();
     void stoppedViewerIsReplacedAtTheNextPress();
+    void viewerSpeaksTheLanguageOfThePress();
     void viewerThatCannotStartIsReported();
     void helpWithoutItsPlugInIsReported();
     void viewerGivesUpOnAPageThatTakesTooLong();
@@ -73,7 +75,7 @@ void TestHelpProcess::everyPressReturnsAtOnceAndOneViewerServesThemAll()
     QCOMPARE(settledHelpViewerCount(m_helpFile, 1), 1);
     const QList<qint64> first = helpViewerProcesses(m_helpFile);
     QLocalSocket probe;
-    probe.connectToServer(helpViewerServerName(m_helpFile));
+    probe.connectToServer(helpViewerServerName(m_helpFile, Language::Japanese));
     QVERIFY(probe.waitForConnected(2000));
     probe.disconnectFromServer();
     press(dialog);
@@ -105,7 +107,7 @@ void TestHelpProcess::killedViewerIsReplacedAtTheNextPress()
     const QList<qint64> killed = helpViewerProcesses(m_helpFile);
     // Killed at once, it leaves its socket file behind.
     killHelpViewers(m_helpFile);
-    QVERIFY(QFile::exists(helpViewerServerName(m_helpFile)));
+    QVERIFY(QFile::exists(helpViewerServerName(m_helpFile, Language::Japanese)));
     press(dialog);
     QCOMPARE(settledHelpViewerCount(m_helpFile, 1), 1);
     QVERIFY(helpViewerProcesses(m_helpFile) != killed);
@@ -128,12 +130,58 @@ void TestHelpProcess::stoppedViewerIsReplacedAtTheNextPress()
     // one): the next press finds it, and nothing more starts.
     const auto answers = [this] {
         QLocalSocket probe;
-        probe.connectToServer(helpViewerServerName(m_helpFile));
+        probe.connectToServer(helpViewerServerName(m_helpFile, Language::Japanese));
         return probe.waitForConnected(1000) && probe.waitForReadyRead(1000);
     };
     QTRY_VERIFY_WITH_TIMEOUT(answers(), 15000);
     press(dialog);
     QCOMPARE(settledHelpViewerCount(m_helpFile, 2, 5000), 2);
+}
+
+namespace {
+
+// The languages the viewers of helpFile were started with.
+QStringList viewerLanguages(const QString &helpFile)
+{
+    QStringList languages;
+    const QList<qint64> viewers = helpViewerProcesses(helpFile);
+    for (const qint64 pid : viewers) {
+        QFile file(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        const QList<QByteArray> args = file.open(QIODevice::ReadOnly) ? file.readAll().split('\0') : QList<QByteArray>();
+        languages << (args.size() > 2 ? QString::fromUtf8(args[2]) : QString());
+    }
+    languages.sort();
+    return languages;
+}
+
+} // namespace
+
+// A viewer speaks the language the timer had at the press: after a switch,
+// the help opens anew in the other language, and the viewer of each
+// language is found again by the presses in it.
+void TestHelpProcess::viewerSpeaksTheLanguageOfThePress()
+{
+    const auto japanese = qScopeGuard([] { setInterfaceLanguage(Language::Japanese); });
+    CommonDialog dialog;
+    dialog.setViewerProgram(QStringLiteral(TAVRIN_PROGRAM));
+    dialog.setHelpFile(m_helpFile);
+    setInterfaceLanguage(Language::Japanese);
+    press(dialog);
+    QCOMPARE(settledHelpViewerCount(m_helpFile, 1), 1);
+    QCOMPARE(viewerLanguages(m_helpFile), QStringList{QStringLiteral("--language=ja")});
+    setInterfaceLanguage(Language::English);
+    press(dialog);
+    QCOMPARE(settledHelpViewerCount(m_helpFile, 2), 2);
+    QCOMPARE(viewerLanguages(m_helpFile), (QStringList{QStringLiteral("--language=en"), QStringLiteral("--language=ja")}));
+    QLocalSocket probe;
+    probe.connectToServer(helpViewerServerName(m_helpFile, Language::English));
+    QVERIFY(probe.waitForConnected(2000));
+    probe.disconnectFromServer();
+    for (const Language language : {Language::English, Language::Japanese}) {
+        setInterfaceLanguage(language);
+        press(dialog);
+        QCOMPARE(settledHelpViewerCount(m_helpFile, 2, 3000), 2);
+    }
 }
 
 void TestHelpProcess::viewerThatCannotStartIsReported()
@@ -220,7 +268,7 @@ void TestHelpProcess::viewerGivesUpOnAPageThatTakesTooLong()
     QVERIFY2(waited.elapsed() > 3000, "the page was not slow: nothing was shown to give up on");
     QCOMPARE(helpViewerProcesses(slow), QList<qint64>{viewer});
     QLocalSocket probe;
-    probe.connectToServer(helpViewerServerName(slow));
+    probe.connectToServer(helpViewerServerName(slow, Language::Japanese));
     QVERIFY(probe.waitForConnected(2000));
     QVERIFY(probe.waitForReadyRead(2000));
 }

@@ -45,6 +45,7 @@ expected="755 usr/bin/tavrin
 644 usr/share/tavrin/Tavrin-bell2.wav
 644 usr/share/tavrin/Tavrin-bell3.wav
 644 usr/share/tavrin/Tavrin.HLP
+644 usr/share/tavrin/Tavrin-en.HLP
 $conference_examples"
 expected=$(sort -k2 <<<"$expected")
 actual=$(cd "$work/root" && find . ! -type d -printf '%m %P\n' | sort -k2)
@@ -53,7 +54,7 @@ if [[ $actual != "$expected" ]]; then
     fail "the installed files differ from the expected list (< expected, > installed)"
 fi
 
-for name in Tavrin-bell1.wav Tavrin-bell2.wav Tavrin-bell3.wav Tavrin.HLP; do
+for name in Tavrin-bell1.wav Tavrin-bell2.wav Tavrin-bell3.wav Tavrin.HLP Tavrin-en.HLP; do
     cmp -s "$source/assets/$name" "$work/root/usr/share/tavrin/$name" || fail "share/tavrin/$name differs"
 done
 while IFS= read -r -d '' file; do
@@ -95,8 +96,9 @@ for lang in C ja; do
         text=$(LC_ALL=$locale MANWIDTH=80 man --warnings=w -l "$page" 2>"$work/man.err")
         [[ ! -s $work/man.err ]] || { cat "$work/man.err" >&2; fail "$page: warnings from man in the $locale locale"; }
     done
-    for word in Tavrin.cfg Tavrin-options.ini Tavrin-log.csv Tavrin-bell1.wav Tavrin.HLP \
-        '[speaker]' '[window]' '[log]' '[web]' PageDown F11 XDG_DATA_HOME /usr/share/tavrin; do
+    for word in Tavrin.cfg Tavrin-options.ini Tavrin-log.csv Tavrin-bell1.wav Tavrin.HLP Tavrin-en.HLP \
+        '[speaker]' '[window]' '[log]' '[web]' PageDown F11 XDG_DATA_HOME /usr/share/tavrin \
+        --language= "[interface]" LC_MESSAGES; do
         grep -qF -- "$word" <<<"$text" || fail "$page does not mention $word"
     done
     # From the user's files to the installed ones, and from there to the next

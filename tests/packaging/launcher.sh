@@ -94,21 +94,25 @@ mv "$work/Tavrin.HLP" "$defaults/Tavrin.HLP"
     "「Tavrin.HLP」を作業フォルダー「$work/home3/.local/share/tavrin」にコピーできません。")" ]] \
     || fail "the default that was not copied was not told: $(cat "$work/notified" 2>/dev/null)"
 
-# refuses WHAT EXPECTED SHOWN ENV...: the launcher ends at once with status 1
-# and says why on stderr, in a message that holds EXPECTED. With a display
-# (SHOWN is yes) the same words go to the desktop as a notification that
-# stays; without one nothing is tried.
+# refuses WHAT EXPECTED SHOWN ENV... [-- ARGS...]: the launcher ends at once
+# with status 1 and says why on stderr, in a message that holds EXPECTED.
+# With a display (SHOWN is yes) the same words go to the desktop as a
+# notification titled $refused_title that stays; without one nothing is
+# tried.
+refused_title='学会タイマー (Tavrin) を起動できません'
 refuses() {
-    local what=$1 expected=$2 shown=$3 status=0 message
+    local what=$1 expected=$2 shown=$3 status=0 message environment=()
     shift 3
+    while [[ $# -gt 0 && $1 != -- ]]; do environment+=("$1"); shift; done
+    [[ ${1:-} == -- ]] && shift
     rm -f "$work/notified"
-    env -i QT_QPA_PLATFORM=offscreen PATH="$fakes/works:/usr/bin:/bin" "$@" /usr/bin/timeout 10 "$launcher" \
-        >"$work/out" 2>"$work/err" || status=$?
+    env -i QT_QPA_PLATFORM=offscreen PATH="$fakes/works:/usr/bin:/bin" "${environment[@]}" /usr/bin/timeout 10 \
+        "$launcher" "$@" >"$work/out" 2>"$work/err" || status=$?
     [[ $status -eq 1 ]] || fail "$what: the launcher exited with $status"
     message=$(sed -n 's/^tavrin: //p' "$work/err")
     [[ $message == *"$expected"* ]] || fail "$what: not the message on stderr: $(cat "$work/err")"
     if [[ $shown == yes ]]; then
-        [[ -f $work/notified && $(cat "$work/notified") == "$(notified_as critical '学会タイマー (Tavrin) を起動できません' "$message")" ]] \
+        [[ -f $work/notified && $(cat "$work/notified") == "$(notified_as critical "$refused_title" "$message")" ]] \
             || fail "$what: the desktop was not told: $(cat "$work/notified" 2>/dev/null)"
     else
         [[ ! -e $work/notified ]] || fail "$what: a notification without a display"
@@ -122,7 +126,30 @@ refuses "no display" "作業フォルダー「$work/a-file/tavrin」を作成で
     HOME="$work/home" XDG_DATA_HOME="$work/a-file"
 mv "$program" "$program.away"
 refuses "no program" "タイマーのプログラム「$program」が見つかりません。" yes HOME="$work/home" DISPLAY=:0
+# In English by the timer's rule: --language for the run, the choice the
+# folder keeps, the desktop's language where the folder was not used before.
+refused_title='Tavrin, the conference timer, cannot start'
+refuses "no program, --language=en" "The timer's program \"$program\" is not there." yes \
+    HOME="$work/home" DISPLAY=:0 LANG=ja_JP.UTF-8 -- --language=en
+english_folder=$work/home4/.local/share/tavrin
+mkdir -p "$english_folder"
+printf '[interface]\nlanguage=en\n' >"$english_folder/Tavrin-options.ini"
+printf '8,2,1\r\n1\r\n' >"$english_folder/Tavrin.cfg"
+refuses "no program, English kept in the folder" "The timer's program \"$program\" is not there." yes \
+    HOME="$work/home4" DISPLAY=:0 LANG=ja_JP.UTF-8
+refused_title='学会タイマー (Tavrin) を起動できません'
+refuses "no program, a folder used before on an English desktop" "タイマーのプログラム「$program」が見つかりません。" yes \
+    HOME="$work/home" DISPLAY=:0 LANG=en_US.UTF-8
+refuses "no program, --language=ja over the folder's English" "タイマーのプログラム「$program」が見つかりません。" yes \
+    HOME="$work/home4" DISPLAY=:0 -- --language ja
 mv "$program.away" "$program"
+refused_title='Tavrin, the conference timer, cannot start'
+refuses "an English desktop" "Cannot make the working folder \"$work/a-file/tavrin\"." yes \
+    HOME="$work/home" XDG_DATA_HOME="$work/a-file" DISPLAY=:0 LANGUAGE=en_GB:ja LANG=ja_JP.UTF-8
+refuses "no HOME, English for this run" "The home folder (HOME) is not known" no XDG_DATA_HOME=relative -- --language=EN
+refused_title='学会タイマー (Tavrin) を起動できません'
+refuses "a C desktop" "作業フォルダー「$work/a-file/tavrin」を作成できません。" no \
+    HOME="$work/home" XDG_DATA_HOME="$work/a-file" LC_ALL=C LANG=en_US.UTF-8
 
 # With no notification to be had, the failure opens a small window of its
 # own on the display, a real X server; the launcher does not wait for it,

@@ -44,7 +44,7 @@ stop_launched() {
 # check_defaults FOLDER DEFAULTS: the folder holds a copy of every default.
 check_defaults() {
     local name
-    for name in Tavrin-bell1.wav Tavrin-bell2.wav Tavrin-bell3.wav Tavrin.HLP; do
+    for name in Tavrin-bell1.wav Tavrin-bell2.wav Tavrin-bell3.wav Tavrin.HLP Tavrin-en.HLP; do
         cmp -s "$2/$name" "$1/$name" || fail "$1/$name is not a copy of the default"
     done
 }

@@ -1,4 +1,5 @@
 #include "fonts.h"
+#include "language.h"
 #include "languageswitch.h"
 #include "options.h"
 #include "programmefile.h"
@@ -9,6 +10,7 @@
 #include <QContextMenuEvent>
 #include <QFile>
 #include <QMessageBox>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSettings>
 #include <QTextDocument>
@@ -27,6 +29,7 @@ private slots:
     void badOptionsFileStartsWithDefaults_data();
     void badOptionsFileStartsWithDefaults();
     void aSavedScreenThatIsNotConnectedIsListedAsSuch();
+    void theHelpTellsWhatTheRoomHas_data();
     void theHelpTellsWhatTheRoomHas();
 };
 
@@ -218,12 +221,27 @@ QStringList entriesOf(const QMenu *menu)
 
 } // namespace
 
-// The help shipped with the program is its full help: every entry of the
-// menu, every key, the log's columns, the options file's keys and the
-// command line, in the words the window uses.
+void TestRoomMenu::theHelpTellsWhatTheRoomHas_data()
+{
+    QTest::addColumn<QString>("helpFile");
+    QTest::addColumn<bool>("english");
+    QTest::addColumn<QStringList>("words"); // what only this language's help says so
+    QTest::newRow("Japanese help") << "Tavrin.HLP" << false << QStringList{"N、P", "546 分"};
+    QTest::newRow("English help") << "Tavrin-en.HLP" << true
+                                  << QStringList{"N, P", "546 minutes", "tavrin --language=en", "[interface]"};
+}
+
+// The help shipped with the program is its full help, in each language:
+// every entry of the menu, every key, the log's columns, the options file's
+// keys and the command line, in the words the window uses in that language.
 void TestRoomMenu::theHelpTellsWhatTheRoomHas()
 {
-    QFile file(QStringLiteral(TAVRIN_ASSETS_DIR "/Tavrin.HLP"));
+    QFETCH(QString, helpFile);
+    QFETCH(bool, english);
+    QFETCH(QStringList, words);
+    setInterfaceLanguage(english ? Language::English : Language::Japanese);
+    const auto japanese = qScopeGuard([] { setInterfaceLanguage(Language::Japanese); });
+    QFile file(QStringLiteral(TAVRIN_ASSETS_DIR "/") + helpFile);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QString html = QString::fromUtf8(file.readAll());
     QTextDocument document;
@@ -240,9 +258,15 @@ void TestRoomMenu::theHelpTellsWhatTheRoomHas()
     QStringList wanted = entriesOf(f.room().menu()->menu());
     // This machine's screens, each named with its size, are no words of the help.
     wanted.removeIf([](const QString &entry) { return entry.contains(QChar(0x00D7)); });
+    // An entry without its English yet shows in Japanese, which texts_complete
+    // fails on; the English help names entries by their English.
+    if (english) {
+        static const QRegularExpression japanese(QStringLiteral("[\\x{3040}-\\x{30ff}\\x{4e00}-\\x{9fff}]"));
+        wanted.removeIf([](const QString &entry) { return entry.contains(japanese); });
+    }
     wanted << "PageDown" << "PageUp" << "F1" << "F2" << "F11" << "Escape" << OptionsFileName << TalkLogFileName
            << "tavrin --serve" << "tavrin --serve=8090" << "tavrin --help" << "tavrin --version"
-           << "tavrin --programme" << ProgrammeFileName << "N、P";
+           << "tavrin --programme" << ProgrammeFileName << words;
     wanted << QString::fromUtf8(talkLogHeader().mid(3).trimmed()).split(QLatin1Char(','));
     for (const QString &key : {OptionKey::SpeakerOpen, OptionKey::SpeakerScreen, OptionKey::SpeakerAlways,
                                OptionKey::FullScreen, OptionKey::LogTalks, QStringLiteral("web/enabled"),
@@ -251,13 +275,12 @@ void TestRoomMenu::theHelpTellsWhatTheRoomHas()
         wanted << QStringLiteral("[%1]").arg(key.section(QLatin1Char('/'), 0, 0))
                << QStringLiteral("<code>%1</code>").arg(key.section(QLatin1Char('/'), 1));
     for (const QString &w : std::as_const(wanted))
-        QVERIFY2(help.contains(w) || html.contains(w), qPrintable(w));
+        QVERIFY2(help.contains(w) || html.contains(w), qPrintable(helpFile + QStringLiteral(": ") + w));
     // The button is "?"; the minutes are told as a limit, not as a range of
     // signed numbers; the count no longer starts again after an hour.
     for (const QString &stale : {QStringLiteral("？"), QStringLiteral("-546"), QStringLiteral("一巡"),
                                  QStringLiteral("講演の記録"), QStringLiteral("であり")})
         QVERIFY2(!help.contains(stale), qPrintable(stale));
-    QVERIFY(help.contains(QStringLiteral("546 分")));
 }
 
 QTEST_MAIN(TestRoomMenu)
