@@ -161,7 +161,13 @@ HelpViewer::Page HelpViewer::withNote(Page page) const
 void HelpViewer::changeEvent(QEvent *event)
 {
     QTextBrowser::changeEvent(event);
-    if (event->type() == QEvent::LanguageChange)
+    if (event->type() != QEvent::LanguageChange)
+        return;
+    // A message in place of the page is the viewer's own text: it is made
+    // again in the new language. A page is the help's own.
+    if (m_page.isEmpty() && !m_fileName.isEmpty())
+        showFile(m_fileName);
+    else
         showTitle(documentTitle());
 }
 

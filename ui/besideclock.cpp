@@ -2,6 +2,7 @@
 
 #include "freeplace.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
 
@@ -47,6 +48,10 @@ QFileDialog *newFileDialog(QWidget *parent, const QString &title, QFileDialog::A
     dialog->setOption(QFileDialog::DontUseNativeDialog);
     setLabels(dialog);
     new FileDialogLabels(dialog);
+    // Placed where there is little room, the dialog is made as small as it
+    // can be: the kinds of file it offers must still read whole.
+    if (auto *kinds = dialog->findChild<QComboBox *>(QStringLiteral("fileTypeCombo")))
+        kinds->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     return dialog;
 }
 
