@@ -49,9 +49,17 @@ QFileDialog *newFileDialog(QWidget *parent, const QString &title, QFileDialog::A
     setLabels(dialog);
     new FileDialogLabels(dialog);
     // Placed where there is little room, the dialog is made as small as it
-    // can be: the kinds of file it offers must still read whole.
-    if (auto *kinds = dialog->findChild<QComboBox *>(QStringLiteral("fileTypeCombo")))
+    // can be: the kinds of file it offers ("プログラム (*.csv *.xml)",
+    // "Programmes (*.csv *.xml)") must still read whole.
+    if (auto *kinds = dialog->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"))) {
         kinds->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+        // The combo box's smallest size ignores its contents: it is held at
+        // their width each time the kinds are set (also in another language).
+        const auto hold = [kinds] { kinds->setMinimumWidth(kinds->sizeHint().width()); };
+        QObject::connect(kinds->model(), &QAbstractItemModel::rowsInserted, kinds, hold);
+        QObject::connect(kinds->model(), &QAbstractItemModel::modelReset, kinds, hold);
+        QObject::connect(kinds->model(), &QAbstractItemModel::dataChanged, kinds, hold);
+    }
     return dialog;
 }
 
