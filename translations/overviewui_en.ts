@@ -51,7 +51,7 @@
     </message>
     <message>
         <source>会場の座長に送る短い連絡</source>
-        <translation>A short notice for the room&apos;s chair</translation>
+        <translation>Short notice for the chair</translation>
     </message>
     <message>
         <source>送信</source>

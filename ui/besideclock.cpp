@@ -5,6 +5,10 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QLabel>
+#include <QLayout>
+#include <QStyle>
+#include <QScreen>
 
 #include <utility>
 
@@ -36,6 +40,26 @@ public:
         return false;
     }
 };
+
+// The clock's digits rather than its whole label, which is far larger than
+// they are on a large screen; the banners' rows as kept clear.
+QList<QRect> clockDigitsAndBanners(const QWidget *form)
+{
+    QList<QRect> parts = formClockAndBanners(form);
+    const auto *clock = form->findChild<QLabel *>(QStringLiteral("Label3"));
+    if (!clock || !clock->isVisible() || clock->text().isEmpty())
+        return parts;
+    const QRect label(clock->mapToGlobal(QPoint(0, 0)), clock->size());
+    const QFontMetrics metrics(clock->font());
+    const QRect contents = clock->contentsRect();
+    const QRect digits = QStyle::alignedRect(clock->layoutDirection(), QStyle::visualAlignment(clock->layoutDirection(), clock->alignment()),
+                                             metrics.size(0, clock->text()).boundedTo(contents.size()), contents);
+    for (QRect &r : parts) {
+        if (r == label)
+            r = QRect(clock->mapToGlobal(digits.topLeft()), digits.size());
+    }
+    return parts;
+}
 
 } // namespace
 
@@ -71,6 +95,41 @@ void showBesideClock(QWidget *window, const QWidget *form)
             window->resize(window->minimumSizeHint());
             moveToFreePlace(window, form);
         }
+    }
+    window->show();
+}
+
+void showBesideClockUnsqueezed(QWidget *window, const QWidget *form)
+{
+    const QScreen *screen = form ? form->screen() : nullptr;
+    if (!screen) {
+        window->show();
+        return;
+    }
+    window->ensurePolished();
+    if (window->layout())
+        window->layout()->activate();
+    // A window not shown yet has no frame: what the desktops add, about.
+    const QSize extra = window->isVisible() ? window->frameGeometry().size() - window->size() : QSize(8, 36);
+    const QSize least = window->minimumSizeHint().expandedTo(window->minimumSize());
+    const QSize wanted = window->sizeHint().expandedTo(least);
+    const QRect area = screen->availableGeometry();
+    const QList<QRect> keep = formKeepClear(form);
+    QRect place = freePlace(area, form->frameGeometry(), keep, wanted + extra);
+    if (place.isNull())
+        place = freePlace(area, form->frameGeometry(), keep, least + extra);
+    const QWidget *clock = form->findChild<QWidget *>(QStringLiteral("Label3"));
+    if (place.isNull() && clock) {
+        const QRect clockRect(clock->mapToGlobal(QPoint(0, 0)), clock->size());
+        place = leastCoveringPlace(area, clockRect, keep, wanted + extra, least + extra);
+    }
+    if (place.isNull())
+        place = leastCoveredPlace(area, formControls(form), clockDigitsAndBanners(form), least + extra);
+    if (!place.isNull()) {
+        // Never below its minimum, even where the window manager's frame
+        // turns out larger than guessed.
+        window->resize((place.size() - extra).expandedTo(least));
+        window->move(place.topLeft());
     }
     window->show();
 }

@@ -13,6 +13,13 @@ QFileDialog *newFileDialog(QWidget *parent, const QString &title, QFileDialog::A
 // Shows a window beside the form's clock where there is room, made as small
 // as it may be if need be.
 void showBesideClock(QWidget *window, const QWidget *form);
+// Shows a window that is of no use below its minimum size (its layout's)
+// beside the form's clock: at its preferred size where there is room, else
+// at the largest between that and its minimum that stands clear of the
+// clock, else at its minimum wherever it covers the least of the controls
+// and then of the clock (a window over the clock is the chair's to put away,
+// or goes of itself while a talk is timed, where its owner keeps it off).
+void showBesideClockUnsqueezed(QWidget *window, const QWidget *form);
 
 // Whether the window's frame covers any of the form's clock.
 bool coversClock(const QWidget *window, const QWidget *form);

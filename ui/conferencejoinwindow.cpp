@@ -57,7 +57,9 @@ ConferenceJoinWindow::ConferenceJoinWindow(QWidget *form)
     m_passwordLabel = row("ConferencePasswordFileLabel", passwordRow);
     m_conferenceLabel = row("ConferenceIdLabel", m_conference);
     m_roomLabel = row("ConferenceRoomNameLabel", m_room);
-    form_->addRow(QString(), m_plain);
+    // Its caption is the window's longest: across both columns, so that the
+    // window fits a small screen with the caption whole.
+    form_->addRow(m_plain);
 
     m_problem = new QLabel(this);
     m_problem->setObjectName(QStringLiteral("ConferenceJoinProblem"));

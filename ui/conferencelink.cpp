@@ -302,8 +302,9 @@ void ConferenceLink::openOverview(const QString &settingsFile)
     password.password.fill('\0');
     overview->setAttribute(Qt::WA_DeleteOnClose);
     m_overview = overview;
+    m_overviewPutAway = false;
     if (m_host.window)
-        showBesideClock(overview, m_host.window);
+        showBesideClockUnsqueezed(overview, m_host.window);
     else
         overview->showMaximized();
 }
@@ -334,6 +335,8 @@ void ConferenceLink::followRun(const ClockFace &face)
 {
     if (m_joinWindow)
         m_joinWindow->followRun(face.run != RunState::Ready);
+    // The overview opened over the clock, where no room was left beside it.
+    keepOffTheClock(m_overview, m_host.window, face.run != RunState::Ready, m_overviewPutAway);
 }
 
 ConferencePart *openConferenceLink(const ConferenceHost &host)

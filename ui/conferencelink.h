@@ -62,6 +62,7 @@ private:
     QPointer<QMessageBox> m_notice;
     QPointer<QMessageBox> m_organisersNotice;
     QPointer<QWidget> m_overview;
+    bool m_overviewPutAway = false;
     bool m_refusalTold = false;
 };
 

@@ -113,6 +113,30 @@ QRect leastCoveringPlace(const QRect &screen, const QRect &clock, const QList<QR
     return best;
 }
 
+QRect leastCoveredPlace(const QRect &screen, const QList<QRect> &controls, const QList<QRect> &clock,
+                        const QSize &size)
+{
+    QRect inner = screen.adjusted(Gap, Gap, -Gap, -Gap);
+    if (inner.width() < size.width() || inner.height() < size.height())
+        inner = screen;
+    if (inner.width() < size.width() || inner.height() < size.height())
+        return QRect();
+    QRect best;
+    qint64 bestControls = 0;
+    qint64 bestClock = 0;
+    for (const QPoint &at : placesIn(inner, size, controls + clock)) {
+        const QRect r(at, size);
+        const qint64 onControls = coveredArea(r, controls);
+        const qint64 onClock = coveredArea(r, clock);
+        if (best.isNull() || onControls < bestControls || (onControls == bestControls && onClock < bestClock)) {
+            best = r;
+            bestControls = onControls;
+            bestClock = onClock;
+        }
+    }
+    return best;
+}
+
 QRect freePlace(const QRect &screen, const QRect &mainFrame, const QList<QRect> &keepClear, const QSize &size)
 {
     const int w = size.width();
@@ -144,7 +168,39 @@ QRect freePlace(const QRect &screen, const QRect &mainFrame, const QList<QRect> 
     return QRect();
 }
 
-QList<QRect> formKeepClear(const QWidget *form)
+namespace {
+
+bool isBanner(const QString &name)
+{
+    return name == QLatin1String("Label17") || name == QLatin1String("Label9") || name == QLatin1String("Label15");
+}
+
+// The form's direct children that are shown (and the banners even while
+// hidden), in global coordinates; `clock` picks the clock and the banners,
+// else everything else.
+QList<QRect> formParts(const QWidget *form, bool clock)
+{
+    QList<QRect> parts;
+    for (const QWidget *child : form->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (child->isWindow())
+            continue;
+        const QString name = child->objectName();
+        const bool banner = isBanner(name);
+        if (!child->isVisible() && !banner)
+            continue;
+        if (clock != (banner || name == QLatin1String("Label3")))
+            continue;
+        QRect r = child->geometry();
+        if (banner) // a banner's width follows its caption: keep its whole row
+            r = QRect(0, r.top(), form->width(), r.height());
+        parts.append(QRect(form->mapToGlobal(r.topLeft()), r.size()));
+    }
+    return parts;
+}
+
+} // namespace
+
+QList<QRect> formControls(const QWidget *form)
 {
     QList<QRect> keep;
     // The title bar, with the window's own buttons.
@@ -152,20 +208,17 @@ QList<QRect> formKeepClear(const QWidget *form)
     const int clientTop = form->mapToGlobal(QPoint(0, 0)).y();
     if (clientTop > frame.top())
         keep.append(QRect(frame.left(), frame.top(), frame.width(), clientTop - frame.top()));
-    for (const QWidget *child : form->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
-        if (child->isWindow())
-            continue;
-        const QString name = child->objectName();
-        const bool banner = name == QLatin1String("Label17") || name == QLatin1String("Label9")
-            || name == QLatin1String("Label15");
-        if (!child->isVisible() && !banner)
-            continue;
-        QRect r = child->geometry();
-        if (banner) // a banner's width follows its caption: keep its whole row
-            r = QRect(0, r.top(), form->width(), r.height());
-        keep.append(QRect(form->mapToGlobal(r.topLeft()), r.size()));
-    }
-    return keep;
+    return keep + formParts(form, false);
+}
+
+QList<QRect> formClockAndBanners(const QWidget *form)
+{
+    return formParts(form, true);
+}
+
+QList<QRect> formKeepClear(const QWidget *form)
+{
+    return formControls(form) + formClockAndBanners(form);
 }
 
 bool moveToFreePlace(QWidget *window, const QWidget *form)

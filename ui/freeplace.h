@@ -20,10 +20,22 @@ QRect freePlace(const QRect &screen, const QRect &mainFrame, const QList<QRect> 
 QRect leastCoveringPlace(const QRect &screen, const QRect &clock, const QList<QRect> &keepClear,
                          const QSize &preferred, const QSize &smallest);
 
+// Where a window of `size` (frame included) stands on `screen` when no place
+// beside the clock is left: wherever it covers the least of `controls` (what
+// the chair presses), and of those places the least of `clock` (the clock
+// and the banners), in the screen's top right corner among equals. Null only
+// when it is larger than the screen.
+QRect leastCoveredPlace(const QRect &screen, const QList<QRect> &controls, const QList<QRect> &clock,
+                        const QSize &size);
+
 // What a window must leave uncovered on the form, in global coordinates:
 // its title bar, every control and the clock, and the banners' place even
 // while hidden.
 QList<QRect> formKeepClear(const QWidget *form);
+// The same in two parts: the title bar and the controls; the clock and the
+// banners' place.
+QList<QRect> formControls(const QWidget *form);
+QList<QRect> formClockAndBanners(const QWidget *form);
 
 // Moves `window` to a free place beside `form` on the form's screen. Returns
 // false (and leaves it where it is) when there is none at its present size.

@@ -290,6 +290,11 @@ void OverviewGrid::selectRoom(const QString &room)
     emit selectionChanged(room);
 }
 
+QSize OverviewGrid::minimumSizeHint() const
+{
+    return QSize(3 * LeastTileWidth + 4 * Gap, LeastTileHeight + 2 * Gap);
+}
+
 void OverviewGrid::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);

@@ -85,6 +85,13 @@ public:
     QString selectedRoom() const { return m_selected; }
     void selectRoom(const QString &room);
 
+    // Room for a row of three tiles, each large enough for its five bands
+    // to be read: a window is never squeezed below it.
+    QSize minimumSizeHint() const override;
+    // The smallest a tile is made to read its bands.
+    static constexpr int LeastTileWidth = 140;
+    static constexpr int LeastTileHeight = 96;
+
 signals:
     void selectionChanged(const QString &room);
     // The tile at `index` shows a face other than it showed.

@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QStyle>
 #include <QVBoxLayout>
 
 // What the browser page of the grid is sent: the window's own faces and
@@ -229,6 +230,11 @@ void OverviewWindow::retranslate()
     setWindowTitle(tr("会議全体の一覧 — %1").arg(m_settings.conference));
     m_allRooms->setText(tr("全会場"));
     m_noticeText->setPlaceholderText(tr("会場の座長に送る短い連絡"));
+    // The field is never narrower than its hint, whole.
+    const int frame = m_noticeText->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, m_noticeText);
+    const QMargins margins = m_noticeText->textMargins();
+    m_noticeText->setMinimumWidth(m_noticeText->fontMetrics().horizontalAdvance(m_noticeText->placeholderText())
+                                  + 2 * (frame + 2) + margins.left() + margins.right() + 1);
     m_send->setText(tr("送信"));
     m_webButton->setText(tr("ブラウザ表示"));
     onSelection(m_grid->selectedRoom());

@@ -10,6 +10,9 @@
 #include "language.h"
 #include "loopwatch.h"
 #include "mqttlink.h"
+#include "overviewgrid.h"
+#include "overviewmodel.h"
+#include "overviewwindow.h"
 #include "plugins.h"
 #include "roomfixture.h"
 #include "roomstate.h"
@@ -20,6 +23,8 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QStyle>
 #include <QSpinBox>
 #include <QTimer>
 
@@ -52,6 +57,8 @@ private slots:
     void leavingAHungBrokerKeepsTheClockLive();
     void overviewAloneThatCannotOpenFails();
     void overviewFromTheMenu();
+    void overviewBesideAMaximisedClock_data();
+    void overviewBesideAMaximisedClock();
     void markInEitherLanguage_data();
     void markInEitherLanguage();
     void roomInEnglish();
@@ -652,6 +659,93 @@ void TestConferenceSwitch::overviewFromTheMenu()
     j.conference.openOverview(file); // again: in place of the first
     QTRY_COMPARE(overviews(), 1);
     QVERIFY(!j.conference.isJoined()); // the office's screen is no room
+    clockRuns(f);
+}
+
+// Beside a clock that fills its screen there is no free place: the overview
+// opens at a size where its tiles can be read and its notice field shows its
+// whole hint, inside the screen, covering as little of the clock and the
+// controls as that size allows.
+void TestConferenceSwitch::overviewBesideAMaximisedClock_data()
+{
+    QTest::addColumn<QSize>("screenSize");
+    QTest::addColumn<bool>("english");
+    QTest::newRow("1920x1080") << QSize(1920, 1080) << false;
+    QTest::newRow("1920x1080, English") << QSize(1920, 1080) << true;
+    QTest::newRow("632x407") << QSize(632, 407) << false;
+    QTest::newRow("632x407, English") << QSize(632, 407) << true;
+}
+
+void TestConferenceSwitch::overviewBesideAMaximisedClock()
+{
+    QFETCH(QSize, screenSize);
+    QFETCH(bool, english);
+    const QList<QScreen *> screens = QGuiApplication::screens();
+    const auto found = std::find_if(screens.begin(), screens.end(),
+                                    [&](QScreen *s) { return s->geometry().size() == screenSize; });
+    QVERIFY(found != screens.end());
+    QScreen *screen = *found;
+    TestBroker broker({{QStringLiteral("office"), QStringLiteral("pw-o")}});
+    QVERIFY2(broker.start(), qPrintable(broker.log()));
+    setInterfaceLanguage(english ? Language::English : Language::Japanese);
+    RoomFixture f;
+    Form1 &form = f.startRoom();
+    form.setScreen(screen);
+    form.setGeometry(screen->availableGeometry());
+    form.showMaximized();
+    QTRY_COMPARE(form.frameGeometry().size(), screen->availableGeometry().size());
+    Joined j(f);
+    j.conference.openOverview(broker.writeSettings(QStringLiteral("office.ini"), QStringLiteral("office"),
+                                                   QStringLiteral("pw-o"), {QStringLiteral("id=") + Conference}));
+    const auto shownOverview = [] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->objectName() == QStringLiteral("OverviewWindow") && w->isVisible())
+                return qobject_cast<OverviewWindow *>(w);
+        return static_cast<OverviewWindow *>(nullptr);
+    };
+    QTRY_VERIFY(shownOverview());
+    OverviewWindow *overview = shownOverview();
+    QTRY_VERIFY(overview->isVisible());
+    const std::unique_ptr<OverviewWindow> closing(overview);
+    for (const QString &room : {QStringLiteral("A会場"), QStringLiteral("C会場"), QStringLiteral("D会場")}) {
+        RoomState s;
+        s.room = room;
+        s.clock = QStringLiteral("07:12");
+        s.run = RunState::Running;
+        overview->model()->take(stateTopic(Conference, room), roomStateMessage(s), 0);
+    }
+    QTRY_COMPARE(overview->grid()->count(), 3);
+
+    QVERIFY2(screen->geometry().contains(overview->geometry()),
+             qPrintable(QStringLiteral("%1x%2").arg(overview->width()).arg(overview->height())));
+    const OverviewGrid *grid = overview->grid();
+    QVERIFY(grid->width() >= grid->minimumSizeHint().width());
+    QVERIFY(grid->height() >= grid->minimumSizeHint().height());
+    for (int i = 0; i < grid->count(); ++i) {
+        QVERIFY2(grid->tile(i)->width() >= OverviewGrid::LeastTileWidth, qPrintable(QString::number(i)));
+        QVERIFY2(grid->tile(i)->height() >= OverviewGrid::LeastTileHeight, qPrintable(QString::number(i)));
+    }
+    auto *field = overview->findChild<QLineEdit *>(QStringLiteral("OverviewNoticeText"));
+    const int frame = field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, field);
+    const int room = field->width() - 2 * (frame + 2) - field->textMargins().left() - field->textMargins().right();
+    QVERIFY2(field->fontMetrics().horizontalAdvance(field->placeholderText()) <= room,
+             qPrintable(field->placeholderText()));
+    // Never on the run buttons, which the chair needs at every size.
+    for (const char *name : {"Command1", "Command2", "Command3", "Command4"}) {
+        const QWidget *button = form.findChild<QWidget *>(QString::fromLatin1(name));
+        QVERIFY(button);
+        const QRect r(button->mapToGlobal(QPoint(0, 0)), button->size());
+        QVERIFY2(!button->isVisible() || !overview->frameGeometry().intersects(r), name);
+    }
+    // Where it had to go over the clock, it gives way to a timed talk.
+    if (coversClock(overview, &form)) {
+        f.click("Command1");
+        QTRY_VERIFY(overview->isMinimized());
+        f.click("Command3");
+        f.click("Command1"); // Reset
+        QTRY_VERIFY(!overview->isMinimized());
+        QVERIFY(overview->isVisible());
+    }
     clockRuns(f);
 }
 
