@@ -228,6 +228,14 @@ std::optional<Language> languageOfArguments(const QStringList &arguments)
     return values.isEmpty() ? std::nullopt : languageFromCode(values.constLast());
 }
 
+bool opensOverviewAlone(const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    const ProgramOptions options(parser);
+    parser.parse(withServeValue(arguments));
+    return parser.isSet(options.overview);
+}
+
 Launch parseCommandLine(const QStringList &arguments, Language language)
 {
     const ReadingTexts texts(language);

@@ -22,6 +22,9 @@ struct Launch
 // run's language. Null without the option, or with a value that is no
 // language (the reading in earnest refuses it).
 std::optional<Language> languageOfArguments(const QStringList &arguments);
+// Whether the arguments ask for the organisers' overview alone, which reads
+// none of the timer's files, the options file's language neither.
+bool opensOverviewAlone(const QStringList &arguments);
 
 // Reads the program's options beside Qt's own, before there is an
 // application object, so that --help and a mistyped option need no display.

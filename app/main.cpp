@@ -50,7 +50,9 @@ int main(int argc, char *argv[])
     const QStringList arguments = argumentsOf(argc, argv);
     const std::optional<Language> asked = languageOfArguments(arguments);
     const LanguageChoice language = asked ? LanguageChoice{*asked, LanguageChoice::Chosen}
-                                          : startLanguage(QDir::currentPath());
+                                    : opensOverviewAlone(arguments)
+                                        ? chooseLanguage(std::nullopt, false, languageOfEnvironment())
+                                        : startLanguage(QDir::currentPath());
     const Launch launch = parseCommandLine(arguments, language.language);
     QApplication app(argc, argv);
     prepareApplication(language.language);

@@ -98,6 +98,23 @@ LANG=en_US.UTF-8|--language=xx|--language takes ja (Japanese) or en (English), n
 |--language=en --overview=a.ini --serve|--overview opens the overview alone|no
 |--language=ja --programme|'--programme' の後の値が欠けています。|yes
 EOF
+# The overview alone reads none of the timer's files: not the options file's
+# language either, only --language or the desktop's. A settings file without
+# [conference] is told on standard error at once (and in a notice, which
+# stays until closed: the run is ended here).
+for row in "QT_QPA_PLATFORM=offscreen|ja" "QT_QPA_PLATFORM=offscreen LANG=en_US.UTF-8|en"; do
+    envs=${row%|*} expected=${row#*|}
+    overview=$(folder options-en)
+    printf '[window]\n' >"$overview/organisers.ini"
+    set +e
+    msg=$(cd "$overview" && env -u DISPLAY -u LANGUAGE -u LC_ALL -u LC_MESSAGES -u LANG $envs \
+              timeout 5 "$tavrin" --overview=organisers.ini 2>&1 >/dev/null | grep -m1 '^tavrin:')
+    set -e
+    [[ -n $msg ]] || fail "the overview alone told nothing of a file without [conference]"
+    if [[ $expected == ja ]]; then has_japanese "$msg" || fail "the overview alone took the options file's English: $msg"
+    else ! has_japanese "$msg" || fail "the overview alone on an English desktop said: $msg"; fi
+done
+
 version=$(run_in "$(folder empty)" -- --language=en --version)
 [[ $version == "Tavrin "* ]] || fail "--version said: $version"
 
